@@ -1,0 +1,19 @@
+// Process-level services that differ per operating system (system_posix.cpp, system_win32.cpp).
+#pragma once
+
+#include <cstdint>
+
+// Makes the folder holding the running executable the current directory. Throws PlatformError.
+void ChangeToExecutableDirectory();
+
+// Milliseconds of a monotonic clock, truncated to 32 bits (wraps like the Windows multimedia timer).
+std::uint32_t SystemMillisecs();
+
+// Holds the system timer period at 1 ms for its lifetime (Windows); nothing to do elsewhere.
+class TimerPeriodScope {
+public:
+    TimerPeriodScope();
+    ~TimerPeriodScope();
+    TimerPeriodScope(const TimerPeriodScope&) = delete;
+    TimerPeriodScope& operator=(const TimerPeriodScope&) = delete;
+};
