@@ -4,6 +4,17 @@ set -euo pipefail
 
 packages=(
   libxtst-dev
+  # Windows cross build (scripts/build_mingw_libpng.sh) and its tests under Wine
+  dpkg-dev
+  gcc-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix
+  mingw-w64-x86-64-dev
+  libz-mingw-w64-dev
+  wine
+  wine64
+  googletest
+  xvfb
+  xdotool
 )
 
 sudo_cmd=()

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds a static libpng for 64-bit Windows from Debian's libpng1.6 source package with the mingw-w64
+# toolchain, against zlib from libz-mingw-w64-dev, into build/deps/mingw-libpng. Safe to run again:
+# does nothing when the library is already there.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+deps="$repo/build/deps"
+prefix="$deps/mingw-libpng"
+
+if [[ -f "$prefix/lib/libpng16.a" && -f "$prefix/include/png.h" ]]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo_cmd=(sudo)
+fi
+
+# Tools: apt-get source needs dpkg-dev; the build needs the mingw compilers and zlib.
+needed=(dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev cmake ninja-build)
+missing=()
+for package in "${needed[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# apt-get source needs a deb-src entry for bookworm. The base image lists binaries only, in deb822
+# form; add a source stanza with the same mirror and key in a file of its own.
+has_deb_src() {
+  grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list && return 0
+  grep -qsiE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources && return 0
+  return 1
+}
+if ! has_deb_src; then
+  main_sources=/etc/apt/sources.list.d/debian.sources
+  uris=http://deb.debian.org/debian
+  signed_by=/usr/share/keyrings/debian-archive-keyring.gpg
+  if [[ -f $main_sources ]]; then
+    # Take the mirror and key of the stanza that carries the bookworm suite.
+    read -r found_uris found_key < <(awk '
+      BEGIN { RS = ""; FS = "\n" }
+      /Suites:[^\n]*bookworm([ \t]|\n|$)/ {
+        u = ""; k = ""
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^URIs:/) { u = $i; sub(/^URIs:[ \t]*/, "", u); sub(/[ \t].*/, "", u) }
+          if ($i ~ /^Signed-By:/) { k = $i; sub(/^Signed-By:[ \t]*/, "", k) }
+        }
+        if (u != "") { print u, (k == "" ? "-" : k); exit }
+      }' "$main_sources") || true
+    [[ -n ${found_uris:-} ]] && uris=$found_uris
+    [[ -n ${found_key:-} && ${found_key:-} != - ]] && signed_by=$found_key
+  fi
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: %s\n' \
+    "$uris" "$signed_by" | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/spritebench-deb-src.sources >/dev/null
+  "${sudo_cmd[@]}" apt-get update
+fi
+
+mkdir -p "$deps/src"
+source_dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | sort | tail -n 1)
+if [[ -z $source_dir ]]; then
+  # apt-get source unpacks into the current directory and applies Debian's patches.
+  (cd "$deps/src" && apt-get source --only-source libpng1.6/bookworm)
+  source_dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | sort | tail -n 1)
+fi
+if [[ -z $source_dir || ! -f $source_dir/CMakeLists.txt ]]; then
+  echo "build_mingw_libpng.sh: no libpng source tree under $deps/src" >&2
+  exit 1
+fi
+
+build_dir="$deps/build-mingw-libpng"
+rm -rf "$build_dir"
+SPRITEBENCH_BUILDING_DEPS=1 cmake -S "$source_dir" -B "$build_dir" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-mingw64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
+SPRITEBENCH_BUILDING_DEPS=1 cmake --build "$build_dir"
+SPRITEBENCH_BUILDING_DEPS=1 cmake --install "$build_dir"
+
+if [[ ! -f "$prefix/lib/libpng16.a" ]]; then
+  echo "build_mingw_libpng.sh: the build did not produce $prefix/lib/libpng16.a" >&2
+  exit 1
+fi
+echo "libpng for Windows installed in $prefix"
