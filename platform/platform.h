@@ -40,6 +40,8 @@ struct ImagePlacement {
     int frame;
     float rotation;
     float scaleX, scaleY;
+
+    bool operator==(const ImagePlacement&) const = default;
 };
 
 class Platform {
