@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine in the build's own prefix and passes its exit
+# code through. CTest calls it as the cross-compiling emulator:
+#   run_under_wine.sh --prefix BUILD/wineprefix PROGRAM.exe [ARGS...]
+#   run_under_wine.sh --prefix BUILD/wineprefix --stop      (ends the prefix's wineserver)
+# Windows open on $DISPLAY; the caller provides the X server (an Xvfb for tests).
+set -euo pipefail
+
+prefix=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --prefix) prefix=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+if [[ -z $prefix || $# -eq 0 ]]; then
+  echo "usage: run_under_wine.sh --prefix DIR (--stop | PROGRAM [ARGS...])" >&2
+  exit 2
+fi
+
+export WINEPREFIX=$prefix
+# Quiet: no fixme/err chatter in test output, and no Mono or Gecko installer prompts in a new prefix.
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# A 64-bit prefix: the test programs are 64-bit and the machine has no 32-bit Wine.
+export WINEARCH=win64
+
+if [[ $1 == --stop ]]; then
+  if [[ -d $prefix ]]; then wineserver -k 2>/dev/null || true; fi
+  exit 0
+fi
+
+mkdir -p "$(dirname "$prefix")"
+# CTest may start several programs at once; the first one creates the prefix, the others wait.
+exec 9>"$prefix.lock"
+flock 9
+if [[ ! -f $prefix/.spritebench-ready ]]; then
+  rm -rf "$prefix"
+  wineboot -i >/dev/null 2>&1
+  # Wine's Direct3D command thread (csmt) makes Direct3D 9 1.4-1.5x slower on this software
+  # renderer; the tests' prefix turns it off. The programs themselves do not depend on it.
+  wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.spritebench-ready"
+fi
+# Keep one wineserver for the whole test run so each program starts in a fraction of a second
+# instead of a whole Wine start-up. It ends by itself a minute after the last program.
+# (A second call while one runs leaves it as it is and fails quietly.)
+wineserver -p60 >/dev/null 2>&1 || true
+flock -u 9
+exec 9>&-
+
+exec wine "$@"
