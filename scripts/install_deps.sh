@@ -3,6 +3,22 @@
 set -euo pipefail
 
 packages=(
+  # Native build and tests
+  build-essential
+  cmake
+  ninja-build
+  pkg-config
+  python3
+  libpng-dev
+  zlib1g-dev
+  libx11-dev
+  libgl-dev
+  libgl1-mesa-dri
+  libglx-mesa0
+  libgtest-dev
+  libbenchmark-dev
+  xauth
+  x11-utils
   libxtst-dev
   # Windows cross build (scripts/build_mingw_libpng.sh) and its tests under Wine
   dpkg-dev

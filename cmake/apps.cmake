@@ -1,0 +1,28 @@
+# The desktop platform (window + driver + 2D layer + services) and the deliverables built on it.
+if(WIN32)
+  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_win32.cpp)
+  target_link_libraries(spritebench_desktop PUBLIC spritebench_win32 spritebench_gl spritebench_d3d9)
+else()
+  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_posix.cpp)
+  target_link_libraries(spritebench_desktop PUBLIC spritebench_x11 spritebench_gl)
+endif()
+target_link_libraries(spritebench_desktop PUBLIC spritebench_gfx2d spritebench_png spritebench_services)
+
+add_library(spritebench_program STATIC apps/run_program.cpp)
+target_link_libraries(spritebench_program PUBLIC spritebench_desktop spritebench_body spritebench_busy_loop)
+
+set(SPRITEBENCH_SPRITE ${CMAKE_SOURCE_DIR}/assets/QPlatTrans.png)
+
+function(spritebench_program name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE spritebench_program)
+  # The program looks for its sprite beside itself.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SPRITEBENCH_SPRITE} $<TARGET_FILE_DIR:${name}>/QPlatTrans.png
+    VERBATIM)
+endfunction()
+
+spritebench_program(spritebench-gl apps/spritebench_gl.cpp)
+if(WIN32)
+  spritebench_program(spritebench-d3d9 apps/spritebench_d3d9.cpp)
+endif()
