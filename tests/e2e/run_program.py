@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""End-to-end runs of a real spritebench program in a scratch copy of its folder.
+
+  run_program.py full PROGRAM [--wine RUNNER]   a full run: exit 0, silent, a complete report in which
+                                                every ramp cell of pass 1 is non-zero and 50 fps <= 30 fps
+  run_program.py escape PROGRAM                 Escape held through the X server ends each pass early
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from report_check import ReportError, parse_report  # noqa: E402
+
+
+def scratch_copy(program):
+    folder = tempfile.mkdtemp(prefix="spritebench-e2e-")
+    source = os.path.dirname(os.path.abspath(program))
+    target = os.path.join(folder, os.path.basename(program))
+    shutil.copy2(program, target)
+    shutil.copy2(os.path.join(source, "QPlatTrans.png"), folder)
+    return folder, target
+
+
+def report_name(program):
+    return "TestData_DirectX9.txt" if "d3d9" in os.path.basename(program) else "TestData_OpenGL.txt"
+
+
+def command(target, wine):
+    return [wine, target] if wine else [target]
+
+
+def check_full(program, wine, timeout):
+    folder, target = scratch_copy(program)
+    started = time.monotonic()
+    # Started from another folder: the program must find its image and write beside itself.
+    done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), capture_output=True, timeout=timeout)
+    seconds = time.monotonic() - started
+    if done.returncode != 0:
+        raise ReportError(f"exit code {done.returncode}, stderr: {done.stderr.decode(errors='replace')}")
+    if done.stdout:
+        raise ReportError(f"printed to standard output: {done.stdout[:200]!r}")
+    if done.stderr and not wine:
+        raise ReportError(f"printed to standard error: {done.stderr[:200]!r}")
+    with open(os.path.join(folder, report_name(program)), "rb") as f:
+        passes = parse_report(f.read())
+    for (group, fps), cells in passes[1]["size"].items():
+        if 0 in cells:
+            raise ReportError(f"pass 1 row {group} {fps} fps has an empty cell: {cells}")
+    for fps, cells in passes[1]["collision"].items():
+        if fps == 30 and 0 in cells:
+            raise ReportError(f"pass 1 collision 30 fps row has an empty cell: {cells}")
+    for number, result in passes.items():
+        for group in ("16->32", "16->64", "16->128", "16->256"):
+            for c50, c30 in zip(result["size"][(group, 50)], result["size"][(group, 30)]):
+                if c50 and c30 and c50 > c30:
+                    raise ReportError(f"pass {number} {group}: 50 fps count {c50} above 30 fps count {c30}")
+                if c30 % 100 or c50 % 100:
+                    raise ReportError(f"pass {number} {group}: counts not multiples of 100")
+    print(f"full run in {seconds:.1f} s")
+    for number in (1, 2):
+        for key, cells in passes[number]["size"].items():
+            print(f"pass {number} {key[0]:>7} {key[1]} fps: {cells}")
+        for fps, cells in passes[number]["collision"].items():
+            print(f"pass {number} collision {fps} fps: {cells}")
+    shutil.rmtree(folder)
+
+
+def hold_escape(window):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, capture_output=True)
+    subprocess.run(["xdotool", "keydown", "--window", window, "Escape"], check=True)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "keyup", "--window", window, "Escape"], check=True)
+
+
+def find_window(title, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True)
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.1)
+    raise ReportError(f"no window titled {title!r} appeared")
+
+
+def check_escape(program, wine, timeout):
+    folder, target = scratch_copy(program)
+    process = subprocess.Popen(command(target, wine), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = find_window("Tarnwick Application", 60)
+        time.sleep(1.0)
+        hold_escape(window)  # ends pass 1 early
+        time.sleep(1.0)
+        hold_escape(window)  # ends pass 2 early
+        process.wait(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    if process.returncode != 0:
+        raise ReportError(f"exit code {process.returncode}: {process.stderr.read().decode(errors='replace')}")
+    with open(os.path.join(folder, report_name(program)), "rb") as f:
+        passes = parse_report(f.read())
+    for number in (1, 2):
+        last = passes[number]["collision"][30]
+        if last[3] != 0:
+            raise ReportError(f"pass {number} reached its last stage despite Escape")
+    print("both passes ended by Escape; report complete")
+    shutil.rmtree(folder)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["full", "escape"])
+    parser.add_argument("program")
+    parser.add_argument("--wine", help="runner for Windows programs")
+    parser.add_argument("--timeout", type=float, default=900)
+    args = parser.parse_args()
+    try:
+        (check_full if args.mode == "full" else check_escape)(args.program, args.wine, args.timeout)
+    except (ReportError, subprocess.TimeoutExpired) as error:
+        print(f"FAIL: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
