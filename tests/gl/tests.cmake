@@ -1,0 +1,24 @@
+# OpenGL driver, X11 window and rendering tests. Label gl: they need an X display (DISPLAY set,
+# e.g. through tests/xvfb_run.sh); the unit-labelled ones here need none.
+include(${CMAKE_CURRENT_LIST_DIR}/../render/render.cmake)
+
+if(WIN32 OR NOT TARGET spritebench_x11)
+  return()
+endif()
+
+add_executable(gl_api_tests ${CMAKE_CURRENT_LIST_DIR}/gl_api_test.cpp)
+target_link_libraries(gl_api_tests PRIVATE spritebench_gl GTest::gtest_main)
+gtest_discover_tests(gl_api_tests PROPERTIES LABELS unit)
+
+spritebench_add_render_tests(render_tests
+  DRIVER ${CMAKE_CURRENT_LIST_DIR}/../render/driver_under_test_gl.cpp
+  LIBRARIES spritebench_x11 spritebench_gl
+  LABEL gl)
+
+add_executable(gl_driver_tests ${CMAKE_CURRENT_LIST_DIR}/gl_driver_state_test.cpp)
+target_link_libraries(gl_driver_tests PRIVATE spritebench_x11 spritebench_gl GTest::gtest_main)
+gtest_discover_tests(gl_driver_tests PROPERTIES LABELS gl)
+
+add_executable(window_tests ${CMAKE_CURRENT_LIST_DIR}/../window/x11_window_test.cpp)
+target_link_libraries(window_tests PRIVATE spritebench_x11 X11::Xtst GTest::gtest_main)
+gtest_discover_tests(window_tests PROPERTIES LABELS gl)

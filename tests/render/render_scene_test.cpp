@@ -1,0 +1,192 @@
+// Rendering scenes drawn by the driver under test and by the reference rasteriser, compared pixel by
+// pixel: every blend mode over a patterned background, colour modulation, scales, quarter and odd
+// turns, clipping, the fill rule, and mode changes from draw to draw (the driver's state cache).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/render/driver_under_test.h"
+#include "tests/render/scene_support.h"
+#include "tests/support/reference_rasteriser.h"
+
+namespace {
+
+enum SceneTexture { kBackground, kSprite, kOdd, kPlain, kSceneTextureCount };
+
+struct SceneDraw {
+    SceneTexture texture;
+    float x, y;
+    float scale;
+    double degrees;
+    Rgb8 colour;
+    int blend;
+};
+
+struct Scene {
+    const char* name;
+    std::vector<SceneDraw> draws;
+};
+
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+
+constexpr Rgb8 kWhite{255, 255, 255};
+constexpr Rgb8 kOrange{200, 120, 40};
+constexpr Rgb8 kTeal{90, 200, 160};
+constexpr Rgb8 kOdd3{250, 128, 3};
+
+constexpr bool IsWhite(Rgb8 colour) { return colour.r == 255 && colour.g == 255 && colour.b == 255; }
+
+// A turn by an angle that is not a quarter puts corners at arbitrary sub-pixel positions. GL snaps
+// vertices to a sub-pixel grid (1/256 pixel on llvmpipe) and interpolates texture coordinates in
+// single precision, so a pixel centre within a hair of an edge or of a texel boundary can fall the
+// other way than in the double-precision reference. Such a draw may change up to this many pixels
+// (0 or 1 seen here per draw).
+constexpr int kOddTurnPixels = 4;
+
+int AllowedPixels(const Scene& scene) {
+    int allowed = 0;
+    for (const SceneDraw& draw : scene.draws) {
+        if (std::fmod(draw.degrees, 90.0) != 0.0 && draw.scale != 0) allowed += kOddTurnPixels;
+    }
+    return allowed;
+}
+
+// The reference rounds the modulated colour to 8 bits before blending, as an 8-bit pipeline does.
+// A device may carry texel x colour at higher precision into the blend, or blend BLEND_ALPHA as one
+// interpolation rather than two rounded products; where a blend combines two such products (alpha
+// blending, or add and multiply of a coloured texel) the result can then be 1 off per channel. A
+// single product (mask, solid, add and multiply in white) is exact.
+int ChannelTolerance(const Scene& scene) {
+    for (const SceneDraw& draw : scene.draws) {
+        if (draw.blend == BLEND_ALPHA) return 1;
+        if ((draw.blend == BLEND_ADD || draw.blend == BLEND_MULTIPLY) && !IsWhite(draw.colour)) return 1;
+    }
+    return 0;
+}
+
+std::vector<Scene> Scenes() {
+    return {
+        // Each blend mode, white, over the background.
+        {"Mask", {{kSprite, 300, 250, 1, 0, kWhite, BLEND_MASK}}},
+        {"Solid", {{kSprite, 300, 250, 1, 0, kWhite, BLEND_SOLID}}},
+        {"Alpha", {{kSprite, 300, 250, 1, 0, kWhite, BLEND_ALPHA}}},
+        {"Add", {{kSprite, 300, 250, 1, 0, kWhite, BLEND_ADD}}},
+        {"Multiply", {{kSprite, 300, 250, 1, 0, kWhite, BLEND_MULTIPLY}}},
+        // Colour modulation in every mode.
+        {"MaskColoured", {{kSprite, 301, 251, 2, 0, kOrange, BLEND_MASK}}},
+        {"SolidColoured", {{kSprite, 301, 251, 2, 0, kTeal, BLEND_SOLID}}},
+        {"AlphaColoured", {{kSprite, 301, 251, 2, 0, kOdd3, BLEND_ALPHA}}},
+        {"AddColoured", {{kSprite, 301, 251, 2, 0, kTeal, BLEND_ADD}}},
+        {"MultiplyColoured", {{kSprite, 301, 251, 2, 0, kOdd3, BLEND_MULTIPLY}}},
+        // Scales: 0 is still a draw and covers nothing.
+        {"ScaleZero", {{kSprite, 400, 300, 0, 0, kWhite, BLEND_SOLID}, {kSprite, 410, 300, 0, 33, kWhite, BLEND_ADD}}},
+        {"ScaleOne", {{kSprite, 250, 350, 1, 0, kWhite, BLEND_MASK}}},
+        {"ScaleThree", {{kSprite, 250, 350, 3, 0, kWhite, BLEND_MASK}}},
+        {"ScaleEight", {{kSprite, 270, 260, 8, 0, kOrange, BLEND_ADD}}},
+        {"OddSizedTexture", {{kOdd, 123, 77, 1, 0, kWhite, BLEND_SOLID}, {kOdd, 200, 90, 7, 0, kWhite, BLEND_SOLID}}},
+        // Quarter turns land on whole pixels: exact.
+        {"Turn90", {{kSprite, 400, 300, 1, 90, kWhite, BLEND_MASK}}},
+        {"Turn180", {{kSprite, 400, 300, 1, 180, kWhite, BLEND_MASK}}},
+        {"Turn270", {{kSprite, 400, 300, 1, 270, kWhite, BLEND_MASK}}},
+        {"Turn360", {{kSprite, 400, 300, 1, 360, kWhite, BLEND_MASK}}},
+        {"Turn90ScaleTwoAdd", {{kSprite, 450, 320, 2, 90, kTeal, BLEND_ADD}}},
+        {"Turn270ScaleFourMultiply", {{kSprite, 300, 500, 4, 270, kOrange, BLEND_MULTIPLY}}},
+        // Odd angles: a bounded number of edge pixels may fall the other way.
+        {"Turn33", {{kSprite, 400, 300, 1, 33, kWhite, BLEND_MASK}}},
+        {"Turn33ScaleThree", {{kSprite, 400, 300, 3, 33, kWhite, BLEND_MASK}}},
+        {"Turn137ScaleTwoAdd", {{kSprite, 420, 310, 2, 137, kTeal, BLEND_ADD}}},
+        {"Turn301ScaleFiveMultiply", {{kSprite, 380, 330, 5, 301, kOrange, BLEND_MULTIPLY}}},
+        {"Turn45ScaleEight", {{kSprite, 400, 200, 8, 45, kWhite, BLEND_MASK}}},
+        // Partly off the screen on every side.
+        {"Clipped",
+         {{kSprite, -10, -7, 2, 0, kWhite, BLEND_SOLID},
+          {kSprite, 790, 590, 3, 0, kWhite, BLEND_ADD},
+          {kSprite, 795, 10, 2, 90, kWhite, BLEND_MASK},
+          {kSprite, 5, 598, 2, 270, kWhite, BLEND_MULTIPLY}}},
+        // Half-pixel positions put edges through pixel centres, so the fill rule decides. (They put
+        // texel boundaries through pixel centres as well, where the texel picked depends on the
+        // interpolation's last bit; a one-colour texture keeps that out of this scene.)
+        {"HalfPixelPosition",
+         {{kPlain, 100.5f, 200.5f, 5, 0, kWhite, BLEND_SOLID},
+          {kPlain, 300.5f, 100, 3, 0, kOrange, BLEND_SOLID},
+          {kPlain, 400, 100.5f, 3, 0, kTeal, BLEND_SOLID},
+          {kPlain, 500.5f, 300.5f, 2, 90, kWhite, BLEND_MASK},
+          {kPlain, 600.5f, 300.5f, 2, 180, kTeal, BLEND_ADD},
+          {kPlain, 700.5f, 300.5f, 2, 270, kOrange, BLEND_MULTIPLY}}},
+        // Mode, colour and texture change from draw to draw over the same spot: nothing of one
+        // draw's state may leak into the next (mask -> add turns the alpha test off, multiply
+        // does not stay on, and so on).
+        {"StateChanges",
+         {{kSprite, 300, 250, 2, 0, kWhite, BLEND_MASK},
+          {kSprite, 310, 255, 2, 0, kTeal, BLEND_ADD},
+          {kSprite, 320, 260, 2, 0, kTeal, BLEND_MASK},
+          {kOdd, 330, 265, 9, 0, kOrange, BLEND_MULTIPLY},
+          {kSprite, 340, 270, 2, 0, kOrange, BLEND_SOLID},
+          {kSprite, 350, 275, 2, 180, kWhite, BLEND_ALPHA},
+          {kSprite, 360, 280, 2, 90, kWhite, BLEND_ADD},
+          {kSprite, 370, 285, 2, 0, kOdd3, BLEND_MULTIPLY},
+          {kSprite, 380, 290, 2, 0, kOdd3, BLEND_MASK},
+          {kOdd, 390, 295, 4, 0, kWhite, BLEND_ADD},
+          {kSprite, 400, 300, 2, 270, kWhite, BLEND_MASK}}},
+        // The benchmark's mixed mode: add and multiply alternating with random colours.
+        {"AddMultiplyMix",
+         {{kSprite, 250, 250, 1, 0, {17, 200, 90}, BLEND_ADD},
+          {kSprite, 260, 255, 2, 0, {240, 30, 128}, BLEND_MULTIPLY},
+          {kSprite, 270, 260, 1, 90, {5, 5, 250}, BLEND_ADD},
+          {kSprite, 280, 265, 2, 180, {128, 128, 128}, BLEND_ADD},
+          {kSprite, 290, 270, 1, 0, {99, 1, 201}, BLEND_MULTIPLY}}},
+        // The same draw sent twice in a row: the second must be drawn although no state changed.
+        {"RepeatedDraw",
+         {{kSprite, 350, 250, 2, 0, kTeal, BLEND_ADD}, {kSprite, 350, 250, 2, 0, kTeal, BLEND_ADD}}},
+    };
+}
+
+class RenderScene : public ::testing::TestWithParam<Scene> {
+protected:
+    static void SetUpTestSuite() {
+        RenderDriver& driver = *SharedDriverUnderTest().driver;
+        textures_[kBackground] = SceneBackgroundTexture();
+        textures_[kSprite] = SceneSpriteTexture();
+        textures_[kOdd] = SceneOddTexture();
+        textures_[kPlain] = ScenePlainTexture();
+        for (int i = 0; i < kSceneTextureCount; ++i) textureIds_[i] = driver.CreateTexture(textures_[i]);
+    }
+
+    static RgbaImage textures_[kSceneTextureCount];
+    static int textureIds_[kSceneTextureCount];
+};
+
+RgbaImage RenderScene::textures_[kSceneTextureCount];
+int RenderScene::textureIds_[kSceneTextureCount];
+
+TEST_P(RenderScene, MatchesTheReference) {
+    const Scene& scene = GetParam();
+    RenderDriver& driver = *SharedDriverUnderTest().driver;
+    RgbaImage expected = ReferenceBlackImage(kSceneWidth, kSceneHeight);
+    driver.Clear();
+
+    std::vector<SceneDraw> draws{{kBackground, 0, 0, 10, 0, kWhite, BLEND_SOLID}};
+    draws.insert(draws.end(), scene.draws.begin(), scene.draws.end());
+    for (const SceneDraw& draw : draws) {
+        const RgbaImage& texture = textures_[draw.texture];
+        const ScreenQuad quad = ScenePlaceQuad(texture.width, texture.height, draw.x, draw.y, draw.scale, draw.degrees);
+        driver.DrawQuad(textureIds_[draw.texture], quad, draw.colour, draw.blend);
+        ReferenceDrawQuad(expected, texture, quad, draw.colour, draw.blend);
+    }
+    const RgbaImage actual = driver.ReadBackBuffer();
+    driver.Present();
+
+    const PixelDifference difference = ComparePixels(actual, expected, ChannelTolerance(scene));
+    EXPECT_LE(difference.pixels, AllowedPixels(scene))
+        << difference.pixels << " pixels differ (largest channel difference " << difference.largest
+        << "):" << difference.sample;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderScene, ::testing::ValuesIn(Scenes()),
+                         [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+
+}  // namespace
