@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,13 +25,28 @@ constexpr std::size_t kSignatureSize = 8;
 // Signature, then the IHDR chunk's length, type, width and height.
 constexpr std::size_t kHeaderPeekSize = kSignatureSize + 16;
 constexpr std::size_t kMessageSize = 160;
+// Each block handed to libpng carries its size in front, in a header that keeps malloc's alignment:
+// at least 16, since libpng's struct holds a jmp_buf, which Windows x64 aligns to 16 while MSVC's
+// max_align_t says 8.
+constexpr std::size_t kBlockHeaderSize = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
+
+// Where the read callback takes its bytes from: an open file, or a block of memory with a cursor.
+struct PngSource {
+    std::FILE* file = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t offset = 0;
+};
 
 // Everything libpng's callbacks touch. Plain data only: the error callback jumps over the frames
 // that use it, so nothing in here may need a destructor.
 struct PngSession {
-    std::FILE* file = nullptr;
+    PngSource source;
+    png_rw_ptr reader = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    std::size_t libpngBytes = 0;  // live allocations of libpng's, headers not counted
+    bool overBudget = false;      // libpng asked for more than kPngMaxDecoderBytes
     char error[kMessageSize] = {};
     char firstWarning[kMessageSize] = {};
 };
@@ -57,22 +73,57 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     if (session->firstWarning[0] == '\0') CopyMessage(session->firstWarning, message);
 }
 
+// libpng sizes its chunk buffers from the chunk's length field, and its own 8,000,000-byte chunk
+// limit only warns on reading, so a 50-byte file can ask for 2 GB (and libpng zero-fills what it gets).
+// All of libpng's memory therefore comes from here, within kPngMaxDecoderBytes. A refusal returns null,
+// which libpng turns into an error or skips the chunk; either way the image is then refused.
+png_voidp AllocateForPng(png_structp png, png_alloc_size_t size) {
+    auto* session = static_cast<PngSession*>(png_get_mem_ptr(png));
+    if (size > kPngMaxDecoderBytes - session->libpngBytes) {
+        session->overBudget = true;
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeaderSize + size));
+    if (block == nullptr) return nullptr;
+    const std::size_t blockSize = size;
+    std::memcpy(block, &blockSize, sizeof blockSize);
+    session->libpngBytes += size;
+    return block + kBlockHeaderSize;
+}
+
+void FreeForPng(png_structp png, png_voidp pointer) {
+    if (pointer == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeaderSize;
+    std::size_t blockSize = 0;
+    std::memcpy(&blockSize, block, sizeof blockSize);
+    static_cast<PngSession*>(png_get_mem_ptr(png))->libpngBytes -= blockSize;
+    std::free(block);
+}
+
 // Our own reader instead of png_init_io: a FILE* must not cross into a libpng built against
 // another C runtime (Windows), and a short read should say what happened.
 void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
-    auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, session->file) != length) {
-        png_error(png, std::ferror(session->file) != 0 ? "read error" : "file is truncated");
+    std::FILE* file = static_cast<PngSession*>(png_get_io_ptr(png))->source.file;
+    if (std::fread(data, 1, length, file) != length) {
+        png_error(png, std::ferror(file) != 0 ? "read error" : "file is truncated");
     }
+}
+
+void ReadFromMemory(png_structp png, png_bytep data, std::size_t length) {
+    PngSource& source = static_cast<PngSession*>(png_get_io_ptr(png))->source;
+    if (length > source.size - source.offset) png_error(png, "file is truncated");
+    std::memcpy(data, source.data + source.offset, length);
+    source.offset += length;
 }
 
 // Each libpng phase below runs under its own setjmp, and the only locals live across it are plain
 // pointers and integers, so the longjmp from libpng's error path skips no destructor. The C++ objects
-// (the file guard, the pixel buffer) live in LoadPngImage's frame, which the jump never crosses.
+// (the file guard, the pixel buffer) live in the frames of Decode and its callers, which the jump
+// never crosses.
 // A phase returns false when libpng reported an error; session.error says which.
 bool ReadHeader(PngSession& session) {
     if (setjmp(png_jmpbuf(session.png))) return false;
-    png_set_read_fn(session.png, &session, ReadFromFile);
+    png_set_read_fn(session.png, &session, session.reader);
     png_set_sig_bytes(session.png, static_cast<int>(kSignatureSize));
     png_set_user_limits(session.png, kPngMaxSide, kPngMaxSide);
     png_read_info(session.png, session.info);
@@ -123,6 +174,10 @@ std::string LowerFirst(std::string text) {
 }
 
 std::string LibpngReason(const PngSession& session) {
+    // Whatever libpng made of a refused allocation, the refusal is the cause.
+    if (session.overBudget) {
+        return "decoding needs more than the " + std::to_string(kPngMaxDecoderBytes) + "-byte memory limit";
+    }
     if (std::strcmp(session.error, "Invalid IHDR data") == 0 && session.firstWarning[0] != '\0') {
         return LowerFirst(session.firstWarning);  // e.g. "invalid bit depth in IHDR"
     }
@@ -162,12 +217,10 @@ void CheckImageSize(std::uint32_t width, std::uint32_t height) {
     }
 }
 
-// Reads the signature and the start of the IHDR chunk ourselves: libpng only says "Invalid IHDR
-// data" for an oversized image, and cannot tell an empty file from a truncated one.
-void CheckFileStart(std::FILE* file) {
-    unsigned char head[kHeaderPeekSize];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    if (std::ferror(file) != 0) throw PlatformError("read error");
+// Judges the signature and the start of the IHDR chunk ourselves (`got` of the first
+// kHeaderPeekSize bytes): libpng only says "Invalid IHDR data" for an oversized image, and cannot
+// tell an empty file from a truncated one.
+void CheckStart(const unsigned char* head, std::size_t got) {
     if (got == 0) throw PlatformError("file is empty");
     if (got < kSignatureSize) {
         // A proper prefix of the signature is a cut-off PNG file; anything else is not one at all.
@@ -178,6 +231,13 @@ void CheckFileStart(std::FILE* file) {
     if (got == kHeaderPeekSize && ReadBigEndian32(head + 8) == 13 && std::memcmp(head + 12, "IHDR", 4) == 0) {
         CheckImageSize(ReadBigEndian32(head + 16), ReadBigEndian32(head + 20));
     }
+}
+
+void CheckFileStart(std::FILE* file) {
+    unsigned char head[kHeaderPeekSize];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    if (std::ferror(file) != 0) throw PlatformError("read error");
+    CheckStart(head, got);
     // libpng reads on from the first chunk; anything malformed from there on is its to judge.
     if (std::fseek(file, static_cast<long>(kSignatureSize), SEEK_SET) != 0) throw PlatformError("read error");
 }
@@ -189,28 +249,19 @@ void ApplyBlackMask(RgbaImage& image) {
     }
 }
 
-}  // namespace
-
-RgbaImage LoadPngImage(const std::string& path, int flags) {
-    // Windows refuses to open a folder with a bare "permission denied", and Linux opens it and fails
-    // only at the first read, so ask first.
-    std::error_code statusError;
-    if (std::filesystem::is_directory(std::filesystem::path(path), statusError)) {
-        throw PlatformError("is a directory");
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw PlatformError(OpenFailureReason(errno));
-    CheckFileStart(file.get());
-
-    PngSession session;
-    session.file = file.get();
-    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
+// Everything after the signature check, shared by both sources: `session` has its source and
+// reader set, positioned just past the signature.
+RgbaImage Decode(PngSession& session, int flags) {
+    session.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning,
+                                           &session, AllocateForPng, FreeForPng);
     if (session.png == nullptr) throw PlatformError("out of memory");
     PngStructGuard guard(session);
     session.info = png_create_info_struct(session.png);
     if (session.info == nullptr) throw PlatformError("out of memory");
 
-    if (!ReadHeader(session)) throw PlatformError(LibpngReason(session));
+    // libpng skips an ancillary chunk it got no memory for and carries on; the image is refused all
+    // the same, so the limit does not depend on which chunk asked.
+    if (!ReadHeader(session) || session.overBudget) throw PlatformError(LibpngReason(session));
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
     CheckImageSize(width, height);
@@ -218,7 +269,9 @@ RgbaImage LoadPngImage(const std::string& path, int flags) {
     const int colourType = png_get_color_type(session.png, session.info);
     const bool sourceAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
                              png_get_valid(session.png, session.info, PNG_INFO_tRNS) != 0;
-    if (!SetUpConversion(session, !sourceAlpha)) throw PlatformError(LibpngReason(session));
+    if (!SetUpConversion(session, !sourceAlpha) || session.overBudget) {
+        throw PlatformError(LibpngReason(session));
+    }
 
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     if (png_get_bit_depth(session.png, session.info) != 8 ||
@@ -234,8 +287,39 @@ RgbaImage LoadPngImage(const std::string& path, int flags) {
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.pixels.data() + rowBytes * y;
     // On failure the partly decoded image goes with the exception: no half image is ever returned.
-    if (!ReadRows(session, rows.data())) throw PlatformError(LibpngReason(session));
+    if (!ReadRows(session, rows.data()) || session.overBudget) throw PlatformError(LibpngReason(session));
 
     if (!sourceAlpha && (flags & IMAGE_MASKED) != 0) ApplyBlackMask(image);
     return image;
+}
+
+}  // namespace
+
+RgbaImage LoadPngImage(const std::string& path, int flags) {
+    // Windows refuses to open a folder with a bare "permission denied", and Linux opens it and fails
+    // only at the first read, so ask first.
+    std::error_code statusError;
+    if (std::filesystem::is_directory(std::filesystem::path(path), statusError)) {
+        throw PlatformError("is a directory");
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw PlatformError(OpenFailureReason(errno));
+    CheckFileStart(file.get());
+
+    // The file is read as libpng asks, never whole: peak memory stays the decoded image.
+    PngSession session;
+    session.source.file = file.get();
+    session.reader = ReadFromFile;
+    return Decode(session, flags);
+}
+
+RgbaImage DecodePngBytes(const std::uint8_t* data, std::size_t size, int flags) {
+    CheckStart(data, size < kHeaderPeekSize ? size : kHeaderPeekSize);
+
+    PngSession session;
+    session.source.data = data;
+    session.source.size = size;
+    session.source.offset = kSignatureSize;
+    session.reader = ReadFromMemory;
+    return Decode(session, flags);
 }
