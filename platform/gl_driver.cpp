@@ -46,15 +46,22 @@ constexpr std::uint32_t kGlInvalidColour = 0xFFFFFFFFu;
 
 std::string GlErrorName(GLenum error) {
     switch (error) {
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        default: return "GL error " + std::to_string(error);
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error " + std::to_string(error);
     }
 }
 
-std::string GlSizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string GlSizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
 
 class GlDriver final : public RenderDriver {
 public:
@@ -169,7 +176,9 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
                             std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
     }
 
-    while (glGetError() != GL_NO_ERROR) {
+    // Forget errors left by earlier calls, so the check below is about this upload. Bounded: a lost
+    // context may report the same error for ever.
+    for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale) {
     }
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -185,16 +194,21 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
         glDeleteTextures(1, &name);
         boundTexture_ = kGlInvalid;
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
-        throw PlatformError("cannot create a " + size + " texture: " + reason + " (" + GlErrorName(error) + ")");
+        throw PlatformError("cannot create a " + size + " texture: " + reason + " (" + GlErrorName(error) +
+                            ")");
     }
     textures_.push_back(name);
     boundTexture_ = static_cast<int>(textures_.size()) - 1;
     return boundTexture_;
 }
 
-void GlDriver::Clear() { glClear(GL_COLOR_BUFFER_BIT); }
+void GlDriver::Clear() {
+    glClear(GL_COLOR_BUFFER_BIT);
+}
 
-void GlDriver::Present() { gl_.SwapBuffers(); }
+void GlDriver::Present() {
+    gl_.SwapBuffers();
+}
 
 // The per-quad path: state filter, then one immediate-mode quad from the CPU-transformed corners.
 // Measured on Mesa as fast as a vertex buffer with one draw per sprite, and it allocates nothing.
@@ -259,4 +273,6 @@ RgbaImage GlDriver::ReadBackBuffer() {
 
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl) { return std::make_unique<GlDriver>(gl); }
+std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl) {
+    return std::make_unique<GlDriver>(gl);
+}

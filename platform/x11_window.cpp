@@ -99,17 +99,27 @@ int X11KeyCode(KeySym symbol) {
     if (symbol >= XK_a && symbol <= XK_z) return 'A' + static_cast<int>(symbol - XK_a);
     if (symbol >= XK_0 && symbol <= XK_9) return '0' + static_cast<int>(symbol - XK_0);
     switch (symbol) {
-        case XK_Escape: return 27;
-        case XK_BackSpace: return 8;
-        case XK_Tab: return 9;
+        case XK_Escape:
+            return 27;
+        case XK_BackSpace:
+            return 8;
+        case XK_Tab:
+            return 9;
         case XK_Return:
-        case XK_KP_Enter: return 13;
-        case XK_space: return 32;
-        case XK_Left: return 37;
-        case XK_Up: return 38;
-        case XK_Right: return 39;
-        case XK_Down: return 40;
-        default: return -1;
+        case XK_KP_Enter:
+            return 13;
+        case XK_space:
+            return 32;
+        case XK_Left:
+            return 37;
+        case XK_Up:
+            return 38;
+        case XK_Right:
+            return 39;
+        case XK_Down:
+            return 40;
+        default:
+            return -1;
     }
 }
 
@@ -200,8 +210,8 @@ void X11Window::Open(const char* title, int width, int height, GraphicsDriver dr
     if (display_ == nullptr) {
         const char* name = XDisplayName(nullptr);
         const bool unset = name == nullptr || *name == '\0';
-        throw PlatformError(std::string("cannot open the X display \"") + (unset ? "" : name) + "\": " +
-                            (unset ? "DISPLAY is not set" : "no X server accepts the connection"));
+        throw PlatformError(std::string("cannot open the X display \"") + (unset ? "" : name) +
+                            "\": " + (unset ? "DISPLAY is not set" : "no X server accepts the connection"));
     }
     previousIoHandler_ = XSetIOErrorHandler(X11LostConnection);
     screen_ = DefaultScreen(display_);
@@ -235,16 +245,32 @@ X11GlVisual X11Window::ChooseGlVisual() {
     X11GlVisual visual;
     if (major > 1 || (major == 1 && minor >= 3)) visual = ChooseFbConfigVisual();
     if (visual.info == nullptr) visual = ChooseLegacyVisual();
-    if (visual.info == nullptr) throw PlatformError("no double-buffered RGBA visual without depth and stencil");
+    if (visual.info == nullptr)
+        throw PlatformError("no double-buffered RGBA visual without depth and stencil");
     return visual;
 }
 
 X11GlVisual X11Window::ChooseFbConfigVisual() {
-    const int attributes[] = {GLX_X_RENDERABLE, True,         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
-                              GLX_DOUBLEBUFFER, True,         GLX_RED_SIZE,      8,
-                              GLX_GREEN_SIZE,   8,            GLX_BLUE_SIZE,     8,
-                              GLX_DEPTH_SIZE,   0,            GLX_STENCIL_SIZE,  0,
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_X_VISUAL_TYPE,
+                              GLX_TRUE_COLOR,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              0,
+                              GLX_STENCIL_SIZE,
+                              0,
                               None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display_, screen_, attributes, &count);
@@ -283,8 +309,18 @@ X11GlVisual X11Window::ChooseFbConfigVisual() {
 }
 
 X11GlVisual X11Window::ChooseLegacyVisual() {
-    int attributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,     8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE,  8,                GLX_DEPTH_SIZE,   0, GLX_STENCIL_SIZE, 0,
+    int attributes[] = {GLX_RGBA,
+                        GLX_DOUBLEBUFFER,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        GLX_DEPTH_SIZE,
+                        0,
+                        GLX_STENCIL_SIZE,
+                        0,
                         None};
     X11GlVisual visual;
     visual.info = glXChooseVisual(display_, screen_, attributes);
@@ -318,10 +354,10 @@ void X11Window::CreateNativeWindow(const X11GlVisual& visual, const char* title,
     attributes.background_pixel = BlackPixel(display_, screen_);
     attributes.border_pixel = 0;  // without it a visual that differs from the root's is a BadMatch
     attributes.event_mask = kX11EventMask;
-    const X11WindowId window = XCreateWindow(
-        display_, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-        visual.info->depth, InputOutput, visual.info->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
-        &attributes);
+    const X11WindowId window =
+        XCreateWindow(display_, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                      0, visual.info->depth, InputOutput, visual.info->visual,
+                      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     trap.ThrowIfFailed("cannot create the window");
     window_ = window;
 
@@ -357,8 +393,8 @@ void X11Window::CreateNativeWindow(const X11GlVisual& visual, const char* title,
     // Close and minimise, but neither maximise nor resize.
     const long motifHints[5] = {kX11MotifHintsFunctions | kX11MotifHintsDecorations,
                                 kX11MotifFunctionMove | kX11MotifFunctionMinimise | kX11MotifFunctionClose,
-                                kX11MotifDecorationBorder | kX11MotifDecorationTitle | kX11MotifDecorationMenu |
-                                    kX11MotifDecorationMinimise,
+                                kX11MotifDecorationBorder | kX11MotifDecorationTitle |
+                                    kX11MotifDecorationMenu | kX11MotifDecorationMinimise,
                                 0, 0};
     const Atom motifAtom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display_, window_, motifAtom, motifAtom, 32, PropModeReplace,

@@ -13,12 +13,12 @@ TEST(ExtensionListed, MatchesWholeWordsOnly) {
     };
     const char* list = "GL_ARB_multitexture GL_EXT_blend_func_extended GL_EXT_blend GL_ARB_x ";
     const Row rows[] = {
-        {list, "GL_ARB_multitexture", true},    // first word
-        {list, "GL_EXT_blend", true},           // listed after a longer name it prefixes
-        {list, "GL_ARB_x", true},               // last word, before a trailing space
-        {"GL_A GL_B", "GL_B", true},            // last word, at the end of the string
-        {list, "GL_EXT_blend_func", false},     // a prefix of a listed name
-        {list, "ARB_multitexture", false},      // a suffix of a listed name
+        {list, "GL_ARB_multitexture", true},  // first word
+        {list, "GL_EXT_blend", true},         // listed after a longer name it prefixes
+        {list, "GL_ARB_x", true},             // last word, before a trailing space
+        {"GL_A GL_B", "GL_B", true},          // last word, at the end of the string
+        {list, "GL_EXT_blend_func", false},   // a prefix of a listed name
+        {list, "ARB_multitexture", false},    // a suffix of a listed name
         {list, "GL_ARB", false},
         {list, "", false},
         {nullptr, "GL_EXT_blend", false},

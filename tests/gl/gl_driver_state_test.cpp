@@ -138,7 +138,8 @@ TEST_F(GlDriverState, FixedStateSuitsSprites) {
 TEST_F(GlDriverState, TexturesSampleNearestAndClampToTheEdge) {
     Draw(BLEND_MASK);
     GLint values[4] = {};
-    const GLenum names[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+    const GLenum names[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                             GL_TEXTURE_WRAP_T};
     for (int i = 0; i < 4; ++i) glGetTexParameteriv(GL_TEXTURE_2D, names[i], &values[i]);
     EXPECT_EQ(values[0], GL_NEAREST);
     EXPECT_EQ(values[1], GL_NEAREST);

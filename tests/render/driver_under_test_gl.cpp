@@ -10,4 +10,3 @@ DriverUnderTest OpenDriverUnderTest(int width, int height) {
     under.driver = CreateOpenGLDriver(*under.window->Gl());
     return under;
 }
-

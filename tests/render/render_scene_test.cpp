@@ -31,14 +31,18 @@ struct Scene {
     std::vector<SceneDraw> draws;
 };
 
-void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.name;
+}
 
 constexpr Rgb8 kWhite{255, 255, 255};
 constexpr Rgb8 kOrange{200, 120, 40};
 constexpr Rgb8 kTeal{90, 200, 160};
 constexpr Rgb8 kOdd3{250, 128, 3};
 
-constexpr bool IsWhite(Rgb8 colour) { return colour.r == 255 && colour.g == 255 && colour.b == 255; }
+constexpr bool IsWhite(Rgb8 colour) {
+    return colour.r == 255 && colour.g == 255 && colour.b == 255;
+}
 
 // A turn by an angle that is not a quarter puts corners at arbitrary sub-pixel positions. GL snaps
 // vertices to a sub-pixel grid (1/256 pixel on llvmpipe) and interpolates texture coordinates in
@@ -83,11 +87,13 @@ std::vector<Scene> Scenes() {
         {"AddColoured", {{kSprite, 301, 251, 2, 0, kTeal, BLEND_ADD}}},
         {"MultiplyColoured", {{kSprite, 301, 251, 2, 0, kOdd3, BLEND_MULTIPLY}}},
         // Scales: 0 is still a draw and covers nothing.
-        {"ScaleZero", {{kSprite, 400, 300, 0, 0, kWhite, BLEND_SOLID}, {kSprite, 410, 300, 0, 33, kWhite, BLEND_ADD}}},
+        {"ScaleZero",
+         {{kSprite, 400, 300, 0, 0, kWhite, BLEND_SOLID}, {kSprite, 410, 300, 0, 33, kWhite, BLEND_ADD}}},
         {"ScaleOne", {{kSprite, 250, 350, 1, 0, kWhite, BLEND_MASK}}},
         {"ScaleThree", {{kSprite, 250, 350, 3, 0, kWhite, BLEND_MASK}}},
         {"ScaleEight", {{kSprite, 270, 260, 8, 0, kOrange, BLEND_ADD}}},
-        {"OddSizedTexture", {{kOdd, 123, 77, 1, 0, kWhite, BLEND_SOLID}, {kOdd, 200, 90, 7, 0, kWhite, BLEND_SOLID}}},
+        {"OddSizedTexture",
+         {{kOdd, 123, 77, 1, 0, kWhite, BLEND_SOLID}, {kOdd, 200, 90, 7, 0, kWhite, BLEND_SOLID}}},
         // Quarter turns land on whole pixels: exact.
         {"Turn90", {{kSprite, 400, 300, 1, 90, kWhite, BLEND_MASK}}},
         {"Turn180", {{kSprite, 400, 300, 1, 180, kWhite, BLEND_MASK}}},
@@ -173,7 +179,8 @@ TEST_P(RenderScene, MatchesTheReference) {
     draws.insert(draws.end(), scene.draws.begin(), scene.draws.end());
     for (const SceneDraw& draw : draws) {
         const RgbaImage& texture = textures_[draw.texture];
-        const ScreenQuad quad = ScenePlaceQuad(texture.width, texture.height, draw.x, draw.y, draw.scale, draw.degrees);
+        const ScreenQuad quad =
+            ScenePlaceQuad(texture.width, texture.height, draw.x, draw.y, draw.scale, draw.degrees);
         driver.DrawQuad(textureIds_[draw.texture], quad, draw.colour, draw.blend);
         ReferenceDrawQuad(expected, texture, quad, draw.colour, draw.blend);
     }
@@ -187,6 +194,8 @@ TEST_P(RenderScene, MatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderScene, ::testing::ValuesIn(Scenes()),
-                         [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+                         [](const ::testing::TestParamInfo<Scene>& scene) {
+                             return std::string(scene.param.name);
+                         });
 
 }  // namespace

@@ -23,7 +23,9 @@ struct TextScene {
     int blend;
 };
 
-void PrintTo(const TextScene& scene, std::ostream* out) { *out << scene.name; }
+void PrintTo(const TextScene& scene, std::ostream* out) {
+    *out << scene.name;
+}
 
 constexpr Rgb8 kBackgroundColour{30, 60, 90};
 
@@ -55,11 +57,12 @@ RgbaImage ExpectedText(const TextScene& scene) {
                         const int x = static_cast<int>(scene.x) + (cell * 8 + col) * scene.scale + dx;
                         const int y = static_cast<int>(scene.y) + row * scene.scale + dy;
                         if (x < 0 || x >= kSceneWidth || y < 0 || y >= kSceneHeight) continue;
-                        std::uint8_t* pixel = &image.pixels[(static_cast<std::size_t>(y) * kSceneWidth + x) * 4];
+                        std::uint8_t* pixel =
+                            &image.pixels[(static_cast<std::size_t>(y) * kSceneWidth + x) * 4];
                         for (int channel = 0; channel < 3; ++channel) {
                             // Glyph texels are opaque white: mask writes the colour, add adds it.
-                            const int value = scene.blend == BLEND_ADD ? background[channel] + ink[channel]
-                                                                       : ink[channel];
+                            const int value =
+                                scene.blend == BLEND_ADD ? background[channel] + ink[channel] : ink[channel];
                             pixel[channel] = static_cast<std::uint8_t>(value > 255 ? 255 : value);
                         }
                     }
@@ -99,16 +102,31 @@ TEST_P(RenderText, MatchesTheGlyphTable) {
 }
 
 const TextScene kTextScenes[] = {
-    {"Printable", " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f",
-     4, 20, 1, {255, 255, 255}, BLEND_MASK},
+    {"Printable",
+     " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f",
+     4,
+     20,
+     1,
+     {255, 255, 255},
+     BLEND_MASK},
     {"OverlayLine", "Sprites: 12345  FPS: 60  Added and Multiplied", 10, 300, 1, {255, 255, 0}, BLEND_MASK},
-    {"SkippedCharacters", "A\x01" "B\t\xe9" "C", 100, 100, 1, {0, 255, 128}, BLEND_MASK},
+    {"SkippedCharacters",
+     "A\x01"
+     "B\t\xe9"
+     "C",
+     100,
+     100,
+     1,
+     {0, 255, 128},
+     BLEND_MASK},
     {"ScaleTwo", "Scale 2: Wg|", 50, 400, 2, {200, 100, 255}, BLEND_MASK},
     {"Additive", "Add 0123", 600, 500, 1, {240, 200, 10}, BLEND_ADD},
     {"PartlyOffScreen", "edge of the screen", 700, 590, 1, {255, 255, 255}, BLEND_MASK},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, RenderText, ::testing::ValuesIn(kTextScenes),
-                         [](const ::testing::TestParamInfo<TextScene>& scene) { return std::string(scene.param.name); });
+                         [](const ::testing::TestParamInfo<TextScene>& scene) {
+                             return std::string(scene.param.name);
+                         });
 
 }  // namespace

@@ -27,10 +27,14 @@ RgbaImage SceneImage(int width, int height, auto texel) {
 RgbaImage SceneBackgroundTexture() {
     return SceneImage(80, 60, [](int x, int y, int channel) {
         switch (channel) {
-            case 0: return x * 13 + y * 7;
-            case 1: return 90 + x * 5 + y * 11;
-            case 2: return 255 - x * 3 - y * 4;
-            default: return 255;
+            case 0:
+                return x * 13 + y * 7;
+            case 1:
+                return 90 + x * 5 + y * 11;
+            case 2:
+                return 255 - x * 3 - y * 4;
+            default:
+                return 255;
         }
     });
 }
@@ -39,10 +43,14 @@ RgbaImage SceneSpriteTexture() {
     // Alpha 8x + 3y mod 256 gives 0 at (0, 0), 127 at (14, 5), 128 at (16, 0) and 255 at (30, 5).
     return SceneImage(32, 24, [](int x, int y, int channel) {
         switch (channel) {
-            case 0: return 40 + x * 6;
-            case 1: return 255 - y * 9;
-            case 2: return x * y * 5;
-            default: return x * 8 + y * 3;
+            case 0:
+                return 40 + x * 6;
+            case 1:
+                return 255 - y * 9;
+            case 2:
+                return x * y * 5;
+            default:
+                return x * 8 + y * 3;
         }
     });
 }
@@ -50,10 +58,14 @@ RgbaImage SceneSpriteTexture() {
 RgbaImage SceneOddTexture() {
     return SceneImage(5, 3, [](int x, int y, int channel) {
         switch (channel) {
-            case 0: return 50 * x + 20;
-            case 1: return 100 * y + 30;
-            case 2: return 200 - 30 * x;
-            default: return 255;
+            case 0:
+                return 50 * x + 20;
+            case 1:
+                return 100 * y + 30;
+            case 2:
+                return 200 - 30 * x;
+            default:
+                return 255;
         }
     });
 }
@@ -73,7 +85,8 @@ ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scale, 
         c = std::round(c);
         sn = std::round(sn);
     }
-    const double imagePoints[4][2] = {{0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
+    const double imagePoints[4][2] = {
+        {0, 0}, {double(width), 0}, {double(width), double(height)}, {0, double(height)}};
     const float textureCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     ScreenQuad quad{};
     for (int i = 0; i < 4; ++i) {
@@ -89,9 +102,9 @@ PixelDifference ComparePixels(const RgbaImage& actual, const RgbaImage& expected
     PixelDifference difference;
     if (actual.width != expected.width || actual.height != expected.height) {
         difference.pixels = expected.width * expected.height;
-        difference.sample = "sizes differ: " + std::to_string(actual.width) + " x " + std::to_string(actual.height) +
-                            " read back, " + std::to_string(expected.width) + " x " +
-                            std::to_string(expected.height) + " expected";
+        difference.sample = "sizes differ: " + std::to_string(actual.width) + " x " +
+                            std::to_string(actual.height) + " read back, " + std::to_string(expected.width) +
+                            " x " + std::to_string(expected.height) + " expected";
         return difference;
     }
     for (int y = 0; y < expected.height; ++y) {
@@ -99,17 +112,19 @@ PixelDifference ComparePixels(const RgbaImage& actual, const RgbaImage& expected
             const std::size_t at = (static_cast<std::size_t>(y) * expected.width + x) * 4;
             int worst = 0;
             for (int channel = 0; channel < 3; ++channel) {
-                worst = std::max(worst, std::abs(actual.pixels[at + channel] - expected.pixels[at + channel]));
+                worst =
+                    std::max(worst, std::abs(actual.pixels[at + channel] - expected.pixels[at + channel]));
             }
             difference.largest = std::max(difference.largest, worst);
             if (worst <= tolerance) continue;
             if (++difference.pixels <= 8) {
                 auto rgb = [&](const RgbaImage& image) {
-                    return "(" + std::to_string(image.pixels[at]) + "," + std::to_string(image.pixels[at + 1]) + "," +
-                           std::to_string(image.pixels[at + 2]) + ")";
+                    return "(" + std::to_string(image.pixels[at]) + "," +
+                           std::to_string(image.pixels[at + 1]) + "," + std::to_string(image.pixels[at + 2]) +
+                           ")";
                 };
-                difference.sample += " [" + std::to_string(x) + "," + std::to_string(y) + "] read " + rgb(actual) +
-                                     " expected " + rgb(expected) + ";";
+                difference.sample += " [" + std::to_string(x) + "," + std::to_string(y) + "] read " +
+                                     rgb(actual) + " expected " + rgb(expected) + ";";
             }
         }
     }

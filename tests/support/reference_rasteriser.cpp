@@ -27,7 +27,9 @@ bool RefTopLeft(const RefPoint& a, const RefPoint& b) {
     return (dy == 0.0 && dx > 0.0) || dy < 0.0;
 }
 
-bool RefInside(double edge, bool topLeft) { return edge > 0.0 || (edge == 0.0 && topLeft); }
+bool RefInside(double edge, bool topLeft) {
+    return edge > 0.0 || (edge == 0.0 && topLeft);
+}
 
 void RefBlendPixel(std::uint8_t* pixel, const int source[4], int blend) {
     const int alpha = source[3];
@@ -87,8 +89,10 @@ void RefDrawTriangle(RgbaImage& target, const RgbaImage& texture, RefPoint a, Re
 
             const double u = (wA * a.u + wB * b.u + wC * c.u) / area;
             const double v = (wA * a.v + wB * b.v + wC * c.v) / area;
-            const int texelX = std::clamp(static_cast<int>(std::floor(u * texture.width)), 0, texture.width - 1);
-            const int texelY = std::clamp(static_cast<int>(std::floor(v * texture.height)), 0, texture.height - 1);
+            const int texelX =
+                std::clamp(static_cast<int>(std::floor(u * texture.width)), 0, texture.width - 1);
+            const int texelY =
+                std::clamp(static_cast<int>(std::floor(v * texture.height)), 0, texture.height - 1);
             const std::uint8_t* texel =
                 &texture.pixels[(static_cast<std::size_t>(texelY) * texture.width + texelX) * 4];
 
@@ -97,7 +101,8 @@ void RefDrawTriangle(RgbaImage& target, const RgbaImage& texture, RefPoint a, Re
                 source[channel] = ReferenceMultiply255(texel[channel], modulate[channel]);
             }
             source[3] = texel[3];  // the drawing alpha is 255, so the texel's alpha passes unchanged
-            RefBlendPixel(&target.pixels[(static_cast<std::size_t>(y) * target.width + x) * 4], source, blend);
+            RefBlendPixel(&target.pixels[(static_cast<std::size_t>(y) * target.width + x) * 4], source,
+                          blend);
         }
     }
 }
@@ -123,4 +128,6 @@ void ReferenceDrawQuad(RgbaImage& target, const RgbaImage& texture, const Screen
     RefDrawTriangle(target, texture, corner[0], corner[2], corner[3], colour, blend);
 }
 
-int ReferenceMultiply255(int a, int b) { return (a * b + 127) / 255; }
+int ReferenceMultiply255(int a, int b) {
+    return (a * b + 127) / 255;
+}

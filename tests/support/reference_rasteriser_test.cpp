@@ -25,7 +25,8 @@ RgbaImage Texture(int width, int height, const std::vector<std::array<int, 4>>& 
 RgbaImage Filled(int width, int height, Rgb colour) {
     RgbaImage image = ReferenceBlackImage(width, height);
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        for (int channel = 0; channel < 3; ++channel) image.pixels[i + channel] = static_cast<std::uint8_t>(colour[channel]);
+        for (int channel = 0; channel < 3; ++channel)
+            image.pixels[i + channel] = static_cast<std::uint8_t>(colour[channel]);
     }
     return image;
 }
@@ -37,7 +38,10 @@ Rgb PixelAt(const RgbaImage& image, int x, int y) {
 
 // An axis-aligned quad covering the whole texture, corners in image order.
 ScreenQuad Rect(float left, float top, float width, float height) {
-    return {{{left, top, 0, 0}, {left + width, top, 1, 0}, {left + width, top + height, 1, 1}, {left, top + height, 0, 1}}};
+    return {{{left, top, 0, 0},
+             {left + width, top, 1, 0},
+             {left + width, top + height, 1, 1},
+             {left, top + height, 0, 1}}};
 }
 
 TEST(ReferenceMultiply255, RoundsTheNormalisedProduct) {
@@ -45,15 +49,16 @@ TEST(ReferenceMultiply255, RoundsTheNormalisedProduct) {
         int a, b, expected;
     };
     // expected = a * b / 255 rounded to nearest, worked out by hand.
-    const Row rows[] = {{0, 255, 0},   {255, 255, 255}, {128, 255, 128}, {200, 100, 78},
-                        {1, 128, 1},   {1, 127, 0},     {150, 100, 59},  {100, 127, 50}};
+    const Row rows[] = {{0, 255, 0}, {255, 255, 255}, {128, 255, 128}, {200, 100, 78},
+                        {1, 128, 1}, {1, 127, 0},     {150, 100, 59},  {100, 127, 50}};
     for (const Row& row : rows) {
         EXPECT_EQ(ReferenceMultiply255(row.a, row.b), row.expected) << row.a << " * " << row.b;
     }
 }
 
 TEST(ReferenceRasteriser, AxisAlignedQuadCoversWholePixels) {
-    const RgbaImage texture = Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
+    const RgbaImage texture =
+        Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
     RgbaImage target = ReferenceBlackImage(4, 4);
     ReferenceDrawQuad(target, texture, Rect(1, 1, 2, 2), {255, 255, 255}, BLEND_SOLID);
     const int expectedRed[4][4] = {{0, 0, 0, 0}, {0, 10, 20, 0}, {0, 30, 40, 0}, {0, 0, 0, 0}};
@@ -63,7 +68,8 @@ TEST(ReferenceRasteriser, AxisAlignedQuadCoversWholePixels) {
 }
 
 TEST(ReferenceRasteriser, ScaleRepeatsEachTexel) {
-    const RgbaImage texture = Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
+    const RgbaImage texture =
+        Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
     RgbaImage target = ReferenceBlackImage(4, 4);
     ReferenceDrawQuad(target, texture, Rect(0, 0, 4, 4), {255, 255, 255}, BLEND_SOLID);
     const int expectedRed[4][4] = {{10, 10, 20, 20}, {10, 10, 20, 20}, {30, 30, 40, 40}, {30, 30, 40, 40}};
@@ -123,7 +129,8 @@ TEST(ReferenceRasteriser, BlendModesOverOnePixel) {
 TEST(ReferenceRasteriser, PixelCentresOnEdgesFollowTheTopLeftRule) {
     // Edges at 0.5 and 2.5 pass through pixel centres: the left and top ones take their pixels,
     // the right and bottom ones do not.
-    const RgbaImage texture = Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
+    const RgbaImage texture =
+        Texture(2, 2, {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}});
     RgbaImage target = ReferenceBlackImage(4, 4);
     ReferenceDrawQuad(target, texture, Rect(0.5f, 0.5f, 2, 2), {255, 255, 255}, BLEND_SOLID);
     const int expectedRed[4][4] = {{10, 20, 0, 0}, {30, 40, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};

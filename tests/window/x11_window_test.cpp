@@ -51,7 +51,8 @@ protected:
         observer_ = XOpenDisplay(nullptr);
         ASSERT_NE(observer_, nullptr) << "these tests need an X display (DISPLAY)";
         int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(observer_, &event, &error, &major, &minor)) << "the X server has no XTest";
+        ASSERT_TRUE(XTestQueryExtension(observer_, &event, &error, &major, &minor))
+            << "the X server has no XTest";
         window_ = OpenDesktopWindow(kTitle, kWidth, kHeight, GraphicsDriver::OpenGL);
         id_ = static_cast<X11WindowId>(reinterpret_cast<std::uintptr_t>(window_->NativeHandle()));
         escape_ = XKeysymToKeycode(observer_, XK_Escape);
@@ -140,7 +141,8 @@ TEST_F(X11WindowTest, ClientAreaIsCentredOnTheScreen) {
     const int screenHeight = DisplayHeight(observer_, DefaultScreen(observer_));
     int left = 0, top = 0;
     X11WindowId child = 0;
-    ASSERT_TRUE(XTranslateCoordinates(observer_, id_, DefaultRootWindow(observer_), 0, 0, &left, &top, &child));
+    ASSERT_TRUE(
+        XTranslateCoordinates(observer_, id_, DefaultRootWindow(observer_), 0, 0, &left, &top, &child));
     // left = screen width / 2 - 400, top = screen height / 2 - 300, halves truncated: on the
     // 1024 x 768 test screen (112, 84).
     EXPECT_EQ(left, screenWidth / 2 - 400);
@@ -171,8 +173,9 @@ TEST_F(X11WindowTest, MotifHintsOfferCloseAndMinimiseButNotMaximiseOrResize) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(observer_, id_, motif, 0, 5, False, motif, &type, &format, &count, &after, &data),
-              Success);
+    ASSERT_EQ(
+        XGetWindowProperty(observer_, id_, motif, 0, 5, False, motif, &type, &format, &count, &after, &data),
+        Success);
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(format, 32);
     ASSERT_EQ(count, 5u);
@@ -350,7 +353,8 @@ std::string OpenFailure(const char* display, GraphicsDriver driver = GraphicsDri
 }
 
 TEST(X11WindowOpen, FailuresNameTheReason) {
-    EXPECT_EQ(OpenFailure(":4711"), "cannot open the X display \":4711\": no X server accepts the connection");
+    EXPECT_EQ(OpenFailure(":4711"),
+              "cannot open the X display \":4711\": no X server accepts the connection");
     EXPECT_EQ(OpenFailure(nullptr), "cannot open the X display \"\": DISPLAY is not set");
     EXPECT_EQ(OpenFailure(std::getenv("DISPLAY"), GraphicsDriver::Direct3D9),
               "cannot open a window for Direct3D 9: this system has only the OpenGL driver");
