@@ -142,9 +142,6 @@ void Win32Window::Release() {
         opengl32_ = nullptr;
     }
     if (hwnd_ != nullptr) {
-        // Under Wine without a window manager DestroyWindow of a visible window waits about two
-        // seconds for the X server; hiding it first takes that wait out of the program's exit.
-        ShowWindow(hwnd_, SW_HIDE);
         DestroyWindow(hwnd_);
         hwnd_ = nullptr;
     }

@@ -35,14 +35,21 @@ mkdir -p "$(dirname "$prefix")"
 # CTest may start several programs at once; the first one creates the prefix, the others wait.
 exec 9>"$prefix.lock"
 flock 9
-if [[ ! -f $prefix/.spritebench-ready ]]; then
-  rm -rf "$prefix"
-  wineboot -i >/dev/null 2>&1
+# The settings' marker carries a version so that a change below reaches existing prefixes too.
+settings_marker=$prefix/.spritebench-settings-2
+if [[ ! -f $settings_marker ]]; then
+  if [[ ! -f $prefix/system.reg ]]; then
+    rm -rf "$prefix"
+    wineboot -i >/dev/null 2>&1
+  fi
   # Wine's Direct3D command thread (csmt) makes Direct3D 9 1.4-1.5x slower on this software
   # renderer; the tests' prefix turns it off. The programs themselves do not depend on it.
   wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wineserver -w
-  touch "$prefix/.spritebench-ready"
+  # No window manager runs on the tests' X server. Wine waits for one for two seconds whenever a
+  # window it lets the manager handle is hidden or destroyed; windows it manages itself close at once.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  rm -f "$prefix"/.spritebench-settings-*
+  touch "$settings_marker"
 fi
 # Keep one wineserver for the whole test run so each program starts in a fraction of a second
 # instead of a whole Wine start-up. It ends by itself a minute after the last program.
