@@ -215,6 +215,10 @@ void X11Window::Open(const char* title, int width, int height, GraphicsDriver dr
     }
     previousIoHandler_ = XSetIOErrorHandler(X11LostConnection);
     screen_ = DefaultScreen(display_);
+    // Holding a key reports releases between the repeated presses unless the server is told not to;
+    // IsRepeatRelease covers servers without XKB.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display_, True, &detectable);
 
     const X11GlVisual visual = ChooseGlVisual();
     try {
@@ -226,11 +230,6 @@ void X11Window::Open(const char* title, int width, int height, GraphicsDriver dr
     }
     XFree(visual.info);
     SetSwapIntervalZero();
-
-    // Holding a key reports releases between the repeated presses unless the server is told not to;
-    // IsRepeatRelease covers servers without XKB.
-    Bool detectable = False;
-    XkbSetDetectableAutoRepeat(display_, True, &detectable);
 }
 
 X11GlVisual X11Window::ChooseGlVisual() {
@@ -251,27 +250,20 @@ X11GlVisual X11Window::ChooseGlVisual() {
 }
 
 X11GlVisual X11Window::ChooseFbConfigVisual() {
-    const int attributes[] = {GLX_X_RENDERABLE,
-                              True,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_X_VISUAL_TYPE,
-                              GLX_TRUE_COLOR,
-                              GLX_DOUBLEBUFFER,
-                              True,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              0,
-                              GLX_STENCIL_SIZE,
-                              0,
-                              None};
+    // clang-format off
+    const int attributes[] = {
+        GLX_X_RENDERABLE, True,
+        GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+        GLX_RENDER_TYPE, GLX_RGBA_BIT,
+        GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
+        GLX_DOUBLEBUFFER, True,
+        GLX_RED_SIZE, 8,
+        GLX_GREEN_SIZE, 8,
+        GLX_BLUE_SIZE, 8,
+        GLX_DEPTH_SIZE, 0,
+        GLX_STENCIL_SIZE, 0,
+        None};
+    // clang-format on
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display_, screen_, attributes, &count);
     X11GlVisual best;
@@ -309,19 +301,17 @@ X11GlVisual X11Window::ChooseFbConfigVisual() {
 }
 
 X11GlVisual X11Window::ChooseLegacyVisual() {
-    int attributes[] = {GLX_RGBA,
-                        GLX_DOUBLEBUFFER,
-                        GLX_RED_SIZE,
-                        8,
-                        GLX_GREEN_SIZE,
-                        8,
-                        GLX_BLUE_SIZE,
-                        8,
-                        GLX_DEPTH_SIZE,
-                        0,
-                        GLX_STENCIL_SIZE,
-                        0,
-                        None};
+    // clang-format off
+    int attributes[] = {
+        GLX_RGBA,
+        GLX_DOUBLEBUFFER,
+        GLX_RED_SIZE, 8,
+        GLX_GREEN_SIZE, 8,
+        GLX_BLUE_SIZE, 8,
+        GLX_DEPTH_SIZE, 0,
+        GLX_STENCIL_SIZE, 0,
+        None};
+    // clang-format on
     X11GlVisual visual;
     visual.info = glXChooseVisual(display_, screen_, attributes);
     if (visual.info == nullptr) return visual;
