@@ -15,4 +15,6 @@ inline constexpr std::uint8_t kFont8x16[kFontGlyphCount][kFontCellHeight] = {
 #include "platform/font_8x16.inc"
 };
 
-inline constexpr bool FontHasGlyph(unsigned char ch) { return ch >= kFontFirstChar && ch <= kFontLastChar; }
+inline constexpr bool FontHasGlyph(unsigned char ch) {
+    return ch >= kFontFirstChar && ch <= kFontLastChar;
+}

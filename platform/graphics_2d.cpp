@@ -32,7 +32,8 @@ RgbaImage MakeFontTexture() {
         for (int row = 0; row < kFontCellHeight; ++row) {
             for (int col = 0; col < kFontCellWidth; ++col) {
                 if ((kFont8x16[glyph][row] & (0x80 >> col)) == 0) continue;
-                const std::size_t at = (static_cast<std::size_t>(slotY + row) * image.width + slotX + col) * 4;
+                const std::size_t at =
+                    (static_cast<std::size_t>(slotY + row) * image.width + slotX + col) * 4;
                 image.pixels[at + 0] = 255;
                 image.pixels[at + 1] = 255;
                 image.pixels[at + 2] = 255;
@@ -53,9 +54,13 @@ TexRect GlyphTexRect(unsigned char ch) {
                    (top + kFontCellHeight) * kInvHeight};
 }
 
-std::uint8_t ClampChannel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t ClampChannel(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
-OpaqueMaskView MaskOf(const TImage& image) { return {image.Width(), image.Height(), image.OpaqueMask().data()}; }
+OpaqueMaskView MaskOf(const TImage& image) {
+    return {image.Width(), image.Height(), image.OpaqueMask().data()};
+}
 
 }  // namespace
 
@@ -92,7 +97,8 @@ void Graphics2D::DrawString(std::string_view text, float x, float y) {
         const auto ch = static_cast<unsigned char>(c);
         if (!FontHasGlyph(ch)) continue;
         const double left = static_cast<double>(cell) * kFontCellWidth;
-        const ScreenQuad quad = TransformRect(t, left, 0, left + kFontCellWidth, kFontCellHeight, GlyphTexRect(ch));
+        const ScreenQuad quad =
+            TransformRect(t, left, 0, left + kFontCellWidth, kFontCellHeight, GlyphTexRect(ch));
         driver_.DrawQuad(fontTexture_, quad, colour_, blend_);
         ++cell;
     }
@@ -104,8 +110,8 @@ int Graphics2D::StringWidth(std::string_view text) {
     return count * kFontCellWidth;
 }
 
-bool Graphics2D::ImagesCollide(const TImage& a, float ax, float ay, float arot, float asx, float asy, const TImage& b,
-                               float bx, float by, float brot, float bsx, float bsy) {
+bool Graphics2D::ImagesCollide(const TImage& a, float ax, float ay, float arot, float asx, float asy,
+                               const TImage& b, float bx, float by, float brot, float bsx, float bsy) {
     return ImagesOverlap(MaskOf(a), OverlapPlacement{ax, ay, arot, asx, asy}, MaskOf(b),
                          OverlapPlacement{bx, by, brot, bsx, bsy});
 }

@@ -1,5 +1,5 @@
-// The overlap test: exact integer coverage on the snapped quads, row spans clipped per edge, and an
-// incremental inverse map along each span. Only pixels inside both quads are looked up in the masks.
+// The overlap test: exact integer coverage on the snapped quads, row spans from edges walked down the
+// rows, and an incremental inverse map along each span. Only pixels inside both quads reach the masks.
 #include "platform/image_overlap.h"
 
 #include <algorithm>
@@ -18,7 +18,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
 
 // One directed edge of the quad, oriented so that the inside has a positive edge function
 // E(P) = dx * (P.y - ay) - dy * (P.x - ax), all in subpixel units.
@@ -27,6 +29,49 @@ struct Edge {
     std::int64_t ax, ay;
     std::int64_t threshold;  // E must reach this: 0 on a top or left edge, 1 on the others
 };
+
+// The edge function less the edge's threshold at the centre of pixel (0, row): pixel i of the row is
+// inside the edge when this reaches kSubpixel * dy * i. It grows by kSubpixel * dx per row.
+std::int64_t RowStart(const Edge& e, std::int64_t row) {
+    return e.dx * (row * kSubpixel + kHalfPixel - e.ay) - e.dy * (kHalfPixel - e.ax) - e.threshold;
+}
+
+// Walks a sloped edge down the rows. Its bound on the row's pixels is floor(n / divisor), with
+// divisor = kSubpixel * |dy| (the last pixel inside when dy > 0, minus the first when dy < 0); it is
+// kept as a quotient and remainder that each row only adds to: exact, and no division per row.
+struct BoundWalker {
+    std::int64_t quotient, remainder, divisor, quotientStep, remainderStep;
+
+    void Start(std::int64_t n, std::int64_t nStep, std::int64_t d) {
+        divisor = d;
+        quotient = FloorDiv(n, d);
+        remainder = n - quotient * d;
+        quotientStep = FloorDiv(nStep, d);
+        remainderStep = nStep - quotientStep * d;
+    }
+
+    void NextRow() {
+        quotient += quotientStep;
+        remainder += remainderStep;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
+
+// A horizontal edge decides whole rows: narrows [top, bottom] to the rows inside it.
+void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
+    const std::int64_t n = RowStart(e, top);
+    const std::int64_t step = kSubpixel * e.dx;
+    if (step > 0) {
+        if (n < 0) top += CeilDiv(-n, step);
+    } else if (step < 0) {
+        bottom = std::min(bottom, top + FloorDiv(n, -step));
+    } else if (n < 0) {
+        bottom = top - 1;
+    }
+}
 
 struct PreparedImage {
     Edge edge[4];
@@ -90,28 +135,11 @@ bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedIma
     return true;
 }
 
-// Narrows [lo, hi] to the pixels of the row whose centres the quad covers.
-void ClipRow(const PreparedImage& image, std::int64_t centreY, std::int64_t& lo, std::int64_t& hi) {
-    for (const Edge& e : image.edge) {
-        // Along the row, E(i) = k - kSubpixel * dy * i.
-        const std::int64_t k = e.dx * (centreY - e.ay) - e.dy * (kHalfPixel - e.ax);
-        if (e.dy == 0) {
-            if (k < e.threshold) hi = lo - 1;
-        } else if (e.dy > 0) {
-            hi = std::min(hi, FloorDiv(k - e.threshold, kSubpixel * e.dy));
-        } else {
-            lo = std::max(lo, CeilDiv(e.threshold - k, -kSubpixel * e.dy));
-        }
-        if (lo > hi) return;
-    }
-}
-
 // floor(t) clamped into 0..size-1: a covered pixel centre can map a hair outside the image because
-// the quad's corners were rounded and snapped.
+// the quad's corners were rounded and snapped. Truncation already gives 0 for -1 < t < 0, and the
+// integer clamp compiles to conditional moves instead of branches.
 inline int TexelIndex(double t, int size) {
-    if (t < 0) return 0;
-    if (t >= size) return size - 1;
-    return static_cast<int>(t);
+    return std::clamp(static_cast<int>(t), 0, size - 1);
 }
 
 bool SpanHasCommonOpaque(const PreparedImage& a, const PreparedImage& b, std::int64_t row, std::int64_t lo,
@@ -146,19 +174,37 @@ bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
 
     const std::int64_t left = std::max(a.left, b.left);
     const std::int64_t right = std::min(a.right, b.right);
-    const std::int64_t top = std::max(a.top, b.top);
-    const std::int64_t bottom = std::min(a.bottom, b.bottom);
+    std::int64_t top = std::max(a.top, b.top);
+    std::int64_t bottom = std::min(a.bottom, b.bottom);
+    const Edge* edges[8];
+    for (int k = 0; k < 4; ++k) {
+        edges[k] = &a.edge[k];
+        edges[4 + k] = &b.edge[k];
+    }
+    for (const Edge* e : edges) {
+        if (e->dy == 0) ClipRows(*e, top, bottom);
+    }
     if (left > right || top > bottom) return false;
 
+    // Edges going down bound each row's span on the right, edges going up on the left.
+    BoundWalker rightBounds[8];
+    BoundWalker leftBounds[8];
+    int rightCount = 0;
+    int leftCount = 0;
+    for (const Edge* e : edges) {
+        if (e->dy > 0)
+            rightBounds[rightCount++].Start(RowStart(*e, top), kSubpixel * e->dx, kSubpixel * e->dy);
+        if (e->dy < 0)
+            leftBounds[leftCount++].Start(RowStart(*e, top), kSubpixel * e->dx, -kSubpixel * e->dy);
+    }
     for (std::int64_t row = top; row <= bottom; ++row) {
-        const std::int64_t centreY = row * kSubpixel + kHalfPixel;
         std::int64_t lo = left;
         std::int64_t hi = right;
-        ClipRow(a, centreY, lo, hi);
-        if (lo > hi) continue;
-        ClipRow(b, centreY, lo, hi);
-        if (lo > hi) continue;
-        if (SpanHasCommonOpaque(a, b, row, lo, hi)) return true;
+        for (int k = 0; k < rightCount; ++k) hi = std::min(hi, rightBounds[k].quotient);
+        for (int k = 0; k < leftCount; ++k) lo = std::max(lo, -leftBounds[k].quotient);
+        if (lo <= hi && SpanHasCommonOpaque(a, b, row, lo, hi)) return true;
+        for (int k = 0; k < rightCount; ++k) rightBounds[k].NextRow();
+        for (int k = 0; k < leftCount; ++k) leftBounds[k].NextRow();
     }
     return false;
 }

@@ -35,10 +35,14 @@ CosSin CosSinDegrees(double degrees) {
         s = std::cos(mirror);
     }
     switch (quarter) {
-        case 0: return {c, s};
-        case 1: return {-s, c};
-        case 2: return {-c, -s};
-        default: return {s, -c};
+        case 0:
+            return {c, s};
+        case 1:
+            return {-s, c};
+        case 2:
+            return {-c, -s};
+        default:
+            return {s, -c};
     }
 }
 

@@ -16,11 +16,11 @@ struct DriverCall {
     enum class Kind { CreateTexture, Clear, Present, DrawQuad };
 
     Kind kind = Kind::Clear;
-    int texture = -1;       // CreateTexture: the index handed out; DrawQuad: the texture drawn
-    ScreenQuad quad{};      // DrawQuad
-    Rgb8 colour{0, 0, 0};   // DrawQuad
-    int blend = 0;          // DrawQuad
-    int width = 0;          // CreateTexture: the image's size
+    int texture = -1;      // CreateTexture: the index handed out; DrawQuad: the texture drawn
+    ScreenQuad quad{};     // DrawQuad
+    Rgb8 colour{0, 0, 0};  // DrawQuad
+    int blend = 0;         // DrawQuad
+    int width = 0;         // CreateTexture: the image's size
     int height = 0;
 };
 
@@ -30,7 +30,10 @@ public:
 
     // The back buffer ReadBackBuffer reports: opaque black of this size (nothing is rasterised).
     explicit RecordingDriver(std::size_t capacity = kDefaultCapacity, int width = 800, int height = 600)
-        : calls_(std::make_unique<DriverCall[]>(capacity)), capacity_(capacity), width_(width), height_(height) {}
+        : calls_(std::make_unique<DriverCall[]>(capacity)),
+          capacity_(capacity),
+          width_(width),
+          height_(height) {}
 
     int CreateTexture(const RgbaImage& image) override {
         const int index = static_cast<int>(textures_.size());

@@ -10,7 +10,8 @@ namespace {
 std::string Picture(unsigned char ch) {
     std::string out;
     for (int row = 0; row < kFontCellHeight; ++row) {
-        for (int col = 0; col < kFontCellWidth; ++col) out += (kFont8x16[ch - kFontFirstChar][row] & (0x80 >> col)) ? '#' : '.';
+        for (int col = 0; col < kFontCellWidth; ++col)
+            out += (kFont8x16[ch - kFontFirstChar][row] & (0x80 >> col)) ? '#' : '.';
         out += '\n';
     }
     return out;

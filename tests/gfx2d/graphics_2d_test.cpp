@@ -170,8 +170,8 @@ struct TextCase {
     std::string text;
     float scale, rotation;
     std::vector<std::array<float, 2>> origins;  // top-left corner of each drawn cell
-    float cellRight[2];                          // top-right corner of the first cell
-    float cellBottomLeft[2];                     // bottom-left corner of the first cell
+    float cellRight[2];                         // top-right corner of the first cell
+    float cellBottomLeft[2];                    // bottom-left corner of the first cell
 };
 
 TEST_F(Graphics2DTest, TextDrawsOneQuadPerCharacterAlongTheTurnedAxis) {
@@ -181,8 +181,15 @@ TEST_F(Graphics2DTest, TextDrawsOneQuadPerCharacterAlongTheTurnedAxis) {
         {"90 degrees runs down", "abc", 1, 90, {{{40, 20}}, {{40, 28}}, {{40, 36}}}, {40, 28}, {24, 20}},
         {"180 runs left", "ab", 1, 180, {{{40, 20}}, {{32, 20}}}, {32, 20}, {40, 4}},
         {"270 runs up", "ab", 1, 270, {{{40, 20}}, {{40, 12}}}, {40, 12}, {56, 20}},
-        {"out-of-range bytes skipped", std::string("a\tb\x80\xff\x1f" "c\x7f", 8), 1, 0,
-         {{{40, 20}}, {{48, 20}}, {{56, 20}}, {{64, 20}}}, {48, 20}, {40, 36}},
+        {"out-of-range bytes skipped",
+         std::string("a\tb\x80\xff\x1f"
+                     "c\x7f",
+                     8),
+         1,
+         0,
+         {{{40, 20}}, {{48, 20}}, {{56, 20}}, {{64, 20}}},
+         {48, 20},
+         {40, 36}},
         {"empty", "", 1, 0, {}, {0, 0}, {0, 0}},
     };
     for (const auto& k : cases) {

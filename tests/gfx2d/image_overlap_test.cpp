@@ -45,9 +45,9 @@ Mask HoledSprite() {
             const double dy = y + 0.5 - 16;
             const double r = std::sqrt(dx * dx + dy * dy);
             bool on = r < 15.5;
-            if (r > 9 && r < 11) on = false;            // a transparent ring
-            if (x % 4 == 1 && y % 4 == 2) on = false;   // pinholes
-            if (x > 20 && y < 8) on = true;             // a solid notch in the top-right corner
+            if (r > 9 && r < 11) on = false;           // a transparent ring
+            if (x % 4 == 1 && y % 4 == 2) on = false;  // pinholes
+            if (x > 20 && y < 8) on = true;            // a solid notch in the top-right corner
             m.opaque.push_back(on ? 1 : 0);
         }
     }
@@ -57,7 +57,9 @@ Mask HoledSprite() {
 // ---- Reference: the coverage rule applied directly, one pixel at a time ---------------------------
 
 // The driver's float corners snapped to 1/256 pixel, rounded half up.
-std::int64_t SnapRef(float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * 256.0 + 0.5)); }
+std::int64_t SnapRef(float v) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * 256.0 + 0.5));
+}
 
 struct RefPlacement {
     bool valid = false;
@@ -70,9 +72,8 @@ struct RefPlacement {
 RefPlacement MakeRef(const Mask& mask, const OverlapPlacement& at) {
     RefPlacement r;
     if (at.scaleX == 0 || at.scaleY == 0) return r;
-    const ScreenQuad q =
-        TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0, mask.width, mask.height,
-                      kWholeTexture);
+    const ScreenQuad q = TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0,
+                                       mask.width, mask.height, kWholeTexture);
     r.minX = r.maxX = q.corner[0].x;
     r.minY = r.maxY = q.corner[0].y;
     for (int k = 0; k < 4; ++k) {
@@ -109,7 +110,7 @@ bool CoversRef(const RefPlacement& r, long i, long j) {
         const std::int64_t inward = centroidSide > 0 ? 1 : -1;
         if (side * inward > 0) continue;
         if (side != 0) return false;
-        const bool top = by == ay && (bx - ax) * inward > 0;   // moving down from the edge goes inside
+        const bool top = by == ay && (bx - ax) * inward > 0;    // moving down from the edge goes inside
         const bool left = by != ay && -(by - ay) * inward > 0;  // moving right from the edge goes inside
         if (!top && !left) return false;
     }
@@ -137,7 +138,8 @@ bool OverlapRef(const Mask& a, const OverlapPlacement& pa, const Mask& b, const 
     const long y1 = static_cast<long>(std::ceil(std::min(ra.maxY, rb.maxY))) + 1;
     for (long j = y0; j <= y1; ++j)
         for (long i = x0; i <= x1; ++i)
-            if (CoversRef(ra, i, j) && CoversRef(rb, i, j) && OpaqueAtRef(a, ra, i, j) && OpaqueAtRef(b, rb, i, j))
+            if (CoversRef(ra, i, j) && CoversRef(rb, i, j) && OpaqueAtRef(a, ra, i, j) &&
+                OpaqueAtRef(b, rb, i, j))
                 return true;
     return false;
 }
@@ -179,12 +181,27 @@ TEST(ImagesOverlap, HandMadeCases) {
         {"far apart", &solid4, {0, 0, 0, 1, 1}, &solid4, {400, 300, 0, 1, 1}, false},
         {"fully transparent image", &clear, {0, 0, 0, 1, 1}, &solid4, {0, 0, 0, 1, 1}, false},
         // Only texel (3,3) of a and (0,0) of b are opaque.
-        {"exactly one opaque pixel in common", &bottomRight, {0, 0, 0, 1, 1}, &topLeft, {3, 3, 0, 1, 1}, true},
+        {"exactly one opaque pixel in common",
+         &bottomRight,
+         {0, 0, 0, 1, 1},
+         &topLeft,
+         {3, 3, 0, 1, 1},
+         true},
         {"opaque texels one pixel apart", &bottomRight, {0, 0, 0, 1, 1}, &topLeft, {4, 4, 0, 1, 1}, false},
-        {"boxes overlap, opaque texels do not", &bottomRight, {0, 0, 0, 1, 1}, &topLeft, {2, 2, 0, 1, 1}, false},
+        {"boxes overlap, opaque texels do not",
+         &bottomRight,
+         {0, 0, 0, 1, 1},
+         &topLeft,
+         {2, 2, 0, 1, 1},
+         false},
         // Interleaved checkerboards: the holes of one hold the other's opaque texels.
         {"interleaved checkers", &checker, {10, 10, 0, 1, 1}, &antiChecker, {10, 10, 0, 1, 1}, false},
-        {"interleaved checkers at scale 2", &checker, {10, 10, 0, 2, 2}, &antiChecker, {10, 10, 0, 2, 2}, false},
+        {"interleaved checkers at scale 2",
+         &checker,
+         {10, 10, 0, 2, 2},
+         &antiChecker,
+         {10, 10, 0, 2, 2},
+         false},
         {"checkers shifted by a pixel", &checker, {10, 10, 0, 1, 1}, &antiChecker, {11, 10, 0, 1, 1}, true},
         {"checker on itself", &checker, {10, 10, 0, 1, 1}, &checker, {10, 10, 0, 1, 1}, true},
         // Scale 0 covers nothing, even on an identical placement.
@@ -208,7 +225,12 @@ TEST(ImagesOverlap, HandMadeCases) {
         // Pixel centre (100.5, 106.5): u = (0.5c + 6.5sn)/10 = 0.43, v = (-0.5sn + 6.5c)/10 = 0.49, inside.
         {"37 degrees, inside", &tenSquare, {100, 100, 37, 10, 10}, &dot, {100, 106, 0, 1, 1}, true},
         // (106.5, 106.5): u = 0.91, v = 0.13, inside near the right corner.
-        {"37 degrees, near the right corner", &tenSquare, {100, 100, 37, 10, 10}, &dot, {106, 106, 0, 1, 1}, true},
+        {"37 degrees, near the right corner",
+         &tenSquare,
+         {100, 100, 37, 10, 10},
+         &dot,
+         {106, 106, 0, 1, 1},
+         true},
         // (107.5, 105.5): u = 0.93, v = -0.012, just outside the top edge.
         {"37 degrees, just outside", &tenSquare, {100, 100, 37, 10, 10}, &dot, {107, 105, 0, 1, 1}, false},
         // (108.5, 100.5): v = -0.47, well outside.
@@ -302,9 +324,9 @@ Tally CompareWithReference(int count) {
         const bool slow = OverlapRef(sprite, first, sprite, second);
         if (fast != slow) {
             ++tally.mismatches;
-            ADD_FAILURE() << "placement " << n << ": fast " << fast << ", reference " << slow << "; first (" << first.x
-                          << ", " << first.y << ", " << first.rotation << "), second (" << second.x << ", " << second.y
-                          << ", " << second.rotation << "), scale " << s;
+            ADD_FAILURE() << "placement " << n << ": fast " << fast << ", reference " << slow << "; first ("
+                          << first.x << ", " << first.y << ", " << first.rotation << "), second (" << second.x
+                          << ", " << second.y << ", " << second.rotation << "), scale " << s;
         }
         (slow ? tally.hits : tally.misses)++;
     }
@@ -331,10 +353,10 @@ TEST(ImagesOverlap, AgreesWithTheReferenceOnCrowdedPlacements) {
         const auto sA = static_cast<float>(random.Range(1, 4));
         const auto sB = static_cast<float>(random.Range(1, 3));
         const auto rotB = static_cast<float>(random.Range(1, 360));
-        const OverlapPlacement a{static_cast<float>(random.Range(90, 110)), static_cast<float>(random.Range(90, 110)),
-                                 rotA, sA, sA};
-        const OverlapPlacement b{static_cast<float>(random.Range(0, 200)), static_cast<float>(random.Range(0, 200)),
-                                 rotB, sB, sB};
+        const OverlapPlacement a{static_cast<float>(random.Range(90, 110)),
+                                 static_cast<float>(random.Range(90, 110)), rotA, sA, sA};
+        const OverlapPlacement b{static_cast<float>(random.Range(0, 200)),
+                                 static_cast<float>(random.Range(0, 200)), rotB, sB, sB};
         const Mask& other = (n % 2 == 0) ? dot : sprite;
         const bool fast = Overlap(sprite, a, other, b);
         const bool slow = OverlapRef(sprite, a, other, b);

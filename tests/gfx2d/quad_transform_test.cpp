@@ -14,9 +14,8 @@ struct CosSinCase {
 
 TEST(CosSinDegrees, IsExactAtQuarterTurnsWhateverTheWinding) {
     const CosSinCase cases[] = {
-        {0, 1, 0},    {90, 0, 1},    {180, -1, 0},  {270, 0, -1},  {360, 1, 0},
-        {450, 0, 1},  {-90, 0, -1},  {-180, -1, 0}, {-270, 0, 1},  {720, 1, 0},
-        {-360, 1, 0}, {1080 + 90, 0, 1},
+        {0, 1, 0},    {90, 0, 1},    {180, -1, 0}, {270, 0, -1}, {360, 1, 0},  {450, 0, 1},
+        {-90, 0, -1}, {-180, -1, 0}, {-270, 0, 1}, {720, 1, 0},  {-360, 1, 0}, {1080 + 90, 0, 1},
     };
     for (const auto& k : cases) {
         const CosSin cs = CosSinDegrees(k.degrees);
@@ -30,9 +29,9 @@ TEST(CosSinDegrees, MatchesTheTrigonometryOfTheAngle) {
     const double h = std::sqrt(3.0) / 2;
     const double r = std::sqrt(0.5);
     const CosSinCase cases[] = {
-        {30, h, 0.5},    {60, 0.5, h},     {45, r, r},       {135, -r, r},   {225, -r, -r},
-        {315, r, -r},    {120, -0.5, h},   {210, -h, -0.5},  {300, 0.5, -h}, {-30, h, -0.5},
-        {390, h, 0.5},   {37, 0.79863551004729283, 0.60181502315204827},
+        {30, h, 0.5},   {60, 0.5, h},   {45, r, r},     {135, -r, r},
+        {225, -r, -r},  {315, r, -r},   {120, -0.5, h}, {210, -h, -0.5},
+        {300, 0.5, -h}, {-30, h, -0.5}, {390, h, 0.5},  {37, 0.79863551004729283, 0.60181502315204827},
     };
     for (const auto& k : cases) {
         const CosSin cs = CosSinDegrees(k.degrees);
@@ -73,11 +72,18 @@ TEST(TransformRect, PlacesTheCornersAroundTheTopLeftPivot) {
         {"180 degrees", 100, 50, 180, 1, 32, 16, {{100, 50}, {68, 50}, {68, 34}, {100, 34}}},
         {"270 degrees", 100, 50, 270, 1, 32, 16, {{100, 50}, {100, 18}, {116, 18}, {116, 50}}},
         {"-90 is 270", 100, 50, -90, 1, 32, 16, {{100, 50}, {100, 18}, {116, 18}, {116, 50}}},
-        {"fractional pivot", 10.25f, 20.5f, 180, 2, 4, 4, {{10.25f, 20.5f}, {2.25f, 20.5f}, {2.25f, 12.5f}, {10.25f, 12.5f}}},
+        {"fractional pivot",
+         10.25f,
+         20.5f,
+         180,
+         2,
+         4,
+         4,
+         {{10.25f, 20.5f}, {2.25f, 20.5f}, {2.25f, 12.5f}, {10.25f, 12.5f}}},
     };
     for (const auto& k : cases) {
-        const ScreenQuad q = TransformRect(MakeImageToScreen(k.x, k.y, k.rotation, k.scale, k.scale), 0, 0, k.w, k.h,
-                                           kWholeTexture);
+        const ScreenQuad q = TransformRect(MakeImageToScreen(k.x, k.y, k.rotation, k.scale, k.scale), 0, 0,
+                                           k.w, k.h, kWholeTexture);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(q.corner[i].x, k.expected[i][0]) << k.name << " corner " << i;
             EXPECT_EQ(q.corner[i].y, k.expected[i][1]) << k.name << " corner " << i;
