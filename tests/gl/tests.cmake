@@ -21,4 +21,6 @@ gtest_discover_tests(gl_driver_tests PROPERTIES LABELS gl)
 
 add_executable(window_tests ${CMAKE_CURRENT_LIST_DIR}/../window/x11_window_test.cpp)
 target_link_libraries(window_tests PRIVATE spritebench_x11 X11::Xtst GTest::gtest_main)
-gtest_discover_tests(window_tests PROPERTIES LABELS gl)
+# They move the keyboard focus and press keys through the X server: never two at a time on one
+# display (ctest -j), nor beside anything else that does (lock name x11_keyboard).
+gtest_discover_tests(window_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
