@@ -330,7 +330,7 @@ X11GlVisual X11Window::ChooseLegacyVisual() {
 
 void X11Window::CreateNativeWindow(const X11GlVisual& visual, const char* title, int width, int height) {
     const X11WindowId root = RootWindow(display_, screen_);
-    // Centred by the rules of the original program: halves truncated, the client area's corner placed.
+    // Centred with the halves truncated; the position is that of the client area's corner.
     const int left = DisplayWidth(display_, screen_) / 2 - width / 2;
     const int top = DisplayHeight(display_, screen_) / 2 - height / 2;
 
