@@ -6,10 +6,28 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/font_8x16.h"
 #include "tests/doubles/recording_driver.h"
+
+// Every allocation in this test program is counted, so a test can show that drawing allocates nothing.
+// free is reached through a pointer the compiler cannot see through: GCC otherwise takes the
+// replaced operators for a mismatched new/free pair.
+namespace {
+std::size_t allocationCount = 0;
+void (*volatile releaseMemory)(void*) = std::free;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { releaseMemory(p); }
+void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
 
 namespace {
 
@@ -154,6 +172,23 @@ TEST_F(Graphics2DTest, DefaultsAreWhiteMaskedUnscaledUpright) {
     EXPECT_EQ(graphics.ScaleX(), 1.0f);
     EXPECT_EQ(graphics.ScaleY(), 1.0f);
     EXPECT_EQ(graphics.Rotation(), 0.0f);
+}
+
+TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
+    const auto image = graphics.CreateImage(SolidImage(8, 8, 255));
+    const std::string text = "Test 24 : sprites 16->256 : Masked - Plain";
+    const std::size_t before = allocationCount;
+    for (int i = 0; i < 100; ++i) {
+        graphics.SetScale(static_cast<float>(i % 9), static_cast<float>(i % 9));
+        graphics.SetRotation(static_cast<float>(i * 7));
+        graphics.SetColor(i, 2 * i, 3 * i);
+        graphics.SetBlend(i % 2 == 0 ? BLEND_ADD : BLEND_MULTIPLY);
+        graphics.DrawImage(*image, 10, 20);
+        graphics.DrawString(text, 0, 0);
+        Graphics2D::ImagesCollide(*image, 100, 100, static_cast<float>(i), 8, 8, *image, 120, 110, 45, 8, 8);
+    }
+    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(driver.CountOf(DriverCall::Kind::DrawQuad), 100u * (1 + text.size()));
 }
 
 TEST_F(Graphics2DTest, RepeatedDrawsAreNeverMerged) {
