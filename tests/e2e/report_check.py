@@ -32,12 +32,12 @@ def parse_report(data: bytes):
         result = {"size": {}, "collision": {}}
         for group_index, group in enumerate(SIZE_ROWS):
             for offset, fps in ((1, 50), (2, 30)):
-                line = table[3 + 3 * group_index + offset]
+                line = table[2 + 3 * group_index + offset]
                 if not line.startswith(f"\t|{group} | {fps} fps   | "):
                     raise ReportError(f"unexpected row {line!r}")
                 cells = line[22:-2].split(" | ")
                 result["size"][(group.strip(), fps)] = [int(c) for c in cells]
-        for offset, fps in ((17, 50), (18, 30)):
+        for offset, fps in ((18, 50), (19, 30)):
             line = table[offset]
             if not line.startswith(f"\t| {fps} fps            | "):
                 raise ReportError(f"unexpected collision row {line!r}")
