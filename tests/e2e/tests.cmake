@@ -9,3 +9,19 @@ if(NOT WIN32)
   set_tests_properties(e2e_gl_full_run e2e_gl_escape PROPERTIES LABELS e2e TIMEOUT 900 RUN_SERIAL TRUE
     RESOURCE_LOCK x11_keyboard)
 endif()
+
+# Fault matrix: one test per broken thing.
+if(NOT WIN32)
+  set(SPRITEBENCH_FAULT_ROWS image_missing image_directory image_not_png image_truncated image_empty
+    image_huge_header report_directory report_full_device report_fails_after_pass_1 no_display
+    display_without_glx display_goes_away killed_in_pass_2)
+  foreach(row IN LISTS SPRITEBENCH_FAULT_ROWS)
+    add_test(NAME e2e_gl_fault_${row}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/fault_matrix.py $<TARGET_FILE:spritebench-gl> ${row})
+    set_tests_properties(e2e_gl_fault_${row} PROPERTIES LABELS e2e TIMEOUT 600
+      ENVIRONMENT "SPRITEBENCH_TESTDATA_DIR=${SPRITEBENCH_TESTDATA_DIR}")
+  endforeach()
+  # Rows that press keys or time a run use the display alone.
+  set_tests_properties(e2e_gl_fault_report_full_device e2e_gl_fault_report_fails_after_pass_1
+    e2e_gl_fault_killed_in_pass_2 PROPERTIES RESOURCE_LOCK x11_keyboard)
+endif()

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Faults around the real program: each row runs it in a scratch folder with one thing broken and checks
+the exit code, the one line on standard error naming what failed, and what is left of the report.
+
+  fault_matrix.py PROGRAM ROW     run one row (see ROWS); `fault_matrix.py PROGRAM list` names them
+"""
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from report_check import ReportError  # noqa: E402
+from run_program import find_window, hold_escape, report_name, scratch_copy  # noqa: E402
+
+TESTDATA = os.environ.get("SPRITEBENCH_TESTDATA_DIR", "")
+
+
+def run(target, folder, env=None, timeout=120, preexec=None):
+    return subprocess.run([target], cwd=folder, env=env, capture_output=True, timeout=timeout, preexec_fn=preexec)
+
+
+def expect_failure(done, program, message):
+    name = os.path.basename(program)
+    if done.returncode == 0:
+        raise ReportError(f"exit code 0, expected a failure; stderr {done.stderr!r}")
+    if done.returncode < 0:
+        raise ReportError(f"killed by signal {-done.returncode}; stderr {done.stderr!r}")
+    expected = f"{name}: {message}\n".encode()
+    if done.stderr != expected:
+        raise ReportError(f"stderr {done.stderr!r}, expected {expected!r}")
+    if done.stdout:
+        raise ReportError(f"printed to standard output: {done.stdout!r}")
+
+
+def expect_no_report(folder, program):
+    if os.path.exists(os.path.join(folder, report_name(program))):
+        raise ReportError("a report was created although the run never started")
+
+
+def replace_image(folder, make):
+    path = os.path.join(folder, "QPlatTrans.png")
+    os.remove(path)
+    make(path)
+
+
+def image_row(message, make):
+    def row(program):
+        folder, target = scratch_copy(program)
+        replace_image(folder, make)
+        done = run(target, folder)
+        expect_failure(done, program, f'cannot load sprite image "QPlatTrans.png": {message}')
+        expect_no_report(folder, program)
+        shutil.rmtree(folder)
+    return row
+
+
+def write_bytes(data):
+    return lambda path: open(path, "wb").write(data)
+
+
+def truncated_copy(path):
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "QPlatTrans.png"),
+              "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[: len(data) // 2])
+
+
+def testdata_copy(name):
+    return lambda path: shutil.copy(os.path.join(TESTDATA, "hostile", name), path)
+
+
+def report_is_directory(program):
+    folder, target = scratch_copy(program)
+    os.mkdir(os.path.join(folder, report_name(program)))
+    done = run(target, folder)
+    expect_failure(done, program, f'cannot create report "{report_name(program)}": Is a directory')
+    shutil.rmtree(folder)
+
+
+def run_escaped(target, folder, preexec=None):
+    """Starts the program and holds Escape at once: pass 1 ends early and pass 2 after one frame."""
+    process = subprocess.Popen([target], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               preexec_fn=preexec)
+    try:
+        window = find_window("Tarnwick Application", 60)
+        time.sleep(0.5)
+        hold_escape(window)
+        out, err = process.communicate(timeout=120)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return subprocess.CompletedProcess(process.args, process.returncode, out, err)
+
+
+def report_on_full_device(program):
+    folder, target = scratch_copy(program)
+    os.symlink("/dev/full", os.path.join(folder, report_name(program)))
+    done = run_escaped(target, folder)
+    expect_failure(done, program, f'cannot write report "{report_name(program)}": No space left on device')
+    shutil.rmtree(folder)
+
+
+def limit_file_size_after_pass_1():
+    # Pass 1's header and tables take 2133 bytes; the limit falls inside pass 2's tables. Writes past
+    # it fail with EFBIG instead of killing the process.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (3072, 3072))
+
+
+def report_fails_after_pass_1(program):
+    folder, target = scratch_copy(program)
+    done = run_escaped(target, folder, preexec=limit_file_size_after_pass_1)
+    expect_failure(done, program, f'cannot write report "{report_name(program)}": File too large')
+    with open(os.path.join(folder, report_name(program)), "rb") as f:
+        data = f.read()
+    lines = data.split(b"\r\n")
+    if len(data) != 3072 or lines[7] != b"|  Test One : Graphics" + b" " * 53 + b"|" or lines[29] != b"\t|" + b"-" * 74 + b"|":
+        raise ReportError(f"pass 1's header and tables are not intact ({len(data)} bytes)")
+    shutil.rmtree(folder)
+
+
+def no_display(program):
+    folder, target = scratch_copy(program)
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    done = run(target, folder, env=env)
+    if done.returncode != 1 or not done.stderr.startswith(f"{os.path.basename(program)}: cannot open the X display".encode()):
+        raise ReportError(f"exit {done.returncode}, stderr {done.stderr!r}")
+    if done.stderr.count(b"\n") != 1:
+        raise ReportError(f"more than one line on standard error: {done.stderr!r}")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def start_xvfb(*extra):
+    for number in range(141, 180):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", *extra],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo", "-display", f":{number}"], capture_output=True).returncode == 0:
+                return server, f":{number}"
+            if server.poll() is not None:
+                break
+            time.sleep(0.1)
+        server.kill()
+        server.wait()
+    raise ReportError("cannot start a private Xvfb")
+
+
+def display_without_glx(program):
+    folder, target = scratch_copy(program)
+    server, display = start_xvfb("-extension", "GLX")
+    try:
+        done = run(target, folder, env=dict(os.environ, DISPLAY=display))
+    finally:
+        server.terminate()
+        server.wait()
+    name = os.path.basename(program).encode()
+    if done.returncode != 1 or not done.stderr.startswith(name + b": ") or done.stderr.count(b"\n") != 1 \
+            or b"GLX" not in done.stderr:
+        raise ReportError(f"exit {done.returncode}, stderr {done.stderr!r}")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def display_goes_away(program):
+    folder, target = scratch_copy(program)
+    server, display = start_xvfb()
+    process = subprocess.Popen([target], cwd=folder, env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        found = subprocess.run(["sh", "-c", f"for i in $(seq 100); do DISPLAY={display} xdotool search --name "
+                                f"'Tarnwick Application' && exit 0; sleep 0.1; done; exit 1"], capture_output=True)
+        if found.returncode != 0:
+            raise ReportError("the window never appeared")
+        time.sleep(1.0)
+        server.kill()
+        server.wait()
+        out, err = process.communicate(timeout=30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        if server.poll() is None:
+            server.kill()
+            server.wait()
+    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+                   "lost the connection to the X display")
+    shutil.rmtree(folder)
+
+
+def killed_in_pass_2(program):
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    process = subprocess.Popen([target], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 600
+        while time.monotonic() < deadline:
+            if os.path.exists(report) and b"Test Two" in open(report, "rb").read():
+                break
+            if process.poll() is not None:
+                raise ReportError("the program ended before pass 2")
+            time.sleep(0.05)
+        else:
+            raise ReportError("pass 2 never started")
+        process.kill()
+        process.wait()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    with open(report, "rb") as f:
+        data = f.read()
+    lines = data.split(b"\r\n")
+    # Pass 1: 9 header lines and 21 table lines, then pass 2's 5 header lines, each with CR LF.
+    if len(lines) != 36 or lines[-1] != b"":
+        raise ReportError(f"{len(lines) - 1} lines on disk, expected 35")
+    if not lines[9].startswith(b"\t|---") or not lines[29].startswith(b"\t|---") or b"Test Two" not in lines[33]:
+        raise ReportError("pass 1's tables are not intact")
+    rows = [line.split(b"|")[3:-1] for line in lines[12:14]] + [line.split(b"|")[2:-2] for line in lines[27:29]]
+    for cells in rows:
+        if len(cells) < 4 or not any(int(c) for c in cells):
+            raise ReportError(f"pass 1 row has no counts: {cells!r}")
+    shutil.rmtree(folder)
+
+
+ROWS = {
+    "image_missing": image_row("no such file", lambda path: None),
+    "image_directory": image_row("is a directory", os.mkdir),
+    "image_not_png": image_row("not a PNG file", write_bytes(b"GIF89a this is not a png" * 10)),
+    "image_truncated": image_row("file is truncated", truncated_copy),
+    "image_empty": image_row("file is empty", write_bytes(b"")),
+    "image_huge_header": image_row("image of 100000 x 100000 pixels is larger than the 16384 x 16384 limit",
+                                   testdata_copy("huge_header_truncated_idat.png")),
+    "report_directory": report_is_directory,
+    "report_full_device": report_on_full_device,
+    "report_fails_after_pass_1": report_fails_after_pass_1,
+    "no_display": no_display,
+    "display_without_glx": display_without_glx,
+    "display_goes_away": display_goes_away,
+    "killed_in_pass_2": killed_in_pass_2,
+}
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program, row = sys.argv[1], sys.argv[2]
+    if row == "list":
+        print(";".join(ROWS))
+        return 0
+    try:
+        ROWS[row](program)
+    except (ReportError, subprocess.TimeoutExpired) as error:
+        print(f"FAIL {row}: {error}", file=sys.stderr)
+        return 1
+    print(f"{row}: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
