@@ -8,7 +8,8 @@
 //   a centre exactly on an edge counts only for a top or left edge (y down), so two quads sharing
 //   an edge never both cover a pixel on it.
 // - A covered pixel shows texel (floor(u), floor(v)), clamped into the image, where (u, v) is the
-//   pixel centre mapped back through the exact inverse of the image-to-screen map.
+//   pixel centre mapped back, in double precision, through the inverse of the image-to-screen map.
+// - Pixels count wherever they are: the test is not clipped to the window.
 // - Scale 0, an empty image, or a corner that is not finite or lies beyond kOverlapCoordinateLimit
 //   pixels from the origin covers nothing.
 #pragma once
