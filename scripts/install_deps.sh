@@ -31,6 +31,7 @@ packages=(
   googletest
   xvfb
   xdotool
+  imagemagick
 )
 
 sudo_cmd=()

@@ -2,6 +2,7 @@
 # Runs a Windows program of the cross build under Wine in the build's own prefix and passes its exit
 # code through. CTest calls it as the cross-compiling emulator:
 #   run_under_wine.sh --prefix BUILD/wineprefix PROGRAM.exe [ARGS...]
+#   run_under_wine.sh --prefix BUILD/wineprefix --prepare   (only creates and sets up the prefix)
 #   run_under_wine.sh --prefix BUILD/wineprefix --stop      (ends the prefix's wineserver)
 # Windows open on $DISPLAY; the caller provides the X server (an Xvfb for tests).
 set -euo pipefail
@@ -15,7 +16,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 if [[ -z $prefix || $# -eq 0 ]]; then
-  echo "usage: run_under_wine.sh --prefix DIR (--stop | PROGRAM [ARGS...])" >&2
+  echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | PROGRAM [ARGS...])" >&2
   exit 2
 fi
 
@@ -50,6 +51,9 @@ if [[ ! -f $settings_marker ]]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   rm -f "$prefix"/.spritebench-settings-*
   touch "$settings_marker"
+fi
+if [[ $1 == --prepare ]]; then
+  exit 0
 fi
 # Keep one wineserver for the whole test run so each program starts in a fraction of a second
 # instead of a whole Wine start-up. It ends by itself a minute after the last program.

@@ -85,6 +85,21 @@ INSTANTIATE_TEST_SUITE_P(Titles, WindowTitleTest,
 
 class Win32WindowKeys : public ::testing::Test {
 protected:
+    // Under Wine the X server's focus events for a new window come in a little after it is shown, and
+    // each brings a WM_ACTIVATEAPP that clears the keys. Let them all arrive before the test posts any.
+    void SetUp() override {
+        int quietDrains = 0;
+        for (int i = 0; i < 400 && quietDrains < 10; ++i) {
+            // The window of the test program before may still hold the X focus for a moment.
+            if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
+            window_->KeyDown(KEY_ESCAPE);
+            const bool settled = GetForegroundWindow() == hwnd_ && GetActiveWindow() == hwnd_ && GetFocus() == hwnd_;
+            quietDrains = settled && !GetQueueStatus(QS_ALLINPUT) ? quietDrains + 1 : 0;
+            Sleep(5);
+        }
+        ASSERT_EQ(GetForegroundWindow(), hwnd_) << "the window never became the foreground window";
+    }
+
     std::unique_ptr<Window> window_ = OpenDesktopWindow(kTitle, 800, 600, GraphicsDriver::Direct3D9);
     HWND hwnd_ = HandleOf(*window_);
 
@@ -157,11 +172,6 @@ TEST_F(Win32WindowKeys, SystemKeyMessagesCountLikeOthers) {
 
 // The path a person's key press takes: input injected into the system, delivered to the focused window.
 TEST_F(Win32WindowKeys, InjectedEscapeReachesTheFocusedWindow) {
-    SetForegroundWindow(hwnd_);
-    SetFocus(hwnd_);
-    window_->KeyDown(KEY_ESCAPE);
-    ASSERT_EQ(GetForegroundWindow(), hwnd_);
-
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = VK_ESCAPE;
