@@ -49,6 +49,8 @@ if [[ ! -f $settings_marker ]]; then
   # No window manager runs on the tests' X server. Wine waits for one for two seconds whenever a
   # window it lets the manager handle is hidden or destroyed; windows it manages itself close at once.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # wineboot leaves set-up work running in the background; let it finish before any test starts.
+  wineserver -w
   rm -f "$prefix"/.spritebench-settings-*
   touch "$settings_marker"
 fi
