@@ -19,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$runner" --prefix "$prefix" "$program" "$driver" >"$work/out" 2>"$work/err" &
+"$runner" --prefix "$prefix" --live "$program" "$driver" >"$work/out" 2>"$work/err" &
 program_pid=$!
 
 for _ in $(seq 1 300); do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine in the build's own prefix and passes its exit
 # code through. CTest calls it as the cross-compiling emulator:
-#   run_under_wine.sh --prefix BUILD/wineprefix PROGRAM.exe [ARGS...]
+#   run_under_wine.sh --prefix BUILD/wineprefix [--live] PROGRAM.exe [ARGS...]
 #   run_under_wine.sh --prefix BUILD/wineprefix --prepare   (only creates and sets up the prefix)
 #   run_under_wine.sh --prefix BUILD/wineprefix --stop      (ends the prefix's wineserver)
 # Windows open on $DISPLAY; the caller provides the X server (an Xvfb for tests).
@@ -16,7 +16,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 if [[ -z $prefix || $# -eq 0 ]]; then
-  echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | PROGRAM [ARGS...])" >&2
+  echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | [--live] PROGRAM [ARGS...])" >&2
   exit 2
 fi
 
@@ -64,4 +64,20 @@ wineserver -p60 >/dev/null 2>&1 || true
 flock -u 9
 exec 9>&-
 
-exec wine "$@"
+if [[ $1 == --live ]]; then
+  shift
+  exec wine "$@"
+fi
+# The first program of a wineserver session starts Wine's own background processes (services,
+# devices, the desktop), which inherit its standard output and error and outlive it. Were those a
+# pipe, whoever reads it (CTest, a test's discovery) would wait for them until the server ends. A
+# file does not hold anyone up, so the output goes through files; --live above hands the caller's
+# own streams to the program for callers that read its output while it runs (and redirect to files).
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
