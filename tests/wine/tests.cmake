@@ -51,3 +51,12 @@ if(TARGET spritebench_gl AND CMAKE_CROSSCOMPILING)
     set_tests_properties(wine_on_screen_${driver} PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard TIMEOUT 120)
   endforeach()
 endif()
+
+# Direct3D 9 against OpenGL over WGL on benchmark-like frames of the real sprite image and text.
+if(TARGET spritebench_gl AND TARGET spritebench_gfx2d AND TARGET spritebench_png)
+  add_executable(windows_drivers_agree_tests ${CMAKE_CURRENT_LIST_DIR}/drivers_agree_test.cpp)
+  target_link_libraries(windows_drivers_agree_tests PRIVATE spritebench_d3d9 spritebench_gl spritebench_win32
+                        spritebench_gfx2d spritebench_png spritebench_services spritebench_includes GTest::gtest_main)
+  target_compile_definitions(windows_drivers_agree_tests PRIVATE SPRITEBENCH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
+  gtest_discover_tests(windows_drivers_agree_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
+endif()
