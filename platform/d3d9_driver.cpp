@@ -44,12 +44,12 @@ struct D3D9BlendState {
 
 // Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
 constexpr D3D9BlendState kD3D9BlendStates[] = {
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},                // (no mode 0)
-    {TRUE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},                 // BLEND_MASK: opaque where alpha >= 128
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},                // BLEND_SOLID
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},     // BLEND_ALPHA
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},             // BLEND_ADD: dst + src * srcAlpha
-    {FALSE, TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},           // BLEND_MULTIPLY: dst * src, alpha ignored
+    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // (no mode 0)
+    {TRUE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},              // BLEND_MASK: opaque where alpha >= 128
+    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // BLEND_SOLID
+    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},  // BLEND_ALPHA
+    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},          // BLEND_ADD: dst + src * srcAlpha
+    {FALSE, TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},        // BLEND_MULTIPLY: dst * src, alpha ignored
 };
 static_assert(std::size(kD3D9BlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
 
@@ -81,7 +81,9 @@ std::string HResultText(HRESULT result) {
     return text;
 }
 
-std::string FailedCall(const char* call, HRESULT result) { return std::string(call) + " failed: " + HResultText(result); }
+std::string FailedCall(const char* call, HRESULT result) {
+    return std::string(call) + " failed: " + HResultText(result);
+}
 
 int NextPowerOfTwo(int value) {
     int power = 1;
@@ -146,11 +148,13 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
 
     D3DDISPLAYMODE mode{};
     HRESULT result = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    if (FAILED(result)) throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetAdapterDisplayMode", result));
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetAdapterDisplayMode", result));
     // X8R8G8B8 is what ReadBackBuffer and the blend rules expect; a desktop that cannot take it
     // (a 16-bit mode) gets its own format.
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
-    if (FAILED(d3d_->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, backBufferFormat, TRUE)))
+    if (FAILED(
+            d3d_->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, backBufferFormat, TRUE)))
         backBufferFormat = mode.Format;
 
     presentParameters_.BackBufferWidth = static_cast<UINT>(client.right);
@@ -166,19 +170,22 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
 
     IDirect3DDevice9* device = nullptr;
     result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                D3DCREATE_HARDWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_, &device);
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_,
+                                &device);
     if (FAILED(result)) {
         // Pre-transformed vertices skip vertex processing anyway; software processing loses nothing.
         result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_,
-                                    &device);
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | kD3D9CreateFlags,
+                                    &presentParameters_, &device);
     }
-    if (FAILED(result)) throw PlatformError("cannot set up Direct3D 9: " + FailedCall("CreateDevice", result));
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("CreateDevice", result));
     device_.reset(device);
 
     D3DCAPS9 caps{};
     result = device_->GetDeviceCaps(&caps);
-    if (FAILED(result)) throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetDeviceCaps", result));
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetDeviceCaps", result));
     // Clamp addressing without mipmaps is all the conditional support asks for.
     const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
                                 (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
@@ -249,24 +256,27 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0)
         throw PlatformError("cannot create a " + size + " texture: it has no pixels");
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-        throw PlatformError("cannot create a " + size + " texture: it holds " + std::to_string(image.pixels.size()) +
-                            " bytes instead of 4 per pixel");
+        throw PlatformError("cannot create a " + size + " texture: it holds " +
+                            std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
     const int textureWidth = padTextures_ ? NextPowerOfTwo(image.width) : image.width;
     const int textureHeight = padTextures_ ? NextPowerOfTwo(image.height) : image.height;
-    if (static_cast<DWORD>(textureWidth) > maxTextureWidth_ || static_cast<DWORD>(textureHeight) > maxTextureHeight_)
+    if (static_cast<DWORD>(textureWidth) > maxTextureWidth_ ||
+        static_cast<DWORD>(textureHeight) > maxTextureHeight_)
         throw PlatformError("cannot create a " + size + " texture: larger than the Direct3D 9 limit of " +
                             std::to_string(maxTextureWidth_) + " x " + std::to_string(maxTextureHeight_));
 
     // Managed textures are restored by Direct3D itself after a Reset.
     IDirect3DTexture9* created = nullptr;
-    HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight), 1, 0,
-                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(result)) throw PlatformError("cannot create a " + size + " texture: " + FailedCall("CreateTexture", result));
+    HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
+                                            1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
+    if (FAILED(result))
+        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("CreateTexture", result));
     D3D9Ptr<IDirect3DTexture9> texture(created);
 
     D3DLOCKED_RECT locked{};
     result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result)) throw PlatformError("cannot create a " + size + " texture: " + FailedCall("LockRect", result));
+    if (FAILED(result))
+        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("LockRect", result));
     // A8R8G8B8 is B, G, R, A in memory. Padding stays transparent black; clamp addressing and
     // coordinates inside the image never reach it.
     for (int y = 0; y < textureHeight; ++y) {
@@ -283,12 +293,15 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
     }
     texture->UnlockRect(0);
 
-    textures_.push_back({std::move(texture), static_cast<float>(image.width) / static_cast<float>(textureWidth),
+    textures_.push_back({std::move(texture),
+                         static_cast<float>(image.width) / static_cast<float>(textureWidth),
                          static_cast<float>(image.height) / static_cast<float>(textureHeight)});
     return static_cast<int>(textures_.size()) - 1;
 }
 
-void D3D9Driver::Clear() { device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0); }
+void D3D9Driver::Clear() {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+}
 
 void D3D9Driver::EndSceneIfOpen() {
     if (inScene_) {
@@ -342,7 +355,7 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& corner = quad.corner[i];
         vertices[i] = {corner.x + kD3D9PixelOffset, corner.y + kD3D9PixelOffset, 0.0f, 1.0f, diffuse,
-                       corner.u * entry.uScale, corner.v * entry.vScale};
+                       corner.u * entry.uScale,     corner.v * entry.vScale};
     }
     // Corners go round the quad (top-left, top-right, bottom-right, bottom-left): a fan of two triangles.
     device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(D3D9Vertex));
@@ -364,7 +377,8 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     EndSceneIfOpen();
     IDirect3DSurface9* surface = nullptr;
     HRESULT result = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
-    if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("GetBackBuffer", result));
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCall("GetBackBuffer", result));
     const D3D9Ptr<IDirect3DSurface9> backBuffer(surface);
     D3DSURFACE_DESC description{};
     backBuffer->GetDesc(&description);
@@ -375,10 +389,12 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     result = device_->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
                                                   D3DPOOL_SYSTEMMEM, &surface, nullptr);
     if (FAILED(result))
-        throw PlatformError("cannot read the back buffer: " + FailedCall("CreateOffscreenPlainSurface", result));
+        throw PlatformError("cannot read the back buffer: " +
+                            FailedCall("CreateOffscreenPlainSurface", result));
     const D3D9Ptr<IDirect3DSurface9> copy(surface);
     result = device_->GetRenderTargetData(backBuffer.get(), copy.get());
-    if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("GetRenderTargetData", result));
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCall("GetRenderTargetData", result));
 
     D3DLOCKED_RECT locked{};
     result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
@@ -389,7 +405,8 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
     // X8R8G8B8 is B, G, R, X in memory; the back buffer is opaque, so alpha reads as 255.
     for (int y = 0; y < image.height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
         std::uint8_t* target = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
         for (int x = 0; x < image.width; ++x) {
             target[x * 4 + 0] = row[x * 4 + 2];
@@ -404,7 +421,9 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
 
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) { return CreateDirect3D9Driver(window, {}); }
+std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
+    return CreateDirect3D9Driver(window, {});
+}
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window, D3D9DriverOptions options) {
     return std::make_unique<D3D9Driver>(window, std::move(options));

@@ -27,7 +27,8 @@ void ChangeToExecutableDirectory() {
         path.resize(path.size() * 2);
     }
     const std::size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) throw PlatformError("cannot find the executable's folder: no folder in its path");
+    if (slash == std::wstring::npos)
+        throw PlatformError("cannot find the executable's folder: no folder in its path");
     // "C:\prog.exe" keeps its backslash so the folder is the drive's root, not the drive's current folder.
     path.resize(slash == 0 || path[slash - 1] == L':' ? slash + 1 : slash);
     if (!SetCurrentDirectoryW(path.c_str()))
@@ -35,7 +36,13 @@ void ChangeToExecutableDirectory() {
                             std::to_string(GetLastError()));
 }
 
-std::uint32_t SystemMillisecs() { return static_cast<std::uint32_t>(timeGetTime()); }
+std::uint32_t SystemMillisecs() {
+    return static_cast<std::uint32_t>(timeGetTime());
+}
 
-TimerPeriodScope::TimerPeriodScope() { timeBeginPeriod(1); }
-TimerPeriodScope::~TimerPeriodScope() { timeEndPeriod(1); }
+TimerPeriodScope::TimerPeriodScope() {
+    timeBeginPeriod(1);
+}
+TimerPeriodScope::~TimerPeriodScope() {
+    timeEndPeriod(1);
+}

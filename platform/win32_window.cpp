@@ -23,7 +23,9 @@ using WglGetExtensionsStringArbFn = const char*(WINAPI*)(HDC);
 using WglGetExtensionsStringExtFn = const char*(WINAPI*)();
 using WglSwapIntervalExtFn = BOOL(WINAPI*)(int);
 
-std::string LastErrorText(const char* call) { return std::string(call) + " failed, error " + std::to_string(GetLastError()); }
+std::string LastErrorText(const char* call) {
+    return std::string(call) + " failed, error " + std::to_string(GetLastError());
+}
 
 std::wstring Widen(const char* text) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -112,10 +114,11 @@ Win32Window::Win32Window(const char* title, int width, int height, GraphicsDrive
         // screen minus half the client size, both halves truncated; the frame grows around it.
         const int clientLeft = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
         const int clientTop = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-        hwnd_ = CreateWindowExW(0, className_.c_str(), Widen(title).c_str(), kWindowStyle, clientLeft + frame.left,
-                                clientTop + frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, instance_, this);
-        if (hwnd_ == nullptr) throw PlatformError("cannot open the window: " + LastErrorText("CreateWindowExW"));
+        hwnd_ = CreateWindowExW(0, className_.c_str(), Widen(title).c_str(), kWindowStyle,
+                                clientLeft + frame.left, clientTop + frame.top, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, instance_, this);
+        if (hwnd_ == nullptr)
+            throw PlatformError("cannot open the window: " + LastErrorText("CreateWindowExW"));
         if (driver == GraphicsDriver::OpenGL) CreateGlContext();
         ShowWindow(hwnd_, SW_SHOW);
         SetForegroundWindow(hwnd_);
@@ -125,7 +128,9 @@ Win32Window::Win32Window(const char* title, int width, int height, GraphicsDrive
     }
 }
 
-Win32Window::~Win32Window() { Release(); }
+Win32Window::~Win32Window() {
+    Release();
+}
 
 void Win32Window::Release() {
     if (glrc_ != nullptr) {
@@ -181,7 +186,8 @@ void Win32Window::CreateGlContext() {
     // The WGL extensions are listed apart from the GL ones, by whichever query the driver offers.
     if (auto arb = CastProc<WglGetExtensionsStringArbFn>(wglGetProcAddress("wglGetExtensionsStringARB"))) {
         if (const char* list = arb(dc_)) extensions_ = list;
-    } else if (auto ext = CastProc<WglGetExtensionsStringExtFn>(wglGetProcAddress("wglGetExtensionsStringEXT"))) {
+    } else if (auto ext =
+                   CastProc<WglGetExtensionsStringExtFn>(wglGetProcAddress("wglGetExtensionsStringEXT"))) {
         if (const char* list = ext()) extensions_ = list;
     }
     if (const auto* glList = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) {

@@ -119,7 +119,8 @@ TEST_P(D3D9Recovery, PollsOncePerPresentAndResetsWhenAllowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, D3D9Recovery,
-                         ::testing::Values(RecoveryCase{"ResetAtOnce", 0, 0, 0}, RecoveryCase{"LostForThreePolls", 3, 0, 3},
+                         ::testing::Values(RecoveryCase{"ResetAtOnce", 0, 0, 0},
+                                           RecoveryCase{"LostForThreePolls", 3, 0, 3},
                                            RecoveryCase{"FirstResetFails", 1, 1, 2}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -34,10 +34,16 @@ struct DriverKind {
     std::unique_ptr<RenderDriver> (*create)(Window& window);
 };
 
-std::unique_ptr<RenderDriver> CreateD3D9(Window& window) { return CreateDirect3D9Driver(window); }
-std::unique_ptr<RenderDriver> CreateGl(Window& window) { return CreateOpenGLDriver(*window.Gl()); }
+std::unique_ptr<RenderDriver> CreateD3D9(Window& window) {
+    return CreateDirect3D9Driver(window);
+}
+std::unique_ptr<RenderDriver> CreateGl(Window& window) {
+    return CreateOpenGLDriver(*window.Gl());
+}
 
-void PrintTo(const DriverKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const DriverKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 const DriverKind kDirect3D9{"Direct3D9", GraphicsDriver::Direct3D9, &CreateD3D9};
 const DriverKind kOpenGL{"OpenGLOverWgl", GraphicsDriver::OpenGL, &CreateGl};
@@ -52,7 +58,9 @@ RgbaImage MakeImage(int width, int height, const std::vector<Rgba>& texels) {
     return image;
 }
 
-RgbaImage Solid(Rgba texel) { return MakeImage(1, 1, {texel}); }
+RgbaImage Solid(Rgba texel) {
+    return MakeImage(1, 1, {texel});
+}
 
 // An axis-aligned quad covering [x, x + w) x [y, y + h) with the whole texture on it.
 ScreenQuad Quad(float x, float y, float w, float h) {
@@ -70,9 +78,9 @@ Rgba PixelAt(const RgbaImage& image, int x, int y) {
     if (std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
         std::abs(got.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g << ","
-                                         << got.b << ", expected " << expected.r << "," << expected.g << ","
-                                         << expected.b << " +-" << tolerance;
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g << "," << got.b << ", expected "
+           << expected.r << "," << expected.g << "," << expected.b << " +-" << tolerance;
 }
 
 constexpr Rgb8 kWhite{255, 255, 255};
@@ -154,14 +162,15 @@ TEST_P(DriverPixels, ZeroSizedQuadDrawsNothing) {
 
 // 2 x 2 texels: red, green / blue, white, shown at 3x: each texel covers a 3 x 3 block.
 TEST_P(DriverPixels, TexelsLandInOrderWithTheirOwnChannels) {
-    const int texture =
-        driver_->CreateTexture(MakeImage(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
+    const int texture = driver_->CreateTexture(
+        MakeImage(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
     driver_->DrawQuad(texture, Quad(200, 100, 6, 6), kWhite, BLEND_SOLID);
     const RgbaImage frame = driver_->ReadBackBuffer();
     for (int dy = 0; dy < 6; ++dy) {
         for (int dx = 0; dx < 6; ++dx) {
             const int texel = (dy / 3) * 2 + dx / 3;
-            const Rgba expected[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+            const Rgba expected[] = {
+                {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
             EXPECT_TRUE(RgbNear(frame, 200 + dx, 100 + dy, expected[texel], 0));
         }
     }
@@ -229,10 +238,25 @@ const BlendCase kBlendCases[] = {
     {"AlphaQuarter", BLEND_ALPHA, {0, 0, 255, 255}, {255, 0, 0, 64}, kWhite, {64, 0, 191, 255}},
     {"AddHalf", BLEND_ADD, {100, 50, 20, 255}, {60, 200, 255, 128}, kWhite, {130, 150, 148, 255}},
     {"AddSaturates", BLEND_ADD, {200, 200, 200, 255}, {255, 255, 255, 255}, kWhite, {255, 255, 255, 255}},
-    {"AddZeroAlphaAddsNothing", BLEND_ADD, {100, 50, 20, 255}, {255, 255, 255, 0}, kWhite, {100, 50, 20, 255}},
+    {"AddZeroAlphaAddsNothing",
+     BLEND_ADD,
+     {100, 50, 20, 255},
+     {255, 255, 255, 0},
+     kWhite,
+     {100, 50, 20, 255}},
     {"AddColoured", BLEND_ADD, {0, 0, 0, 255}, {255, 255, 255, 255}, {0, 128, 255}, {0, 128, 255, 255}},
-    {"MultiplyIgnoresAlpha", BLEND_MULTIPLY, {200, 100, 50, 255}, {128, 255, 64, 0}, kWhite, {100, 100, 13, 255}},
-    {"MultiplyColoured", BLEND_MULTIPLY, {200, 200, 200, 255}, {255, 255, 255, 255}, {128, 0, 255}, {100, 0, 200, 255}},
+    {"MultiplyIgnoresAlpha",
+     BLEND_MULTIPLY,
+     {200, 100, 50, 255},
+     {128, 255, 64, 0},
+     kWhite,
+     {100, 100, 13, 255}},
+    {"MultiplyColoured",
+     BLEND_MULTIPLY,
+     {200, 200, 200, 255},
+     {255, 255, 255, 255},
+     {128, 0, 255},
+     {100, 0, 200, 255}},
 };
 
 TEST_P(DriverPixels, EveryBlendModeFollowsItsRule) {
@@ -327,7 +351,8 @@ TEST_P(DriverPixels, UnusableImagesAreRefusedWithAReason) {
             driver_->CreateTexture(image);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const PlatformError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos)
+                << c.name << ": " << error.what();
         }
     }
 }

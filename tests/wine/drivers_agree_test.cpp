@@ -27,11 +27,13 @@ struct Workload {
     bool oddAngles;
     int blends[3];  // cycled through sprite by sprite
     bool coloured;
-    int channelTolerance;       // largest channel difference that still counts as the same pixel
-    int allowedPixelsPer100;    // pixels beyond that tolerance allowed per 100 sprites
+    int channelTolerance;     // largest channel difference that still counts as the same pixel
+    int allowedPixelsPer100;  // pixels beyond that tolerance allowed per 100 sprites
 };
 
-void PrintTo(const Workload& workload, std::ostream* out) { *out << workload.name; }
+void PrintTo(const Workload& workload, std::ostream* out) {
+    *out << workload.name;
+}
 
 // Rounding: a blend of two products (alpha blending, or a coloured texel added or multiplied) may be
 // carried at different precision by the two pipelines, one step per channel. Odd angles put corners at
@@ -51,8 +53,12 @@ const Workload kWorkloads[] = {
 
 using DriverFactory = std::unique_ptr<RenderDriver> (*)(Window&);
 
-std::unique_ptr<RenderDriver> CreateD3D9(Window& window) { return CreateDirect3D9Driver(window); }
-std::unique_ptr<RenderDriver> CreateGl(Window& window) { return CreateOpenGLDriver(*window.Gl()); }
+std::unique_ptr<RenderDriver> CreateD3D9(Window& window) {
+    return CreateDirect3D9Driver(window);
+}
+std::unique_ptr<RenderDriver> CreateGl(Window& window) {
+    return CreateOpenGLDriver(*window.Gl());
+}
 
 // The same frame on one driver: sprites placed as the benchmark places them (the fixed-seed generator,
 // whole positions and scales), then a line of text in every blend mode.
@@ -77,7 +83,8 @@ RgbaImage DrawFrame(GraphicsDriver kind, DriverFactory create, const Workload& w
                 graphics.SetColor(255, 255, 255);
             }
             graphics.SetBlend(workload.blends[i % 3]);
-            graphics.DrawImage(*sprite, static_cast<float>(random.Range(0, 800)), static_cast<float>(random.Range(0, 600)));
+            graphics.DrawImage(*sprite, static_cast<float>(random.Range(0, 800)),
+                               static_cast<float>(random.Range(0, 600)));
         }
         graphics.SetScale(1, 1);
         graphics.SetRotation(0);
@@ -85,7 +92,8 @@ RgbaImage DrawFrame(GraphicsDriver kind, DriverFactory create, const Workload& w
         int y = 4;
         for (int blend : {BLEND_MASK, BLEND_SOLID, BLEND_ALPHA, BLEND_ADD, BLEND_MULTIPLY}) {
             graphics.SetBlend(blend);
-            graphics.DrawString("Test 12 : sprites 16->64 : Masked - Coloured 1234567890", 4, static_cast<float>(y));
+            graphics.DrawString("Test 12 : sprites 16->64 : Masked - Coloured 1234567890", 4,
+                                static_cast<float>(y));
             y += 18;
         }
         frame = driver->ReadBackBuffer();
@@ -109,11 +117,13 @@ TEST_P(DriversAgree, Direct3D9AndOpenGLDrawTheSameFrame) {
         for (int x = 0; x < d3d9.width; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * d3d9.width + x) * 4;
             int worst = 0;
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(d3d9.pixels[at + c] - gl.pixels[at + c]));
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(d3d9.pixels[at + c] - gl.pixels[at + c]));
             if (d3d9.pixels[at] || d3d9.pixels[at + 1] || d3d9.pixels[at + 2]) ++drawn;
             if (worst <= workload.channelTolerance) continue;
             worstChannel = std::max(worstChannel, worst);
-            if (++differing <= 5) firstDifferences += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (++differing <= 5)
+                firstDifferences += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     }
     const int allowed = workload.allowedPixelsPer100 * workload.sprites / 100;

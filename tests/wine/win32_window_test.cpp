@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kTitle = "Tarnwick Application";
 
-HWND HandleOf(Window& window) { return static_cast<HWND>(window.NativeHandle()); }
+HWND HandleOf(Window& window) {
+    return static_cast<HWND>(window.NativeHandle());
+}
 
 // lParam of a first key press (repeat count 1, previous state up) and of a release (bits 30, 31 set).
 constexpr LPARAM kPressParam = 1;
@@ -49,7 +51,8 @@ TEST_P(WindowGeometryTest, ClientAreaHasTheSizeAskedForAndIsCentredOnTheScreen) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowGeometryTest,
-                         ::testing::Values(GeometryCase{800, 600}, GeometryCase{640, 480}, GeometryCase{321, 203}));
+                         ::testing::Values(GeometryCase{800, 600}, GeometryCase{640, 480},
+                                           GeometryCase{321, 203}));
 
 TEST(Win32Window, HasCaptionSystemMenuAndMinimiseButOneFixedSize) {
     auto window = OpenDesktopWindow(kTitle, 800, 600, GraphicsDriver::Direct3D9);
@@ -93,7 +96,8 @@ protected:
             // The window of the test program before may still hold the X focus for a moment.
             if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
             window_->KeyDown(KEY_ESCAPE);
-            const bool settled = GetForegroundWindow() == hwnd_ && GetActiveWindow() == hwnd_ && GetFocus() == hwnd_;
+            const bool settled =
+                GetForegroundWindow() == hwnd_ && GetActiveWindow() == hwnd_ && GetFocus() == hwnd_;
             quietDrains = settled && !GetQueueStatus(QS_ALLINPUT) ? quietDrains + 1 : 0;
             Sleep(5);
         }
@@ -103,7 +107,9 @@ protected:
     std::unique_ptr<Window> window_ = OpenDesktopWindow(kTitle, 800, 600, GraphicsDriver::Direct3D9);
     HWND hwnd_ = HandleOf(*window_);
 
-    void Post(UINT message, WPARAM wParam, LPARAM lParam) { ASSERT_TRUE(PostMessageW(hwnd_, message, wParam, lParam)); }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+        ASSERT_TRUE(PostMessageW(hwnd_, message, wParam, lParam));
+    }
 };
 
 TEST_F(Win32WindowKeys, CloseRequestsAreIgnored) {
@@ -160,7 +166,8 @@ TEST_P(Win32WindowActivation, ActivationChangeClearsHeldKeysAndRepeatsDoNotBring
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, Win32WindowActivation,
-                         ::testing::Values(ActivationCase{"Deactivated", FALSE}, ActivationCase{"Activated", TRUE}),
+                         ::testing::Values(ActivationCase{"Deactivated", FALSE},
+                                           ActivationCase{"Activated", TRUE}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Win32WindowKeys, SystemKeyMessagesCountLikeOthers) {
