@@ -43,8 +43,10 @@ if [[ ! -f $settings_marker ]]; then
     rm -rf "$prefix"
     wineboot -i >/dev/null 2>&1
   fi
-  # Wine's Direct3D command thread (csmt) makes Direct3D 9 1.4-1.5x slower on this software
-  # renderer; the tests' prefix turns it off. The programs themselves do not depend on it.
+  # Wine's Direct3D command thread (csmt) competes with the program for the two cores of the test
+  # machine: masked sprites drew 1.2-1.5x slower with it (sprites alternating blend states were faster).
+  # The tests' prefix turns it off, so Direct3D 9 runs on the calling thread; the programs themselves
+  # do not depend on it either way.
   wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
   # No window manager runs on the tests' X server. Wine waits for one for two seconds whenever a
   # window it lets the manager handle is hidden or destroyed; windows it manages itself close at once.
