@@ -5,7 +5,8 @@ find_package(X11 REQUIRED)
 
 add_library(spritebench_gl STATIC
   platform/gl_api.cpp
-  platform/gl_driver.cpp)
+  platform/gl_driver.cpp
+  platform/gl_dual_source_blend.cpp)
 target_link_libraries(spritebench_gl PUBLIC spritebench_includes OpenGL::GL)
 
 add_library(spritebench_x11 STATIC

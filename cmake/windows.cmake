@@ -7,7 +7,7 @@ add_library(spritebench_d3d9 STATIC platform/d3d9_driver.cpp)
 target_link_libraries(spritebench_d3d9 PUBLIC spritebench_includes d3d9)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/gl_driver.cpp)
-  add_library(spritebench_gl STATIC platform/gl_driver.cpp platform/gl_api.cpp)
+  add_library(spritebench_gl STATIC platform/gl_driver.cpp platform/gl_api.cpp platform/gl_dual_source_blend.cpp)
   target_link_libraries(spritebench_gl PUBLIC spritebench_includes opengl32)
 endif()
 

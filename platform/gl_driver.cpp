@@ -1,7 +1,9 @@
-// OpenGL driver: fixed-function GL 1.1, one immediate-mode quad per DrawQuad, with a cache so that
-// only the texture binding, blend state and colour that changed are sent. Implements every blend
-// mode, nearest sampling, an orthographic top-left projection and back-buffer read-back.
-// Leaves out: depth, lighting, culling, mipmaps, anything that needs shaders.
+// OpenGL driver: one immediate-mode quad per DrawQuad, with a cache so that only the texture binding
+// and blend state that changed are sent. A frame whose quads share one blend mode is drawn on the
+// fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it,
+// one dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed
+// modes cost no state change. Nearest sampling, an orthographic top-left projection and back-buffer
+// read-back. Leaves out: depth, lighting, culling, mipmaps.
 #include "platform/gl_driver.h"
 
 #include <cstdint>
@@ -9,9 +11,11 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gl_api.h"
+#include "platform/gl_dual_source_blend.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 
@@ -41,8 +45,6 @@ constexpr GLfloat kGlMaskAlphaReference = 0.5f;
 
 // No texture index or blend mode a caller can pass.
 constexpr int kGlInvalid = std::numeric_limits<int>::min();
-// Packed colours use 24 bits, so this value can never be a real colour.
-constexpr std::uint32_t kGlInvalidColour = 0xFFFFFFFFu;
 
 std::string GlErrorName(GLenum error) {
     switch (error) {
@@ -65,7 +67,7 @@ std::string GlSizeText(int width, int height) {
 
 class GlDriver final : public RenderDriver {
 public:
-    explicit GlDriver(GlContext& gl);
+    GlDriver(GlContext& gl, const GlDriverOptions& options);
     ~GlDriver() override;
     GlDriver(const GlDriver&) = delete;
     GlDriver& operator=(const GlDriver&) = delete;
@@ -76,6 +78,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
 
+    GlBlendPath BlendPath() const {
+        return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
+    }
+    const std::string& WhyStateSwitching() const { return whyStateSwitching_; }
+    // The state every draw relies on, set in full; the cache forgets what it held.
+    void ApplyFixedState();
+
 private:
     void ApplyBlend(int blend);
     void InvalidateCache();
@@ -85,15 +94,22 @@ private:
     int height_ = 0;
     GLint maxTextureSize_ = 0;
     GLint wrapMode_ = GL_CLAMP_TO_EDGE;
+    GlClipControlProc clipControl_ = nullptr;
     std::vector<GLuint> textures_;
+    // Null on the state-switching path.
+    std::unique_ptr<GlDualSourceBlend> dualSource_;
+    std::string whyStateSwitching_;
 
-    // What the device holds now; kGlInvalid/kGlInvalidColour force the next draw to send it.
+    // What the device holds now; kGlInvalid forces the next draw to send it.
     int boundTexture_ = kGlInvalid;
-    int blend_ = kGlInvalid;
-    std::uint32_t colour_ = kGlInvalidColour;
+    int blend_ = kGlInvalid;  // the fixed pipeline's mode
+    bool programBound_ = false;
+    // The first mode drawn since the last Clear: a quad of another mode in the same frame moves the
+    // rest of the frame onto the dual-source program.
+    int frameBlend_ = kGlInvalid;
 };
 
-GlDriver::GlDriver(GlContext& gl) : gl_(gl) {
+GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     width_ = viewport[2];
@@ -110,20 +126,30 @@ GlDriver::GlDriver(GlContext& gl) : gl_(gl) {
                            gl_.HasExtension("GL_SGIS_texture_edge_clamp");
     wrapMode_ = edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
 
-    glViewport(0, 0, width_, height_);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     // A pixel centre exactly on an edge belongs to the quad when the edge is a top or a left one:
     // Direct3D's rule, and the one the 2D layer's overlap test assumes. GL leaves the choice to the
     // implementation, and Mesa applies top-left in its own framebuffer orientation, which for a
     // window is bottom-left on the screen. With the window origin at the upper left (clip control)
     // Mesa's rule is top-left on the screen too; the projection then runs y upward to compensate, so
-    // either way screen y grows downward from the top-left corner.
+    // either way screen y grows downward from the top-left corner (ApplyFixedState).
     const bool clipControl = version.AtLeast(4, 5) || gl_.HasExtension("GL_ARB_clip_control");
-    auto glClipControl =
+    clipControl_ =
         clipControl ? reinterpret_cast<GlClipControlProc>(gl_.GetProcAddress("glClipControl")) : nullptr;
-    if (glClipControl != nullptr) {
-        glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+
+    // Decided once, at start-up; a context without the program keeps switching fixed state.
+    if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
+    ApplyFixedState();
+
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) throw PlatformError("cannot set up OpenGL: " + GlErrorName(error));
+}
+
+void GlDriver::ApplyFixedState() {
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (clipControl_ != nullptr) {
+        clipControl_(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
         glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
     } else {
         glOrtho(0.0, width_, height_, 0.0, -1.0, 1.0);
@@ -152,9 +178,7 @@ GlDriver::GlDriver(GlContext& gl) : gl_(gl) {
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) throw PlatformError("cannot set up OpenGL: " + GlErrorName(error));
+    if (dualSource_ != nullptr) dualSource_->Release();
     InvalidateCache();
 }
 
@@ -204,6 +228,14 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
 
 void GlDriver::Clear() {
     glClear(GL_COLOR_BUFFER_BIT);
+    // A new frame starts on the fixed pipeline, which fills faster on llvmpipe (its fast path for
+    // simple textured quads takes no program and no second blend source): 1.25-1.4x at 8x scale.
+    frameBlend_ = kGlInvalid;
+    if (programBound_) {
+        dualSource_->Release();
+        programBound_ = false;
+        blend_ = kGlInvalid;
+    }
 }
 
 void GlDriver::Present() {
@@ -212,18 +244,29 @@ void GlDriver::Present() {
 
 // The per-quad path: state filter, then one immediate-mode quad from the CPU-transformed corners.
 // Measured on Mesa as fast as a vertex buffer with one draw per sprite, and it allocates nothing.
+// Mesa joins consecutive quads into one draw until device state changes. A new vertex colour is not
+// a state change, which is why the program carries the mode in the colour's alpha: mixed add and
+// multiply sprites then flow like sprites of one mode, where switching the blend function would end
+// the draw at every change (half the speed in the benchmark's mixed mode).
 void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
     if (texture != boundTexture_) {
         glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
         boundTexture_ = texture;
     }
-    if (blend != blend_) ApplyBlend(blend);
-    const std::uint32_t packed = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
-    if (packed != colour_) {
-        glColor4ub(colour.r, colour.g, colour.b, 255);
-        colour_ = packed;
+    if (!programBound_) {
+        if (frameBlend_ == kGlInvalid) frameBlend_ = blend;
+        if (blend != frameBlend_ && dualSource_ != nullptr) {
+            dualSource_->Apply();
+            programBound_ = true;
+        } else if (blend != blend_) {
+            ApplyBlend(blend);
+        }
     }
+    const std::uint8_t alpha = programBound_ ? GlDualSourceModeCode(blend) : 255;
     glBegin(GL_QUADS);
+    // The colour goes with every quad, inside the begin/end pair: llvmpipe fills quads whose colour
+    // is per-vertex data about 1.2x faster than quads under one constant current colour.
+    glColor4ub(colour.r, colour.g, colour.b, alpha);
     for (const QuadVertex& corner : quad.corner) {
         glTexCoord2f(corner.u, corner.v);
         glVertex2f(corner.x, corner.y);
@@ -252,7 +295,8 @@ void GlDriver::ApplyBlend(int blend) {
 void GlDriver::InvalidateCache() {
     boundTexture_ = kGlInvalid;
     blend_ = kGlInvalid;
-    colour_ = kGlInvalidColour;
+    programBound_ = false;
+    frameBlend_ = kGlInvalid;
 }
 
 RgbaImage GlDriver::ReadBackBuffer() {
@@ -271,8 +315,25 @@ RgbaImage GlDriver::ReadBackBuffer() {
     return image;
 }
 
+template <typename Driver>
+auto& AsGlDriver(Driver& driver) {
+    auto* gl = dynamic_cast<std::conditional_t<std::is_const_v<Driver>, const GlDriver, GlDriver>*>(&driver);
+    if (gl == nullptr) throw PlatformError("not an OpenGL driver");
+    return *gl;
+}
+
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl) {
-    return std::make_unique<GlDriver>(gl);
+std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOptions& options) {
+    return std::make_unique<GlDriver>(gl, options);
+}
+
+GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNot) {
+    const GlDriver& gl = AsGlDriver(driver);
+    if (whyNot != nullptr) *whyNot = gl.WhyStateSwitching();
+    return gl.BlendPath();
+}
+
+void ResetOpenGLDriverState(RenderDriver& driver) {
+    AsGlDriver(driver).ApplyFixedState();
 }

@@ -1,8 +1,10 @@
-// The OpenGL driver's device state, read back from GL: every blend mode sets its whole state after
-// any other mode, the fixed state is what drawing sprites needs, and textures sample nearest.
+// The OpenGL driver's device state on its state-switching path, read back from GL: every blend mode
+// sets its whole state after any other mode, the fixed state is what drawing sprites needs, and
+// textures sample nearest. (gl_dual_source_state_test.cpp covers the dual-source path.)
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gl_api.h"
 #include "platform/gl_driver.h"
@@ -32,7 +34,7 @@ class GlDriverState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         window_ = OpenDesktopWindow("spritebench GL state tests", 64, 48, GraphicsDriver::OpenGL).release();
-        driver_ = CreateOpenGLDriver(*window_->Gl()).release();
+        driver_ = CreateOpenGLDriver(*window_->Gl(), GlDriverOptions{.forceStateSwitching = true}).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
         texel.pixels = {255, 255, 255, 255};
@@ -77,6 +79,15 @@ protected:
 Window* GlDriverState::window_ = nullptr;
 RenderDriver* GlDriverState::driver_ = nullptr;
 int GlDriverState::texture_ = -1;
+
+TEST_F(GlDriverState, ForcedStateSwitchingIsTheBlendPath) {
+    std::string why = "unset";
+    EXPECT_EQ(OpenGLDriverBlendPath(*driver_, &why), GlBlendPath::StateSwitching);
+    EXPECT_EQ(why, "");  // forced, not refused
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+}
 
 TEST_F(GlDriverState, EveryModeSetsItsWholeStateAfterEveryOtherMode) {
     for (const ExpectedBlendState& from : kExpected) {

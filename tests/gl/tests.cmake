@@ -6,7 +6,8 @@ if(WIN32 OR NOT TARGET spritebench_x11)
   return()
 endif()
 
-add_executable(gl_api_tests ${CMAKE_CURRENT_LIST_DIR}/gl_api_test.cpp)
+add_executable(gl_api_tests ${CMAKE_CURRENT_LIST_DIR}/gl_api_test.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/gl_dual_source_weights_test.cpp)
 target_link_libraries(gl_api_tests PRIVATE spritebench_gl GTest::gtest_main)
 gtest_discover_tests(gl_api_tests PROPERTIES LABELS unit)
 
@@ -15,9 +16,22 @@ spritebench_add_render_tests(render_tests
   LIBRARIES spritebench_x11 spritebench_gl
   LABEL gl)
 
+# The same scenes once more on the driver's state-switching path (the default build above takes the
+# dual-source path where the context offers it). Prefixed so the two sets keep distinct test names.
+add_executable(render_tests_state_switching ${SPRITEBENCH_RENDER_SCENE_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/../render/render_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver_under_test_gl_state_switching.cpp)
+target_link_libraries(render_tests_state_switching PRIVATE spritebench_reference_rasteriser spritebench_gfx2d
+  spritebench_x11 spritebench_gl GTest::gtest_main)
+gtest_discover_tests(render_tests_state_switching TEST_PREFIX "StateSwitching." PROPERTIES LABELS gl)
+
 add_executable(gl_driver_tests ${CMAKE_CURRENT_LIST_DIR}/gl_driver_state_test.cpp)
 target_link_libraries(gl_driver_tests PRIVATE spritebench_x11 spritebench_gl GTest::gtest_main)
 gtest_discover_tests(gl_driver_tests PROPERTIES LABELS gl)
+
+add_executable(gl_dual_source_tests ${CMAKE_CURRENT_LIST_DIR}/gl_dual_source_state_test.cpp)
+target_link_libraries(gl_dual_source_tests PRIVATE spritebench_x11 spritebench_gl GTest::gtest_main)
+gtest_discover_tests(gl_dual_source_tests PROPERTIES LABELS gl)
 
 add_executable(window_tests ${CMAKE_CURRENT_LIST_DIR}/../window/x11_window_test.cpp)
 target_link_libraries(window_tests PRIVATE spritebench_x11 X11::Xtst GTest::gtest_main)

@@ -1,0 +1,84 @@
+// The dual-source program's weight table against the blend rules, worked in exact arithmetic on
+// the CPU (no display): for every mode, every texel alpha around the mask threshold and a spread of
+// colour and destination values, colour0 + destination * colour1 must be what the mode's rule says.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gl_dual_source_blend.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The rule each mode states, for one channel x of the modulated texel (x = a in the alpha channel)
+// over destination d, all in 0..1; a mask fragment below alpha 0.5 leaves d.
+double RuleResult(int blend, double x, double a, double d) {
+    switch (blend) {
+        case BLEND_MASK:
+            return a >= 0.5 ? x : d;
+        case BLEND_ALPHA:
+            return x * a + d * (1 - a);
+        case BLEND_ADD:
+            return x * a + d;
+        case BLEND_MULTIPLY:
+            return d * x;
+        default:  // BLEND_SOLID, and what anything else draws as
+            return x;
+    }
+}
+
+// What the program and glBlendFunc(GL_ONE, GL_SRC1_COLOR) compute from the table.
+double TableResult(const GlDualSourceWeights& w, double x, double a, double d) {
+    if (a < w.alphaCut) return d;  // discarded: the destination stays
+    const double colour0 = x * (w.premultiply != 0 ? a : 1.0) * w.keepSource;
+    const double colour1 = w.one + w.oneMinusAlpha * (1 - a) + w.source * x;
+    return colour0 + d * colour1;
+}
+
+TEST(GlDualSourceWeights, EveryModeBlendsByItsRule) {
+    const int alphas[] = {0, 1, 127, 128, 200, 254, 255};
+    const int values[] = {0, 1, 100, 128, 254, 255};
+    const int modes[] = {0, BLEND_MASK, BLEND_SOLID, BLEND_ALPHA, BLEND_ADD, BLEND_MULTIPLY};
+    for (int blend : modes) {
+        const GlDualSourceWeights& w = kGlDualSourceWeights[GlDualSourceModeCode(blend)];
+        for (int alpha : alphas) {
+            const double a = alpha / 255.0;
+            for (int value : values) {
+                for (int destination : values) {
+                    const double d = destination / 255.0;
+                    for (const double x : {value / 255.0, a}) {  // a colour channel, then the alpha channel
+                        EXPECT_NEAR(TableResult(w, x, a, d), RuleResult(blend, x, a, d), 1e-12)
+                            << "mode " << blend << ", alpha " << alpha << ", value " << x * 255
+                            << ", destination " << destination;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GlDualSourceWeights, ModeCodesAreTheModeNumbersAndAnythingElseIsRowZero) {
+    struct Row {
+        int blend;
+        int code;
+    };
+    const Row rows[] = {
+        {BLEND_MASK, 1}, {BLEND_SOLID, 2}, {BLEND_ALPHA, 3}, {BLEND_ADD, 4}, {BLEND_MULTIPLY, 5},
+        {0, 0},          {6, 0},           {-1, 0},          {255, 0}};
+    for (const Row& row : rows) EXPECT_EQ(GlDualSourceModeCode(row.blend), row.code) << row.blend;
+}
+
+TEST(GlDualSourceWeights, ShadersCarryEveryRowOfTheTable) {
+    // The vertex shader's tables are written from kGlDualSourceWeights; the mask row's cut of 0.5 and
+    // the never-discard cut of -1 must both be there, and both outputs in the fragment shader.
+    const std::string vertex = GlDualSourceVertexShader();
+    const std::string fragment = GlDualSourceFragmentShader();
+    EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, 0.500000)"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, -1.000000)"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("kSourceWeights[6]"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("kDestinationWeights[6]"), std::string::npos) << vertex;
+    EXPECT_NE(fragment.find("out vec4 colour0"), std::string::npos);
+    EXPECT_NE(fragment.find("out vec4 colour1"), std::string::npos);
+}
+
+}  // namespace
