@@ -1,28 +1,51 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds spritebench-gl and runs the benchmark (under a private Xvfb when
-# there is no display), then prints where the report is and what it says.
+# Installs what is missing, builds the benchmark and runs it (under a private Xvfb when there is no
+# display), then prints where the report is and what it says.
+#   ./run.sh              spritebench-gl, native Linux build
+#   ./run.sh d3d9         spritebench-d3d9.exe, Windows cross build under Wine
+#   ./run.sh gl-windows   spritebench-gl.exe, Windows cross build under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
+
+variant=${1:-gl}
+case $variant in
+  gl) preset=linux program=spritebench-gl report=TestData_OpenGL.txt ;;
+  d3d9) preset=windows program=spritebench-d3d9.exe report=TestData_DirectX9.txt ;;
+  gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
+  *) echo "usage: ./run.sh [gl | d3d9 | gl-windows]" >&2; exit 2 ;;
+esac
 
 scripts/install_deps.sh
 source scripts/xvfb.sh
 
-cmake --preset linux
-cmake --build --preset linux --target spritebench-gl
+if [[ $preset == windows ]]; then
+  scripts/build_mingw_libpng.sh
+fi
+cmake --preset "$preset"
+cmake --build --preset "$preset" --target "${program%.exe}"
 
 if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
   echo "No display: running under a private Xvfb."
   start_private_xvfb 1024x768x24
-  trap stop_private_xvfb EXIT
 fi
+cleanup() {
+  if [[ $preset == windows ]]; then
+    tests/wine/run_under_wine.sh --prefix "build/$preset/wineprefix" --stop || true
+  fi
+  stop_private_xvfb
+}
+trap cleanup EXIT
 
-program=build/linux/bin/spritebench-gl
-report=build/linux/bin/TestData_OpenGL.txt
+folder=build/$preset/bin
 status=0
-"$program" || status=$?
+if [[ $preset == windows ]]; then
+  tests/wine/run_under_wine.sh --prefix "build/$preset/wineprefix" --live "$folder/$program" || status=$?
+else
+  "$folder/$program" || status=$?
+fi
 if [[ $status -ne 0 ]]; then
-  echo "spritebench-gl failed (exit code $status)." >&2
+  echo "$program failed (exit code $status)." >&2
   exit "$status"
 fi
-echo "Report: $report"
-cat "$report"
+echo "Report: $folder/$report"
+cat "$folder/$report"

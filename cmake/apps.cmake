@@ -26,3 +26,27 @@ spritebench_program(spritebench-gl apps/spritebench_gl.cpp)
 if(WIN32)
   spritebench_program(spritebench-d3d9 apps/spritebench_d3d9.cpp)
 endif()
+
+# dist: one zip per Windows deliverable with the sprite and a short README, ready to unpack and run.
+if(WIN32)
+  set(SPRITEBENCH_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+  set(dist_outputs)
+  foreach(program spritebench-gl spritebench-d3d9)
+    set(stage ${SPRITEBENCH_DIST_DIR}/${program})
+    set(zip ${SPRITEBENCH_DIST_DIR}/${program}.zip)
+    add_custom_command(OUTPUT ${zip}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/
+      COMMAND ${CMAKE_STRIP} ${stage}/$<TARGET_FILE_NAME:${program}>
+      COMMAND ${CMAKE_COMMAND} -E copy ${SPRITEBENCH_SPRITE} ${stage}/QPlatTrans.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/README-windows.txt ${stage}/README.txt
+      COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${program}
+      WORKING_DIRECTORY ${SPRITEBENCH_DIST_DIR}
+      DEPENDS ${program} ${SPRITEBENCH_SPRITE} ${CMAKE_SOURCE_DIR}/assets/README-windows.txt
+      VERBATIM)
+    list(APPEND dist_outputs ${zip})
+  endforeach()
+  # Part of every Windows build, so the packages are always there to check and hand out.
+  add_custom_target(dist ALL DEPENDS ${dist_outputs})
+endif()

@@ -3,10 +3,11 @@
 
   run_program.py full PROGRAM [--wine RUNNER]   a full run: exit 0, silent, a complete report in which
                                                 every ramp cell of pass 1 is non-zero and 50 fps <= 30 fps
-  run_program.py escape PROGRAM                 Escape held through the X server ends both passes early
+  run_program.py escape PROGRAM [--wine RUNNER] Escape held through the X server ends both passes early
 """
 import argparse
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -31,7 +32,7 @@ def report_name(program):
 
 
 def command(target, wine):
-    return [wine, target] if wine else [target]
+    return shlex.split(wine) + [target] if wine else [target]
 
 
 def check_full(program, wine, timeout):
@@ -125,7 +126,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=["full", "escape"])
     parser.add_argument("program")
-    parser.add_argument("--wine", help="runner for Windows programs")
+    parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
     parser.add_argument("--timeout", type=float, default=900)
     args = parser.parse_args()
     try:
