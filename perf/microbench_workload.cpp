@@ -1,0 +1,45 @@
+// Microbenchmarks of one whole sprite of the benchmark (RunSpriteWorkload): on a platform whose calls
+// do nearly nothing (the body's own cost), and through the real 2D layer over a driver that draws
+// nothing (the body plus transform, state and handle lookups: everything our code adds per sprite
+// before the graphics API).
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_state.h"
+#include "bench/sprite_workload.h"
+#include "perf/counting_platform.h"
+#include "perf/null_render_driver.h"
+#include "perf/perf_sprite.h"
+#include "perf/sprite_platform.h"
+
+namespace {
+
+// Stages: 0 masked plain 1x, 2 masked coloured, 8 added and multiplied (1x), 38 the same at up to 8x,
+// 40 and 46 collision stages (the overlap test runs per sprite, 1x and up to 8x).
+void WorkloadStages(benchmark::internal::Benchmark* b) {
+    b->ArgName("stage");
+    for (int stage : {0, 2, 8, 38, 40, 46}) b->Arg(stage);
+}
+
+void BM_SpriteWorkloadCounting(benchmark::State& state) {
+    CountingPlatform platform;
+    BenchState bench;
+    bench.stage = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) RunSpriteWorkload(platform, bench, 1);
+    benchmark::DoNotOptimize(platform.Last());
+    state.counters["draws"] = static_cast<double>(platform.Draws());
+}
+BENCHMARK(BM_SpriteWorkloadCounting)->Apply(WorkloadStages);
+
+void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
+    NullRenderDriver driver;
+    SpritePlatform platform(driver);
+    const Handle sprite = platform.AddImage(PerfSprite());
+    BenchState bench;
+    bench.stage = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) RunSpriteWorkload(platform, bench, sprite);
+    benchmark::DoNotOptimize(driver.Checksum());
+    state.counters["quads"] = static_cast<double>(driver.Quads());
+}
+BENCHMARK(BM_SpriteWorkloadGraphics2D)->Apply(WorkloadStages);
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Parsing of spritebench_throughput's options.
+#include "perf/throughput_options.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ParseCount(const std::string& text, int least, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < least || value > 10000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// "all", "sizes", "collision", or stage numbers separated by commas (even, 0..46).
+bool ParseCells(const std::string& text, std::vector<int>& stages) {
+    stages.clear();
+    if (text == "all" || text == "sizes" || text == "collision") {
+        const int first = text == "collision" ? 40 : 0;
+        const int last = text == "sizes" ? 38 : 46;
+        for (int stage = first; stage <= last; stage += 2) stages.push_back(stage);
+        return true;
+    }
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        int stage = 0;
+        if (!ParseCount(item, 0, stage) || stage > 46 || stage % 2 != 0) return false;
+        stages.push_back(stage);
+    }
+    return !stages.empty();
+}
+
+}  // namespace
+
+int ThroughputCount(const ThroughputOptions& options, int stage) {
+    if (options.count > 0) return options.count;
+    // Scales 0..1, 0..2, 0..4, 0..8: a sprite covers on average 0.5, 1.7, 6 and 23 times its image.
+    constexpr int kCountByGroup[] = {5000, 2500, 1100, 300};
+    const int group = stage >= 40 ? (stage - 40) / 2 : stage / 10;
+    return kCountByGroup[group];
+}
+
+const char* ThroughputUsage() {
+    return "usage: spritebench_throughput [options]\n"
+           "  --count N          sprites per frame in the fixed-count comparison (default: by size\n"
+           "                     group, 5000, 2500, 1100 and 300, about 30 ms a frame here)\n"
+           "  --frames N         timed frames per side and cell (default 31)\n"
+           "  --warmup N         untimed frames per side first (default 4)\n"
+           "  --runs N           passes over the cells; medians and ranges across them (default 1)\n"
+           "  --cells LIST       all | sizes | collision | even stages, e.g. 0,8,38 (default all)\n"
+           "  --ramp             also ramp each cell to 30 fps by the benchmark's rule\n"
+           "  --ramp-only        only the ramps\n"
+           "  --ramp-repeats N   ramps per side and cell in each run (default 1)\n"
+           "  --check            compare one frame of each side pixel by pixel per cell\n"
+           "  --state-switching  the driver's fallback path instead of dual-source blending\n"
+           "  --reference K      fixed (one-mode frames on the fixed pipeline; default) or dual\n"
+           "  --sprite PATH      the sprite image (default: the project's assets/QPlatTrans.png)\n";
+}
+
+bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, std::string& error) {
+    ParseCells("all", options.stages);
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string value = hasValue ? argv[i + 1] : "";
+        bool ok = true;
+        bool tookValue = true;
+        if (name == "--count") {
+            ok = ParseCount(value, 0, options.count);
+        } else if (name == "--frames") {
+            ok = ParseCount(value, 1, options.frames);
+        } else if (name == "--warmup") {
+            ok = ParseCount(value, 0, options.warmup);
+        } else if (name == "--runs") {
+            ok = ParseCount(value, 1, options.runs);
+        } else if (name == "--ramp-repeats") {
+            ok = ParseCount(value, 1, options.rampRepeats);
+        } else if (name == "--cells") {
+            ok = ParseCells(value, options.stages);
+        } else if (name == "--reference") {
+            ok = value == "fixed" || value == "dual";
+            options.reference = value == "dual" ? BatchedReferenceBlend::DualSource
+                                                : BatchedReferenceBlend::FixedWhereOneMode;
+        } else if (name == "--sprite") {
+            ok = !value.empty();
+            options.sprite = value;
+        } else {
+            tookValue = false;
+            if (name == "--ramp") {
+                options.ramp = true;
+            } else if (name == "--ramp-only") {
+                options.ramp = true;
+                options.fixedCount = false;
+            } else if (name == "--check") {
+                options.check = true;
+            } else if (name == "--state-switching") {
+                options.stateSwitching = true;
+            } else {
+                error = "unknown option " + name;
+                return false;
+            }
+        }
+        if (tookValue && (!hasValue || !ok)) {
+            error = "bad or missing value for " + name;
+            return false;
+        }
+        if (tookValue) ++i;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+// Command line of spritebench_throughput: which cells, how many sprites and frames, the ramps, and
+// which driver path and reference to run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "perf/batched_gl_reference.h"
+
+struct ThroughputOptions {
+    int count = 0;  // sprites per frame for the fixed-count comparison; 0: by size group
+
+    int frames = 31;  // timed frames per side and cell (odd: the median is one frame)
+    int warmup = 4;   // untimed frames per side before them
+    int runs = 1;     // passes over all cells; the summary gives medians and ranges across them
+    bool fixedCount = true;
+    bool ramp = false;    // also ramp each cell to 30 fps by the benchmark's rule, both sides
+    int rampRepeats = 1;  // ramps per side and cell in each run
+    bool check = false;   // compare one frame of each side pixel by pixel per cell
+    bool stateSwitching = false;
+    BatchedReferenceBlend reference = BatchedReferenceBlend::FixedWhereOneMode;
+    std::vector<int> stages;  // the benchmark's even stages: 0..38 mode x size, 40..46 collision
+    std::string sprite;       // the sprite image; empty: the project's own
+};
+
+// Sprites per frame for a cell: options.count, or when that is 0 a count that puts a frame near
+// 30 ms on the machine these were measured on (Mesa llvmpipe, 2 cores), by size group.
+int ThroughputCount(const ThroughputOptions& options, int stage);
+
+// Parses argv[1..]. Returns false with a message in error on anything it does not understand.
+bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, std::string& error);
+
+const char* ThroughputUsage();
