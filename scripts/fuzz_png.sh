@@ -4,6 +4,10 @@
 #
 #   scripts/fuzz_png.sh [seconds] [extra libFuzzer options...]     (default 600 seconds)
 #
+# With SPRITEBENCH_FUZZ_LIBPNG_SOURCE set to a libpng 1.6 source tree of the system's version (for
+# example build/deps/src/libpng1.6-1.6.39 after scripts/build_mingw_libpng.sh), libpng is built with
+# the same instrumentation, so coverage guides the mutations through libpng's chunk code too.
+#
 # Seeds: every file of the test data (PngSuite and hostile, or $SPRITEBENCH_TESTDATA_DIR), our
 # sprite and the regression files in tests/png/regressions. The corpus grows across runs. Inputs that
 # crash, leak, time out or run out of memory land in build/fuzz/artifacts/; copy each into
@@ -22,7 +26,9 @@ testdata=${SPRITEBENCH_TESTDATA_DIR:-../shared/testdata}
 corpus=build/fuzz/corpus
 artifacts=build/fuzz/artifacts
 
-cmake --preset fuzz >/dev/null
+libpng_source=${SPRITEBENCH_FUZZ_LIBPNG_SOURCE:-}
+if [[ -n $libpng_source ]]; then libpng_source=$(cd "$libpng_source" && pwd); fi
+cmake --preset fuzz -DSPRITEBENCH_FUZZ_LIBPNG_SOURCE="$libpng_source" >/dev/null
 cmake --build --preset fuzz
 
 mkdir -p "$corpus" "$artifacts"
