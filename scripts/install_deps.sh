@@ -32,6 +32,9 @@ packages=(
   xvfb
   xdotool
   imagemagick
+  # Fuzzing the PNG loader (fuzz preset, scripts/fuzz_png.sh): clang with libFuzzer and the sanitizers
+  clang
+  libclang-rt-14-dev
 )
 
 sudo_cmd=()
