@@ -229,7 +229,7 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
 void GlDriver::Clear() {
     glClear(GL_COLOR_BUFFER_BIT);
     // A new frame starts on the fixed pipeline, which fills faster on llvmpipe (its fast path for
-    // simple textured quads takes no program and no second blend source): 1.25-1.4x at 8x scale.
+    // simple textured quads takes no program and no second blend source): 1.1-1.2x at 8x scale.
     frameBlend_ = kGlInvalid;
     if (programBound_) {
         dualSource_->Release();

@@ -121,10 +121,10 @@ std::uint8_t GlDualSourceModeCode(int blend) {
 
 std::string GlDualSourceVertexShader() {
     const auto sourceColumns = [](const GlDualSourceWeights& w) {
-        return std::vector<float>{w.premultiply, w.keepSource, w.alphaCut};
+        return std::vector<float>{w.alphaConstant, w.alphaFromTexel, w.alphaCut};
     };
     const auto destinationColumns = [](const GlDualSourceWeights& w) {
-        return std::vector<float>{w.one, w.oneMinusAlpha, w.source};
+        return std::vector<float>{w.keep, w.keepPerAlpha, w.source};
     };
     return "#version 130\n" + GlWeightArray("vec3", "kSourceWeights", sourceColumns) +
            GlWeightArray("vec3", "kDestinationWeights", destinationColumns) +
@@ -146,6 +146,8 @@ std::string GlDualSourceVertexShader() {
            "}\n";
 }
 
+// Kept to a few operations per fragment: on llvmpipe every one of them shows in the fill rate of
+// large sprites. The products with the alpha and with the destination are left to the blender.
 std::string GlDualSourceFragmentShader() {
     return "#version 130\n"
            "uniform sampler2D spriteTexture;\n"
@@ -157,13 +159,10 @@ std::string GlDualSourceFragmentShader() {
            "out vec4 colour1;\n"
            "void main() {\n"
            "    vec4 m = texture(spriteTexture, texCoord) * vec4(tint, 1.0);\n"
-           // Rounded to 8 bits, as the fixed pipeline hands the modulated colour to an 8-bit blender:
-           // without it a coloured additive sprite lands 1 off, and layers of them drift further.
-           "    m = floor(m * 255.0 + 0.5) * (1.0 / 255.0);\n"
            "    if (m.a < sourceWeights.z) discard;\n"
-           "    colour0 = m * (mix(1.0, m.a, sourceWeights.x) * sourceWeights.y);\n"
-           "    colour1 = vec4(destinationWeights.x + destinationWeights.y * (1.0 - m.a)) +\n"
-           "              destinationWeights.z * m;\n"
+           "    colour0 = vec4(m.rgb, sourceWeights.x + sourceWeights.y * m.a);\n"
+           "    colour1 = vec4(destinationWeights.x + destinationWeights.y * m.a) + destinationWeights.z * "
+           "m;\n"
            "}\n";
 }
 
@@ -250,7 +249,7 @@ void GlDualSourceBlend::Apply() const {
     useProgram_(program_);
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_SRC1_COLOR);
+    glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR);
 }
 
 void GlDualSourceBlend::Release() const {

@@ -1,7 +1,8 @@
 // Every blend mode through one blend function: a small GLSL program writes two colours per fragment
-// and dual-source blending (GL 3.3 or ARB_blend_func_extended) combines them as
-// result = colour0 + destination * colour1. The mode travels with each vertex instead of being device
-// state, so sprites of different modes follow each other with no state change between them.
+// and dual-source blending (GL 3.3 or ARB_blend_func_extended) combines them with the destination as
+// result = colour0 * colour0.a + destination * colour1. The mode travels with each vertex instead of
+// being device state, so sprites of different modes follow each other with no state change between
+// them.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +14,28 @@
 
 // How one mode sets the program's two outputs from the modulated texel m = texel * colour:
 //   fragment discarded when m.a < alphaCut
-//   colour0 = m * (premultiply != 0 ? m.a : 1) * keepSource
-//   colour1 = one + oneMinusAlpha * (1 - m.a) + source * m        (each channel, alpha included)
-// With glBlendFunc(GL_ONE, GL_SRC1_COLOR) the device then writes colour0 + destination * colour1.
+//   colour0 = (m.rgb, alphaConstant + alphaFromTexel * m.a)
+//   colour1 = keep + keepPerAlpha * m.a + source * m               (each channel)
+// With glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR) the device then writes, per colour channel,
+// m * colour0.a + destination * colour1. The products are the blender's, on the 8-bit colours, as in
+// the fixed pipeline's modes, so the two give the same pixels. (The destination's alpha channel is
+// not kept as the fixed pipeline would keep it: no mode reads it and the window does not show it.)
 struct GlDualSourceWeights {
-    float premultiply;
-    float keepSource;
+    float alphaConstant;
+    float alphaFromTexel;
     float alphaCut;
-    float one;
-    float oneMinusAlpha;
+    float keep;
+    float keepPerAlpha;
     float source;
 };
 
 // Indexed by blend mode number; row 0 (no mode) draws as BLEND_SOLID does.
 inline constexpr GlDualSourceWeights kGlDualSourceWeights[] = {
-    {0, 1, -1, 0, 0, 0},    // (no mode 0): as BLEND_SOLID
-    {0, 1, 0.5f, 0, 0, 0},  // BLEND_MASK: m where m.a >= 0.5, nothing elsewhere
-    {0, 1, -1, 0, 0, 0},    // BLEND_SOLID: m
-    {1, 1, -1, 0, 1, 0},    // BLEND_ALPHA: m * m.a + dst * (1 - m.a)
-    {1, 1, -1, 1, 0, 0},    // BLEND_ADD: m * m.a + dst
+    {1, 0, -1, 0, 0, 0},    // (no mode 0): as BLEND_SOLID
+    {1, 0, 0.5f, 0, 0, 0},  // BLEND_MASK: m where m.a >= 0.5, nothing elsewhere
+    {1, 0, -1, 0, 0, 0},    // BLEND_SOLID: m
+    {0, 1, -1, 1, -1, 0},   // BLEND_ALPHA: m * m.a + dst * (1 - m.a)
+    {0, 1, -1, 1, 0, 0},    // BLEND_ADD: m * m.a + dst
     {0, 0, -1, 0, 0, 1},    // BLEND_MULTIPLY: dst * m
 };
 inline constexpr int kGlDualSourceModeCount = 6;

@@ -71,7 +71,7 @@ protected:
     static void ExpectProgramState(const std::string& context) {
         EXPECT_TRUE(glIsEnabled(GL_BLEND)) << context;
         EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST)) << context;
-        EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE) << context;
+        EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA) << context;
         EXPECT_EQ(Integer(GL_BLEND_DST), GL_SRC1_COLOR) << context;
         EXPECT_NE(Integer(GL_CURRENT_PROGRAM), 0) << context;
     }

@@ -1,6 +1,7 @@
 // The dual-source program's weight table against the blend rules, worked in exact arithmetic on
 // the CPU (no display): for every mode, every texel alpha around the mask threshold and a spread of
-// colour and destination values, colour0 + destination * colour1 must be what the mode's rule says.
+// colour and destination values, m * colour0.a + destination * colour1 must be what the mode's rule
+// says for each colour channel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// The rule each mode states, for one channel x of the modulated texel (x = a in the alpha channel)
-// over destination d, all in 0..1; a mask fragment below alpha 0.5 leaves d.
+// The rule each mode states, for one colour channel x of the modulated texel with alpha a over
+// destination d, all in 0..1; a mask fragment below alpha 0.5 leaves d.
 double RuleResult(int blend, double x, double a, double d) {
     switch (blend) {
         case BLEND_MASK:
@@ -27,12 +28,12 @@ double RuleResult(int blend, double x, double a, double d) {
     }
 }
 
-// What the program and glBlendFunc(GL_ONE, GL_SRC1_COLOR) compute from the table.
+// What the program and glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR) compute from the table.
 double TableResult(const GlDualSourceWeights& w, double x, double a, double d) {
-    if (a < w.alphaCut) return d;  // discarded: the destination stays
-    const double colour0 = x * (w.premultiply != 0 ? a : 1.0) * w.keepSource;
-    const double colour1 = w.one + w.oneMinusAlpha * (1 - a) + w.source * x;
-    return colour0 + d * colour1;
+    if (a < w.alphaCut) return d;                                        // discarded: the destination stays
+    const double sourceFactor = w.alphaConstant + w.alphaFromTexel * a;  // colour0's alpha
+    const double colour1 = w.keep + w.keepPerAlpha * a + w.source * x;
+    return x * sourceFactor + d * colour1;
 }
 
 TEST(GlDualSourceWeights, EveryModeBlendsByItsRule) {
@@ -45,12 +46,11 @@ TEST(GlDualSourceWeights, EveryModeBlendsByItsRule) {
             const double a = alpha / 255.0;
             for (int value : values) {
                 for (int destination : values) {
+                    const double x = value / 255.0;
                     const double d = destination / 255.0;
-                    for (const double x : {value / 255.0, a}) {  // a colour channel, then the alpha channel
-                        EXPECT_NEAR(TableResult(w, x, a, d), RuleResult(blend, x, a, d), 1e-12)
-                            << "mode " << blend << ", alpha " << alpha << ", value " << x * 255
-                            << ", destination " << destination;
-                    }
+                    EXPECT_NEAR(TableResult(w, x, a, d), RuleResult(blend, x, a, d), 1e-12)
+                        << "mode " << blend << ", alpha " << alpha << ", value " << value << ", destination "
+                        << destination;
                 }
             }
         }
@@ -69,11 +69,11 @@ TEST(GlDualSourceWeights, ModeCodesAreTheModeNumbersAndAnythingElseIsRowZero) {
 }
 
 TEST(GlDualSourceWeights, ShadersCarryEveryRowOfTheTable) {
-    // The vertex shader's tables are written from kGlDualSourceWeights; the mask row's cut of 0.5 and
-    // the never-discard cut of -1 must both be there, and both outputs in the fragment shader.
+    // The vertex shader's tables are written from kGlDualSourceWeights: the mask row with its cut of
+    // 0.5, the add row with its cut of -1 (never discards), and both outputs in the fragment shader.
     const std::string vertex = GlDualSourceVertexShader();
     const std::string fragment = GlDualSourceFragmentShader();
-    EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, 0.500000)"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("vec3(1.000000, 0.000000, 0.500000)"), std::string::npos) << vertex;
     EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, -1.000000)"), std::string::npos) << vertex;
     EXPECT_NE(vertex.find("kSourceWeights[6]"), std::string::npos) << vertex;
     EXPECT_NE(vertex.find("kDestinationWeights[6]"), std::string::npos) << vertex;
