@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from report_check import ReportError  # noqa: E402
-from run_program import find_window, hold_escape, report_name, scratch_copy  # noqa: E402
+from run_program import escape_until_exit, find_window, report_name, scratch_copy  # noqa: E402
 
 TESTDATA = os.environ.get("SPRITEBENCH_TESTDATA_DIR", "")
 
@@ -90,7 +90,7 @@ def run_escaped(target, folder, preexec=None):
     try:
         window = find_window("Tarnwick Application", 60)
         time.sleep(0.5)
-        hold_escape(window)
+        escape_until_exit(process, window)
         out, err = process.communicate(timeout=120)
     finally:
         if process.poll() is None:
