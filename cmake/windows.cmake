@@ -24,12 +24,6 @@ if(SPRITEBENCH_TESTS AND CMAKE_CROSSCOMPILING)
   # Test programs run through Wine, in a prefix that belongs to this build.
   set(SPRITEBENCH_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/wine/run_under_wine.sh --prefix ${SPRITEBENCH_WINEPREFIX})
-  # Listing the tests means starting Wine: do it when CTest runs, not on every build.
-  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
-  # On a busy machine a Wine start can outlast GoogleTest's 5 s discovery limit. gtest_discover_tests
-  # has no project-wide setting for it; when a call passes no DISCOVERY_TIMEOUT, the variable it
-  # reads is unset and CMake falls back to a cache entry of that name, so this one serves as the default.
-  set(_DISCOVERY_TIMEOUT 60 CACHE STRING "Seconds a test program under Wine may take to list its tests")
   # The prefix is made at build time (about 15 s, once), so that no test's discovery pays for it.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wineprefix.stamp
                      COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prepare

@@ -5,4 +5,4 @@ add_executable(gfx2d_tests
   ${CMAKE_CURRENT_LIST_DIR}/font_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_overlap_test.cpp)
 target_link_libraries(gfx2d_tests PRIVATE spritebench_gfx2d spritebench_services GTest::gtest_main)
-gtest_discover_tests(gfx2d_tests PROPERTIES LABELS unit)
+spritebench_gtest(gfx2d_tests PROPERTIES LABELS unit)

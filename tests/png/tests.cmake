@@ -13,7 +13,7 @@ target_link_libraries(png_tests PRIVATE spritebench_png spritebench_test_sha256 
 target_compile_definitions(png_tests PRIVATE
   SPRITEBENCH_TESTDATA_DIR="${SPRITEBENCH_TESTDATA_DIR}"
   SPRITEBENCH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
-gtest_discover_tests(png_tests PROPERTIES LABELS unit)
+spritebench_gtest(png_tests PROPERTIES LABELS unit)
 
 # Decoding from memory, libpng's memory cap, and the inputs fuzzing found (tests/png/regressions).
 target_sources(png_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/png_fuzz_regression_test.cpp)

@@ -7,4 +7,4 @@ target_link_libraries(spritebench_reference_rasteriser PUBLIC spritebench_includ
 
 add_executable(reference_rasteriser_tests ${CMAKE_CURRENT_LIST_DIR}/reference_rasteriser_test.cpp)
 target_link_libraries(reference_rasteriser_tests PRIVATE spritebench_reference_rasteriser GTest::gtest_main)
-gtest_discover_tests(reference_rasteriser_tests PROPERTIES LABELS unit)
+spritebench_gtest(reference_rasteriser_tests PROPERTIES LABELS unit)

@@ -9,4 +9,4 @@ add_executable(unit_tests
   ${CMAKE_SOURCE_DIR}/tests/doubles/recording_platform.cpp
   ${CMAKE_SOURCE_DIR}/tests/doubles/counting_busy_loop.cpp)
 target_link_libraries(unit_tests PRIVATE spritebench_body spritebench_services GTest::gtest_main)
-gtest_discover_tests(unit_tests PROPERTIES LABELS unit)
+spritebench_gtest(unit_tests PROPERTIES LABELS unit)

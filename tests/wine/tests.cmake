@@ -8,21 +8,21 @@ endif()
 
 add_executable(win32_system_tests ${CMAKE_CURRENT_LIST_DIR}/system_win32_test.cpp)
 target_link_libraries(win32_system_tests PRIVATE spritebench_services spritebench_includes GTest::gtest_main)
-gtest_discover_tests(win32_system_tests PROPERTIES LABELS unit)
+spritebench_gtest(win32_system_tests PROPERTIES LABELS unit)
 
 add_executable(win32_window_tests ${CMAKE_CURRENT_LIST_DIR}/win32_window_test.cpp)
 target_link_libraries(win32_window_tests PRIVATE spritebench_win32 spritebench_includes GTest::gtest_main)
-gtest_discover_tests(win32_window_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
+spritebench_gtest(win32_window_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
 
 add_executable(d3d9_driver_tests ${CMAKE_CURRENT_LIST_DIR}/d3d9_driver_test.cpp)
 target_link_libraries(d3d9_driver_tests PRIVATE spritebench_d3d9 spritebench_win32 spritebench_includes GTest::gtest_main)
-gtest_discover_tests(d3d9_driver_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
+spritebench_gtest(d3d9_driver_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
 
 if(TARGET spritebench_gl)
   add_executable(windows_driver_pixel_tests ${CMAKE_CURRENT_LIST_DIR}/driver_pixels_test.cpp)
   target_link_libraries(windows_driver_pixel_tests PRIVATE spritebench_d3d9 spritebench_gl spritebench_win32
                         spritebench_includes GTest::gtest_main)
-  gtest_discover_tests(windows_driver_pixel_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
+  spritebench_gtest(windows_driver_pixel_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
 endif()
 
 # The shared rendering scenes against the reference rasteriser, once per Windows driver. The OpenGL
@@ -58,5 +58,5 @@ if(TARGET spritebench_gl AND TARGET spritebench_gfx2d AND TARGET spritebench_png
   target_link_libraries(windows_drivers_agree_tests PRIVATE spritebench_d3d9 spritebench_gl spritebench_win32
                         spritebench_gfx2d spritebench_png spritebench_services spritebench_includes GTest::gtest_main)
   target_compile_definitions(windows_drivers_agree_tests PRIVATE SPRITEBENCH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
-  gtest_discover_tests(windows_drivers_agree_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
+  spritebench_gtest(windows_drivers_agree_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
 endif()
