@@ -299,6 +299,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "spritebench_throughput: %s\n%s", error.c_str(), ThroughputUsage());
         return 2;
     }
+    if (options.help) {
+        std::printf("%s", ThroughputUsage());
+        return 0;
+    }
     try {
         return Run(options);
     } catch (const PlatformError& failure) {

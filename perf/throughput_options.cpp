@@ -57,7 +57,8 @@ const char* ThroughputUsage() {
            "  --check            compare one frame of each side pixel by pixel per cell\n"
            "  --state-switching  the driver's fallback path instead of dual-source blending\n"
            "  --reference K      fixed (one-mode frames on the fixed pipeline; default) or dual\n"
-           "  --sprite PATH      the sprite image (default: the project's assets/QPlatTrans.png)\n";
+           "  --sprite PATH      the sprite image (default: the project's assets/QPlatTrans.png)\n"
+           "  --help             this text\n";
 }
 
 bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, std::string& error) {
@@ -94,6 +95,8 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
             } else if (name == "--ramp-only") {
                 options.ramp = true;
                 options.fixedCount = false;
+            } else if (name == "--help") {
+                options.help = true;
             } else if (name == "--check") {
                 options.check = true;
             } else if (name == "--state-switching") {

@@ -17,6 +17,7 @@ struct ThroughputOptions {
     bool ramp = false;    // also ramp each cell to 30 fps by the benchmark's rule, both sides
     int rampRepeats = 1;  // ramps per side and cell in each run
     bool check = false;   // compare one frame of each side pixel by pixel per cell
+    bool help = false;    // print the usage and stop
     bool stateSwitching = false;
     BatchedReferenceBlend reference = BatchedReferenceBlend::FixedWhereOneMode;
     std::vector<int> stages;  // the benchmark's even stages: 0..38 mode x size, 40..46 collision
