@@ -28,3 +28,13 @@ scripts/build_mingw_libpng.sh
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows -j2
+
+echo "== Native build under AddressSanitizer, LeakSanitizer and UBSan"
+cmake --preset asan
+cmake --build --preset asan
+# Mesa unloads its software driver when a display closes, before the leak check runs, and a leak of its
+# own (112 bytes at context creation) then shows with no name that a suppression could match. Keeping
+# the driver loaded for the whole process leaves those blocks reachable; the ASan runtime must come
+# first in the preload list.
+mesa_driver=$(find /usr/lib -name swrast_dri.so -print -quit)
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $mesa_driver" ctest --preset asan -L 'unit|gl' -j2
