@@ -17,18 +17,9 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
 
-# Tools: apt-get source needs dpkg-dev; the build needs the mingw compilers and zlib.
-needed=(dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev cmake ninja-build)
-missing=()
-for package in "${needed[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# Tools: apt-get source needs dpkg-dev; the build needs the mingw compilers and zlib. The project's
+# installer has them all.
+"$repo/scripts/install_deps.sh"
 
 # apt-get source needs a deb-src entry for bookworm. The base image lists binaries only, in deb822
 # form; add a source stanza with the same mirror and key in a file of its own.
