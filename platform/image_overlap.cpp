@@ -1,9 +1,11 @@
 // The overlap test: exact integer coverage on the snapped quads, row spans from edges walked down the
-// rows, and an incremental inverse map along each span. Only pixels inside both quads reach the masks.
+// rows, and an incremental inverse map along each span. Only pixels inside both quads reach the masks,
+// and of those only the ones that can map into each image's opaque outline (a conservative octagon).
 #include "platform/image_overlap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/quad_transform.h"
 
@@ -73,6 +75,84 @@ void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
     }
 }
 
+// A convex outline around an image's opaque texels, in unclamped texel coordinates (u, v): every
+// pixel whose texel is opaque maps inside it. Bounds on u, v, u + v and u - v; a side stays open
+// (infinite) where opaque texels touch the image's border, because the texel lookup clamps there.
+struct OpaqueOutline {
+    bool empty = true;
+    bool closed = false;  // all four u and v bounds finite
+    double uMin, uMax, vMin, vMax;
+    bool diagonals = false;  // the u + v and u - v bounds apply
+    double sumMin, sumMax, diffMin, diffMax;
+};
+
+// Slack, in texels, for the rounding of the inverse map: far larger than its error, far smaller than
+// a texel, so the outline never drops a pixel the span walk would find opaque.
+constexpr double kOutlineSlack = 1.0 / 1024.0;
+constexpr double kOpen = 1e300;
+// Candidate boxes of at most this many pixels skip the outlines.
+constexpr std::int64_t kOutlineMinPixels = 2048;
+
+// Whether any of the eight bytes at p is non-zero.
+inline bool AnyOf8(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word != 0;
+}
+
+OpaqueOutline OutlineOf(const OpaqueMaskView& mask) {
+    OpaqueOutline o;
+    int x0 = mask.width, x1 = -1, y0 = -1, y1 = -1;
+    int s0 = 0, s1 = 0, d0 = 0, d1 = 0;
+    for (int r = 0; r < mask.height; ++r) {
+        const std::uint8_t* row = mask.opaque + static_cast<std::size_t>(r) * mask.width;
+        // Transparent stretches are skipped eight texels at a time: this runs for every pair whose
+        // boxes meet, so it must stay small next to the pixel walk.
+        int first = 0;
+        while (first + 8 <= mask.width && !AnyOf8(row + first)) first += 8;
+        while (first < mask.width && row[first] == 0) ++first;
+        if (first == mask.width) continue;
+        int last = mask.width - 1;
+        while (last - 7 > first && !AnyOf8(row + last - 7)) last -= 8;
+        while (row[last] == 0) --last;
+        if (y0 < 0) {
+            y0 = r;
+            s0 = first + r;
+            s1 = last + r;
+            d0 = first - r;
+            d1 = last - r;
+        }
+        y1 = r;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        s0 = std::min(s0, first + r);
+        s1 = std::max(s1, last + r);
+        d0 = std::min(d0, first - r);
+        d1 = std::max(d1, last - r);
+    }
+    if (y0 < 0) return o;
+    o.empty = false;
+    // A texel index c inside 1..size-2 can only come from u in [c, c + 1); at the border the clamp
+    // also maps everything beyond it there, so that side has no bound.
+    const bool left = x0 > 0;
+    const bool right = x1 < mask.width - 1;
+    const bool top = y0 > 0;
+    const bool bottom = y1 < mask.height - 1;
+    o.uMin = left ? x0 - kOutlineSlack : -kOpen;
+    o.uMax = right ? x1 + 1 + kOutlineSlack : kOpen;
+    o.vMin = top ? y0 - kOutlineSlack : -kOpen;
+    o.vMax = bottom ? y1 + 1 + kOutlineSlack : kOpen;
+    o.closed = left && right && top && bottom;
+    // Texel (c, r) spans c + r <= u + v < c + r + 2 and c - r - 1 < u - v < c - r + 1, once neither
+    // index is clamped.
+    o.diagonals = o.closed;
+    o.sumMin = s0 - kOutlineSlack;
+    o.sumMax = s1 + 2 + kOutlineSlack;
+    o.diffMin = d0 - 1 - kOutlineSlack;
+    o.diffMax = d1 + 1 + kOutlineSlack;
+    return o;
+}
+
 struct PreparedImage {
     Edge edge[4];
     std::int64_t left, right, top, bottom;  // pixels whose centres lie in the quad's bounding box
@@ -80,6 +160,7 @@ struct PreparedImage {
     double uPerX, uPerY, vPerX, vPerY;  // inverse map: u = uPerX * (X - originX) + uPerY * (Y - originY)
     int width, height;
     const std::uint8_t* opaque;
+    OpaqueOutline outline;
 };
 
 bool Snap(float value, std::int64_t& snapped) {
@@ -135,6 +216,126 @@ bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedIma
     return true;
 }
 
+// Narrows the pixel box [left, right] x [top, bottom] to the screen box of the image's closed outline,
+// mapped forward through the inverse of the inverse map, with a pixel to spare.
+void ClipToOutlineBox(const PreparedImage& p, std::int64_t& left, std::int64_t& right, std::int64_t& top,
+                      std::int64_t& bottom) {
+    const OpaqueOutline& o = p.outline;
+    if (!o.closed) return;
+    const double det = p.uPerX * p.vPerY - p.uPerY * p.vPerX;
+    if (!(std::fabs(det) > 0)) return;
+    // The octagon's vertices: each corner of the u, v rectangle, or the two points where its
+    // diagonal cut meets the rectangle's sides. A cut that would leave a side keeps its corner, which
+    // only makes the box larger.
+    double pu[8];
+    double pv[8];
+    int count = 0;
+    const auto corner = [&](double cu, double cv, double du, double dv, bool cut) {
+        // (du, dv): where the cut meets the horizontal side (v = cv) and the vertical side (u = cu).
+        const bool inside = du >= o.uMin && du <= o.uMax && dv >= o.vMin && dv <= o.vMax;
+        if (o.diagonals && cut && inside) {
+            pu[count] = du;
+            pv[count++] = cv;
+            pu[count] = cu;
+            pv[count++] = dv;
+        } else {
+            pu[count] = cu;
+            pv[count++] = cv;
+        }
+    };
+    corner(o.uMin, o.vMin, o.sumMin - o.vMin, o.sumMin - o.uMin, o.uMin + o.vMin < o.sumMin);
+    corner(o.uMax, o.vMax, o.sumMax - o.vMax, o.sumMax - o.uMax, o.uMax + o.vMax > o.sumMax);
+    corner(o.uMax, o.vMin, o.diffMax + o.vMin, o.uMax - o.diffMax, o.uMax - o.vMin > o.diffMax);
+    corner(o.uMin, o.vMax, o.diffMin + o.vMax, o.uMin - o.diffMin, o.uMin - o.vMax < o.diffMin);
+    double minX = kOpen, maxX = -kOpen, minY = kOpen, maxY = -kOpen;
+    for (int k = 0; k < count; ++k) {
+        const double x = p.originX + (p.vPerY * pu[k] - p.uPerY * pv[k]) / det;
+        const double y = p.originY + (p.uPerX * pv[k] - p.vPerX * pu[k]) / det;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Pixel centre i + 0.5 in [minX, maxX] means i in [minX - 0.5, maxX - 0.5].
+    const auto clampFloor = [](double value, std::int64_t lo, std::int64_t hi) {
+        return static_cast<std::int64_t>(
+            std::floor(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi))));
+    };
+    left = std::max(left, clampFloor(minX - 1.5, left - 1, right + 1));
+    right = std::min(right, clampFloor(maxX + 0.5, left - 1, right + 1));
+    top = std::max(top, clampFloor(minY - 1.5, top - 1, bottom + 1));
+    bottom = std::min(bottom, clampFloor(maxY + 0.5, top - 1, bottom + 1));
+}
+
+// One side of an outline as a bound on a row's pixel centres: X >= at + perRow * Y (lower) or
+// X <= at + perRow * Y (upper). A side nearly parallel to the rows bounds whole rows instead:
+// g(X, Y) = gx * X + gy * Y + g0 >= 0 there.
+struct RowBound {
+    double at, perRow;
+    double gx, gy, g0;
+};
+
+struct RowBounds {
+    RowBound lower[16], upper[16], level[16];
+    int lowerCount = 0, upperCount = 0, levelCount = 0;
+
+    // Adds the half-plane fx * X + fy * Y + f0 >= 0.
+    void Add(double fx, double fy, double f0) {
+        constexpr double kLevel = 1e-9;  // texels per pixel below which a side counts as level
+        if (fx > kLevel) {
+            lower[lowerCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
+        } else if (fx < -kLevel) {
+            upper[upperCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
+        } else {
+            level[levelCount++] = {0, 0, fx, fy, f0};
+        }
+    }
+
+    // The bounds lo <= f <= hi on f = fx * X + fy * Y + f0, open sides skipped.
+    void AddRange(double fx, double fy, double f0, double lo, double hi) {
+        if (lo > -kOpen) Add(fx, fy, f0 - lo);
+        if (hi < kOpen) Add(-fx, -fy, hi - f0);
+    }
+
+    void AddOutline(const PreparedImage& p) {
+        const OpaqueOutline& o = p.outline;
+        // u = uPerX * X + uPerY * Y + u0, likewise v.
+        const double u0 = -p.uPerX * p.originX - p.uPerY * p.originY;
+        const double v0 = -p.vPerX * p.originX - p.vPerY * p.originY;
+        AddRange(p.uPerX, p.uPerY, u0, o.uMin, o.uMax);
+        AddRange(p.vPerX, p.vPerY, v0, o.vMin, o.vMax);
+        if (o.diagonals) {
+            AddRange(p.uPerX + p.vPerX, p.uPerY + p.vPerY, u0 + v0, o.sumMin, o.sumMax);
+            AddRange(p.uPerX - p.vPerX, p.uPerY - p.vPerY, u0 - v0, o.diffMin, o.diffMax);
+        }
+    }
+
+    // Narrows [lo, hi] to the row's pixels that can lie inside every outline, with a pixel to spare.
+    void Narrow(std::int64_t row, std::int64_t& lo, std::int64_t& hi) const {
+        const double y = static_cast<double>(row) + 0.5;
+        const double loX = static_cast<double>(lo) + 0.5;
+        const double hiX = static_cast<double>(hi) + 0.5;
+        for (int k = 0; k < levelCount; ++k) {
+            const RowBound& b = level[k];
+            if (b.gx * loX + b.gy * y + b.g0 < 0 && b.gx * hiX + b.gy * y + b.g0 < 0) {
+                hi = lo - 1;
+                return;
+            }
+        }
+        double xMin = loX;
+        double xMax = hiX;
+        for (int k = 0; k < lowerCount; ++k) xMin = std::max(xMin, lower[k].at + lower[k].perRow * y);
+        for (int k = 0; k < upperCount; ++k) xMax = std::min(xMax, upper[k].at + upper[k].perRow * y);
+        if (xMin > xMax) {
+            hi = lo - 1;
+            return;
+        }
+        // Both now lie in [loX, hiX], so the conversions stay in range.
+        lo = std::max(lo, static_cast<std::int64_t>(std::floor(xMin - 1.5)));
+        hi = std::min(hi, static_cast<std::int64_t>(std::floor(xMax + 0.5)));
+    }
+};
+
 // floor(t) clamped into 0..size-1: a covered pixel centre can map a hair outside the image because
 // the quad's corners were rounded and snapped. Truncation already gives 0 for -1 < t < 0, and the
 // integer clamp compiles to conditional moves instead of branches.
@@ -172,10 +373,21 @@ bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
     PreparedImage b;
     if (!Prepare(first, firstAt, a) || !Prepare(second, secondAt, b)) return false;
 
-    const std::int64_t left = std::max(a.left, b.left);
-    const std::int64_t right = std::min(a.right, b.right);
+    std::int64_t left = std::max(a.left, b.left);
+    std::int64_t right = std::min(a.right, b.right);
     std::int64_t top = std::max(a.top, b.top);
     std::int64_t bottom = std::min(a.bottom, b.bottom);
+    if (left > right || top > bottom) return false;
+    // Reading the masks' outlines costs about as much as walking a couple of thousand pixels, so small
+    // candidate boxes (sprites near their natural size) are walked as they are.
+    const bool useOutlines = (right - left + 1) * (bottom - top + 1) > kOutlineMinPixels;
+    if (useOutlines) {
+        a.outline = OutlineOf(first);
+        b.outline = OutlineOf(second);
+        if (a.outline.empty || b.outline.empty) return false;
+        ClipToOutlineBox(a, left, right, top, bottom);
+        ClipToOutlineBox(b, left, right, top, bottom);
+    }
     const Edge* edges[8];
     for (int k = 0; k < 4; ++k) {
         edges[k] = &a.edge[k];
@@ -197,11 +409,17 @@ bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
         if (e->dy < 0)
             leftBounds[leftCount++].Start(RowStart(*e, top), kSubpixel * e->dx, -kSubpixel * e->dy);
     }
+    RowBounds outlines;
+    if (useOutlines) {
+        outlines.AddOutline(a);
+        outlines.AddOutline(b);
+    }
     for (std::int64_t row = top; row <= bottom; ++row) {
         std::int64_t lo = left;
         std::int64_t hi = right;
         for (int k = 0; k < rightCount; ++k) hi = std::min(hi, rightBounds[k].quotient);
         for (int k = 0; k < leftCount; ++k) lo = std::max(lo, -leftBounds[k].quotient);
+        if (useOutlines && lo <= hi) outlines.Narrow(row, lo, hi);
         if (lo <= hi && SpanHasCommonOpaque(a, b, row, lo, hi)) return true;
         for (int k = 0; k < rightCount; ++k) rightBounds[k].NextRow();
         for (int k = 0; k < leftCount; ++k) leftBounds[k].NextRow();
