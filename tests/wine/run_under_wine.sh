@@ -19,6 +19,8 @@ if [[ -z $prefix || $# -eq 0 ]]; then
   echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | [--live] PROGRAM [ARGS...])" >&2
   exit 2
 fi
+# Wine takes only an absolute prefix.
+prefix=$(realpath -m "$prefix")
 
 export WINEPREFIX=$prefix
 # Quiet: no fixme/err chatter in test output, and no Mono or Gecko installer prompts in a new prefix.
