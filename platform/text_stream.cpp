@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/platform_error.h"
 
@@ -16,8 +17,13 @@ std::string Describe(int error_number) {
 TStream::TStream(std::string path) : path_(std::move(path)) {
     errno = 0;
     file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr)
-        throw PlatformError("cannot create report \"" + path_ + "\": " + Describe(errno));
+    if (file_ == nullptr) {
+        const int error = errno;
+        // Windows' C runtime calls a directory in the way EACCES; say what it is on every system.
+        std::error_code ignored;
+        const std::string reason = std::filesystem::is_directory(path_, ignored) ? Describe(EISDIR) : Describe(error);
+        throw PlatformError("cannot create report \"" + path_ + "\": " + reason);
+    }
 }
 
 TStream::~TStream() {

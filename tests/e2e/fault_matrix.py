@@ -2,7 +2,9 @@
 """Faults around the real program: each row runs it in a scratch folder with one thing broken and checks
 the exit code, the one line on standard error naming what failed, and what is left of the report.
 
-  fault_matrix.py PROGRAM ROW     run one row (see ROWS); `fault_matrix.py PROGRAM list` names them
+  fault_matrix.py PROGRAM ROW [--wine RUNNER]   run one row (see ROWS); ROW `list` names them. With
+                                               --wine, a Windows program runs through RUNNER (the rows
+                                               that need no X server tricks: WINE_ROWS)
 """
 import os
 import resource
@@ -15,22 +17,27 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from report_check import ReportError  # noqa: E402
-from run_program import escape_until_exit, find_window, report_name, scratch_copy  # noqa: E402
+from run_program import command, escape_until_exit, find_window, report_name, scratch_copy  # noqa: E402
 
 TESTDATA = os.environ.get("SPRITEBENCH_TESTDATA_DIR", "")
 
 
+WINE = None  # command line that runs a Windows program, set by --wine
+
+
 def run(target, folder, env=None, timeout=120, preexec=None):
-    return subprocess.run([target], cwd=folder, env=env, capture_output=True, timeout=timeout, preexec_fn=preexec)
+    return subprocess.run(command(target, WINE), cwd=folder, env=env, capture_output=True, timeout=timeout,
+                          preexec_fn=preexec)
 
 
 def expect_failure(done, program, message):
-    name = os.path.basename(program)
+    name = os.path.basename(program).removesuffix(".exe")
     if done.returncode == 0:
         raise ReportError(f"exit code 0, expected a failure; stderr {done.stderr!r}")
     if done.returncode < 0:
         raise ReportError(f"killed by signal {-done.returncode}; stderr {done.stderr!r}")
-    expected = f"{name}: {message}\n".encode()
+    # A Windows console program ends its lines with CR LF.
+    expected = f"{name}: {message}{chr(13) if WINE else ''}\n".encode()
     if done.stderr != expected:
         raise ReportError(f"stderr {done.stderr!r}, expected {expected!r}")
     if done.stdout:
@@ -251,11 +258,23 @@ ROWS = {
 }
 
 
+# Rows whose faults lie in code the Windows builds share with Linux (image loading, report stream), run
+# the same way under Wine.
+WINE_ROWS = ["image_missing", "image_directory", "image_not_png", "image_truncated", "image_empty",
+             "image_huge_header", "report_directory"]
+
+
 def main():
-    if len(sys.argv) != 3:
+    global WINE
+    args = sys.argv[1:]
+    if "--wine" in args:
+        at = args.index("--wine")
+        WINE = args[at + 1]
+        del args[at:at + 2]
+    if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    program, row = sys.argv[1], sys.argv[2]
+    program, row = args
     if row == "list":
         print(";".join(ROWS))
         return 0

@@ -20,6 +20,14 @@ if(WIN32)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_dist.py ${CMAKE_BINARY_DIR}/dist/${program}.zip
               ${program} ${CMAKE_OBJDUMP})
     set_tests_properties(dist_${program} PROPERTIES LABELS "unit;wine")
+    foreach(row image_missing image_directory image_not_png image_truncated image_empty image_huge_header
+                report_directory)
+      add_test(NAME e2e_wine_${program}_fault_${row}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/fault_matrix.py $<TARGET_FILE:${program}> ${row}
+                --wine "${wine_runner}")
+      set_tests_properties(e2e_wine_${program}_fault_${row} PROPERTIES LABELS "e2e;wine" TIMEOUT 300
+        ENVIRONMENT "SPRITEBENCH_TESTDATA_DIR=${SPRITEBENCH_TESTDATA_DIR}")
+    endforeach()
   endforeach()
   return()
 endif()
