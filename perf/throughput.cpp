@@ -1,4 +1,5 @@
-// spritebench_throughput: the OpenGL driver against a batched reference, in one window and one run.
+// spritebench_throughput: a driver (OpenGL, or Direct3D 9 on Windows) against a batched reference
+// through the same context or device, in one window and one run.
 // For each of the benchmark's cells (mode x size group, collision groups) both sides draw the same
 // sprites - the benchmark's own per-sprite workload, the generator reset every frame - one side through
 // the real driver (one draw per sprite), the other recorded and drawn in one call per frame. Frames
@@ -17,20 +18,15 @@
 
 #include "bench/bench_state.h"
 #include "bench/sprite_workload.h"
-#include "perf/batched_gl_reference.h"
 #include "perf/sprite_platform.h"
 #include "perf/throughput_options.h"
-#include "platform/gl_api.h"
-#include "platform/gl_driver.h"
+#include "perf/throughput_rig.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/png_loader.h"
 #include "platform/system.h"
 
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
 
 const char* const kModeNames[] = {"Masked - Plain", "Masked - Coloured", "Additive - Plain",
                                   "Additive - Coloured", "Added and Multiplied"};
@@ -48,7 +44,7 @@ double Median(std::vector<double> values) {
 }
 
 std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");
+    std::ifstream file("/proc/loadavg");  // Wine reads it too, through its Z: drive
     std::string one, five;
     if (!(file >> one >> five)) return "unknown";
     return one + " (1 min), " + five + " (5 min)";
@@ -56,21 +52,20 @@ std::string LoadAverage() {
 
 // One side of the comparison: a driver and the per-sprite platform over it.
 struct Side {
-    const char* name;
     RenderDriver& driver;
     SpritePlatform platform;
     Handle sprite;
-    bool isGlDriver;
+    // The driver side only: both sides share the context or device, the reference sets all of its
+    // state at each batch, and the driver is told to send all of its own again after it.
+    ThroughputRig* rigToPrepare;
 
-    Side(const char* sideName, RenderDriver& sideDriver, const RgbaImage& image, bool glDriver)
-        : name(sideName), driver(sideDriver), platform(sideDriver), sprite(0), isGlDriver(glDriver) {
+    Side(RenderDriver& sideDriver, const RgbaImage& image, ThroughputRig* prepare)
+        : driver(sideDriver), platform(sideDriver), sprite(0), rigToPrepare(prepare) {
         sprite = platform.AddImage(image);
     }
 
-    // Both sides share the context: the reference sets all its state at each batch, the driver is
-    // told to send all of its own again after the reference has drawn.
     void Prepare() {
-        if (isGlDriver) ResetOpenGLDriverState(driver);
+        if (rigToPrepare != nullptr) rigToPrepare->PrepareDriverFrame();
     }
 
     void DrawSprites(int stage, int count) {
@@ -165,7 +160,8 @@ RampResult MeasureRamp(Side& driver, Side& reference, int stage) {
 }
 
 // One frame of each side read back before presenting: how many pixels differ, and by how much.
-void CheckPixels(Side& driver, Side& reference, int stage, int count) {
+// Returns the number that differ.
+long CheckPixels(Side& driver, Side& reference, int stage, int count) {
     driver.Prepare();
     driver.DrawSprites(stage, count);
     const RgbaImage a = driver.driver.ReadBackBuffer();
@@ -184,6 +180,7 @@ void CheckPixels(Side& driver, Side& reference, int stage, int count) {
     }
     std::printf("  check %-32s %ld pixels differ (largest channel difference %d)\n", CellName(stage).c_str(),
                 differing, largest);
+    return differing;
 }
 
 struct CellRecord {
@@ -202,38 +199,30 @@ std::string Range(const std::vector<double>& values, const char* format) {
     return text(Median(values)) + " [" + text(*low) + ".." + text(*high) + "]";
 }
 
-int Run(const ThroughputOptions& options) {
-    std::unique_ptr<Window> window =
-        OpenDesktopWindow("spritebench throughput", kWidth, kHeight, GraphicsDriver::OpenGL);
-    GlContext& gl = *window->Gl();
-    std::unique_ptr<RenderDriver> glDriver =
-        CreateOpenGLDriver(gl, GlDriverOptions{.forceStateSwitching = options.stateSwitching});
-    std::string whyNot;
-    const GlBlendPath path = OpenGLDriverBlendPath(*glDriver, &whyNot);
-    // Room for a ramp's largest frames as well, so recording never allocates while frames are timed.
-    BatchedGlReference batched(gl, options.reference,
-                               static_cast<std::size_t>(std::max(options.count, 50000)));
+std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
+    if (options.api == ThroughputApi::OpenGL) return OpenGlThroughputRig(options);
+#ifdef _WIN32
+    return OpenD3D9ThroughputRig(options);
+#else
+    throw PlatformError("Direct3D 9 is measured by the Windows build of this tool");
+#endif
+}
 
+int Run(const ThroughputOptions& options) {
+    const std::unique_ptr<ThroughputRig> rig = OpenRig(options);
     const RgbaImage image =
         LoadPngImage(options.sprite.empty() ? SPRITEBENCH_SPRITE_FILE : options.sprite, IMAGE_MASKED);
-    Side driver("driver", *glDriver, image, true);
-    Side reference("reference", batched, image, false);
+    Side driver(rig->Driver(), image, rig.get());
+    Side reference(rig->Reference(), image, nullptr);
 
-    std::printf("renderer: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    std::printf("driver: %s%s%s\n",
-                path == GlBlendPath::DualSource ? "dual-source blending" : "state switching",
-                whyNot.empty() ? "" : " - ", whyNot.c_str());
-    std::printf("reference: one glBegin(GL_QUADS)..glEnd per frame, %s\n",
-                options.reference == BatchedReferenceBlend::DualSource
-                    ? "dual-source program for every frame"
-                    : "fixed pipeline for one-mode frames, dual-source program for mixed ones");
+    rig->PrintSetup();
     std::printf("frames %d (+%d warm-up) per side and cell, runs %d; load average %s\n", options.frames,
                 options.warmup, options.runs, LoadAverage().c_str());
 
+    int cellsDiffering = 0;
     if (options.check) {
         for (int stage : options.stages)
-            CheckPixels(driver, reference, stage, ThroughputCount(options, stage));
+            cellsDiffering += CheckPixels(driver, reference, stage, ThroughputCount(options, stage)) > 0 ? 1 : 0;
     }
 
     std::vector<CellRecord> records(options.stages.size());
@@ -251,8 +240,8 @@ int Run(const ThroughputOptions& options) {
                     "  %-32s %5d sprites: driver %8.2f ms  reference %8.2f ms  ratio %.3f  (%d draw "
                     "call%s)\n",
                     CellName(stage).c_str(), ThroughputCount(options, stage), r.driverMs, r.referenceMs,
-                    r.driverMs / r.referenceMs, batched.LastDrawCalls(),
-                    batched.LastDrawCalls() == 1 ? "" : "s");
+                    r.driverMs / r.referenceMs, rig->ReferenceDrawCalls(),
+                    rig->ReferenceDrawCalls() == 1 ? "" : "s");
             }
             for (int repeat = 0; options.ramp && repeat < options.rampRepeats; ++repeat) {
                 const RampResult r = MeasureRamp(driver, reference, stage);
@@ -286,6 +275,11 @@ int Run(const ThroughputOptions& options) {
                         Range(r.reference50, "%.0f").c_str());
         }
         std::printf("\n");
+    }
+    if (cellsDiffering > 0) {
+        std::fprintf(stderr, "spritebench_throughput: driver and reference drew different pixels in %d cell%s\n",
+                     cellsDiffering, cellsDiffering == 1 ? "" : "s");
+        return 1;
     }
     return 0;
 }

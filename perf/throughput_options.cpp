@@ -45,6 +45,7 @@ int ThroughputCount(const ThroughputOptions& options, int stage) {
 
 const char* ThroughputUsage() {
     return "usage: spritebench_throughput [options]\n"
+           "  --api A            gl (default) or d3d9 (Windows builds)\n"
            "  --count N          sprites per frame in the fixed-count comparison (default: by size\n"
            "                     group, 5000, 2500, 1100 and 300, about 30 ms a frame here)\n"
            "  --frames N         timed frames per side and cell (default 31)\n"
@@ -54,9 +55,13 @@ const char* ThroughputUsage() {
            "  --ramp             also ramp each cell to 30 fps by the benchmark's rule\n"
            "  --ramp-only        only the ramps\n"
            "  --ramp-repeats N   ramps per side and cell in each run (default 1)\n"
-           "  --check            compare one frame of each side pixel by pixel per cell\n"
-           "  --state-switching  the driver's fallback path instead of dual-source blending\n"
-           "  --reference K      fixed (one-mode frames on the fixed pipeline; default) or dual\n"
+           "  --check            compare one frame of each side pixel by pixel per cell; exit\n"
+           "                     status 1 when any pixel differs\n"
+           "  --state-switching  gl: the driver's fallback path instead of dual-source blending\n"
+           "  --reference K      fixed (default): one call a frame, mixed modes on gl's dual-source\n"
+           "                     program and one call per run of one mode on d3d9;\n"
+           "                     dual (gl): the dual-source program for every frame;\n"
+           "                     one-call (d3d9): mixed frames in one call, pixels not the same\n"
            "  --sprite PATH      the sprite image (default: the project's assets/QPlatTrans.png)\n"
            "  --help             this text\n";
 }
@@ -81,10 +86,14 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
             ok = ParseCount(value, 1, options.rampRepeats);
         } else if (name == "--cells") {
             ok = ParseCells(value, options.stages);
+        } else if (name == "--api") {
+            ok = value == "gl" || value == "d3d9";
+            options.api = value == "d3d9" ? ThroughputApi::Direct3D9 : ThroughputApi::OpenGL;
         } else if (name == "--reference") {
-            ok = value == "fixed" || value == "dual";
-            options.reference = value == "dual" ? BatchedReferenceBlend::DualSource
-                                                : BatchedReferenceBlend::FixedWhereOneMode;
+            ok = value == "fixed" || value == "dual" || value == "one-call";
+            options.reference = value == "dual"       ? ReferenceDrawing::DualSource
+                                : value == "one-call" ? ReferenceDrawing::OneCall
+                                                      : ReferenceDrawing::Fixed;
         } else if (name == "--sprite") {
             ok = !value.empty();
             options.sprite = value;
@@ -111,6 +120,15 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
             return false;
         }
         if (tookValue) ++i;
+    }
+    const bool gl = options.api == ThroughputApi::OpenGL;
+    if (!gl && (options.stateSwitching || options.reference == ReferenceDrawing::DualSource)) {
+        error = "--state-switching and --reference dual are OpenGL choices";
+        return false;
+    }
+    if (gl && options.reference == ReferenceDrawing::OneCall) {
+        error = "--reference one-call is a Direct3D 9 choice (OpenGL draws every frame in one call)";
+        return false;
     }
     return true;
 }

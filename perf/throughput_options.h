@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "perf/batched_gl_reference.h"
+
+enum class ThroughputApi { OpenGL, Direct3D9 };
+
+// How the yardstick draws a frame. Fixed: one call for a frame of one mode; a frame of mixed modes
+// in one call on OpenGL's dual-source program, one call per run of one mode on Direct3D 9, whose fixed
+// function cannot draw add and multiply in one call. DualSource (OpenGL): the program for every
+// frame. OneCall (Direct3D 9): mixed frames in one call too, in their first sprite's mode.
+enum class ReferenceDrawing { Fixed, DualSource, OneCall };
 
 struct ThroughputOptions {
+    ThroughputApi api = ThroughputApi::OpenGL;
     int count = 0;  // sprites per frame for the fixed-count comparison; 0: by size group
 
     int frames = 31;  // timed frames per side and cell (odd: the median is one frame)
@@ -19,7 +27,7 @@ struct ThroughputOptions {
     bool check = false;   // compare one frame of each side pixel by pixel per cell
     bool help = false;    // print the usage and stop
     bool stateSwitching = false;
-    BatchedReferenceBlend reference = BatchedReferenceBlend::FixedWhereOneMode;
+    ReferenceDrawing reference = ReferenceDrawing::Fixed;
     std::vector<int> stages;  // the benchmark's even stages: 0..38 mode x size, 40..46 collision
     std::string sprite;       // the sprite image; empty: the project's own
 };
@@ -28,7 +36,8 @@ struct ThroughputOptions {
 // 30 ms on the machine these were measured on (Mesa llvmpipe, 2 cores), by size group.
 int ThroughputCount(const ThroughputOptions& options, int stage);
 
-// Parses argv[1..]. Returns false with a message in error on anything it does not understand.
+// Parses argv[1..]. Returns false with a message in error on anything it does not understand, and
+// on choices that do not go together (a Direct3D 9 option with OpenGL, or the other way round).
 bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, std::string& error);
 
 const char* ThroughputUsage();

@@ -111,6 +111,12 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
 
+    IDirect3DDevice9* Device() const { return device_.get(); }
+    void ResetState() {
+        ApplyFixedStates();
+        InvalidateCache();
+    }
+
 private:
     HRESULT Filtered(D3D9Call call, HRESULT result) const {
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
@@ -420,6 +426,24 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
 }
 
 }  // namespace
+
+namespace {
+
+D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
+    auto* d3d9 = dynamic_cast<D3D9Driver*>(&driver);
+    if (d3d9 == nullptr) throw PlatformError("not a Direct3D 9 driver");
+    return *d3d9;
+}
+
+}  // namespace
+
+void* Direct3D9DriverDevice(RenderDriver& driver) {
+    return AsD3D9Driver(driver).Device();
+}
+
+void ResetDirect3D9DriverState(RenderDriver& driver) {
+    AsD3D9Driver(driver).ResetState();
+}
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
     return CreateDirect3D9Driver(window, {});

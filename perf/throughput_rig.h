@@ -1,0 +1,26 @@
+// What the throughput tool compares, per graphics API: one window, the real driver on it, and a
+// batched yardstick drawing through the same context or device.
+#pragma once
+
+#include <memory>
+
+#include "perf/throughput_options.h"
+#include "platform/render_driver.h"
+
+class ThroughputRig {
+public:
+    virtual ~ThroughputRig() = default;
+    virtual RenderDriver& Driver() = 0;
+    virtual RenderDriver& Reference() = 0;
+    // Called before every driver frame: the reference has drawn through the same context or device
+    // and left its own state there, so the driver is told to send all of its state again.
+    virtual void PrepareDriverFrame() = 0;
+    // GL or Direct3D draw calls the reference took for its last frame.
+    virtual int ReferenceDrawCalls() const = 0;
+    // Lines for the head of the output: renderer, the driver's path, what the reference does.
+    virtual void PrintSetup() const = 0;
+};
+
+// Each throws PlatformError when the machine cannot open it. The Direct3D 9 rig is in Windows builds only.
+std::unique_ptr<ThroughputRig> OpenGlThroughputRig(const ThroughputOptions& options);
+std::unique_ptr<ThroughputRig> OpenD3D9ThroughputRig(const ThroughputOptions& options);

@@ -1,0 +1,60 @@
+// The OpenGL rig: the OpenGL driver and BatchedGlReference on one context (GLX or WGL).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "perf/batched_gl_reference.h"
+#include "perf/throughput_rig.h"
+#include "platform/gl_api.h"
+#include "platform/gl_driver.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+class GlThroughputRig final : public ThroughputRig {
+public:
+    explicit GlThroughputRig(const ThroughputOptions& options)
+        : window_(OpenDesktopWindow("spritebench throughput", kWidth, kHeight, GraphicsDriver::OpenGL)),
+          driver_(CreateOpenGLDriver(*window_->Gl(),
+                                     GlDriverOptions{.forceStateSwitching = options.stateSwitching})),
+          // Room for a ramp's largest frames as well, so recording never allocates while frames are timed.
+          reference_(*window_->Gl(),
+                     options.reference == ReferenceDrawing::DualSource ? BatchedReferenceBlend::DualSource
+                                                                       : BatchedReferenceBlend::FixedWhereOneMode,
+                     static_cast<std::size_t>(std::max(options.count, 50000))),
+          dualSourceReference_(options.reference == ReferenceDrawing::DualSource) {}
+
+    RenderDriver& Driver() override { return *driver_; }
+    RenderDriver& Reference() override { return reference_; }
+    void PrepareDriverFrame() override { ResetOpenGLDriverState(*driver_); }
+    int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
+
+    void PrintSetup() const override {
+        std::string whyNot;
+        const GlBlendPath path = OpenGLDriverBlendPath(*driver_, &whyNot);
+        std::printf("renderer: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        std::printf("driver: OpenGL, %s%s%s\n",
+                    path == GlBlendPath::DualSource ? "dual-source blending" : "state switching",
+                    whyNot.empty() ? "" : " - ", whyNot.c_str());
+        std::printf("reference: one glBegin(GL_QUADS)..glEnd per frame, %s\n",
+                    dualSourceReference_
+                        ? "dual-source program for every frame"
+                        : "fixed pipeline for one-mode frames, dual-source program for mixed ones");
+    }
+
+private:
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderDriver> driver_;
+    BatchedGlReference reference_;
+    bool dualSourceReference_;
+};
+
+}  // namespace
+
+std::unique_ptr<ThroughputRig> OpenGlThroughputRig(const ThroughputOptions& options) {
+    return std::make_unique<GlThroughputRig>(options);
+}
