@@ -33,8 +33,8 @@ struct ComRelease {
 template <typename T>
 using D3D9Ptr = std::unique_ptr<T, ComRelease>;
 
-// Every blend mode is a whole state description: a mode change sends all four states, never a
-// delta against whatever the previous mode left.
+// Every blend mode is a whole state description, so no mode depends on what the previous one left;
+// a mode change sends only those of its four states the device does not already hold.
 struct D3D9BlendState {
     BOOL alphaTest;
     BOOL alphaBlend;
@@ -141,6 +141,9 @@ private:
     // What the device holds now; kD3D9Invalid forces the next draw to send it.
     int boundTexture_ = kD3D9Invalid;
     int blend_ = kD3D9Invalid;
+    // The blend states the device holds, valid while blend_ is; a cache per state because modes
+    // share values (add and multiply both blend and neither tests alpha), which are not sent again.
+    D3D9BlendState blendStates_{};
 };
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
@@ -371,10 +374,16 @@ void D3D9Driver::ApplyBlend(int blend) {
     // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
     const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
     const D3D9BlendState& state = kD3D9BlendStates[row];
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, state.alphaBlend);
-    device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
-    device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
+    // After an invalidation the device's values are unknown: everything goes.
+    const bool all = blend_ == kD3D9Invalid;
+    const D3D9BlendState& held = blendStates_;
+    if (all || state.alphaTest != held.alphaTest) device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
+    if (all || state.alphaBlend != held.alphaBlend)
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, state.alphaBlend);
+    if (all || state.sourceBlend != held.sourceBlend) device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
+    if (all || state.destinationBlend != held.destinationBlend)
+        device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
+    blendStates_ = state;
     blend_ = blend;
 }
 
