@@ -28,6 +28,12 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # A 64-bit prefix: the test programs are 64-bit and the machine has no 32-bit Wine.
 export WINEARCH=win64
+# Mesa's software rasteriser copies a 33 KB state block into its frame memory at every change of
+# blend function, and frees that memory after each frame; glibc then hands the top of the heap back
+# to the system, and the next frame faults it in again, page by page. Whether that happens depends
+# on the heap's layout, so the same Direct3D 9 run drew the mixed add/multiply mode at 1,000 or at
+# 3,800 sprites (30 fps, 16->32). Keeping freed memory in the process makes every run the fast one.
+export MALLOC_TRIM_THRESHOLD_=${MALLOC_TRIM_THRESHOLD_:-268435456}
 
 if [[ $1 == --stop ]]; then
   if [[ -d $prefix ]]; then wineserver -k 2>/dev/null || true; fi
