@@ -2,10 +2,22 @@
 // batched yardstick drawing through the same context or device.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "perf/throughput_options.h"
 #include "platform/render_driver.h"
+
+// Every rig opens the benchmark's window.
+constexpr int kThroughputWidth = 800;
+constexpr int kThroughputHeight = 600;
+
+// Quads a reference reserves room for: the fixed count or a ramp's largest frames, so recording never
+// allocates while frames are timed.
+inline std::size_t ThroughputReferenceCapacity(const ThroughputOptions& options) {
+    return static_cast<std::size_t>(std::max(options.count, 50000));
+}
 
 class ThroughputRig {
 public:

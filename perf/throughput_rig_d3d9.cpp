@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <d3d9.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "perf/batched_d3d9_reference.h"
@@ -15,21 +14,16 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
 class D3D9ThroughputRig final : public ThroughputRig {
 public:
     explicit D3D9ThroughputRig(const ThroughputOptions& options)
-        : window_(OpenDesktopWindow("spritebench throughput", kWidth, kHeight, GraphicsDriver::Direct3D9)),
+        : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight, GraphicsDriver::Direct3D9)),
           driver_(CreateDirect3D9Driver(*window_)),
           reference_(*driver_,
                      options.reference == ReferenceDrawing::OneCall ? D3D9ReferenceMixed::OneCall
                                                                     : D3D9ReferenceMixed::CallPerModeRun,
-                     static_cast<std::size_t>(std::max(options.count, 50000))),
+                     ThroughputReferenceCapacity(options)),
           oneCall_(options.reference == ReferenceDrawing::OneCall) {}
-
-    ~D3D9ThroughputRig() override = default;
 
     RenderDriver& Driver() override { return *driver_; }
     RenderDriver& Reference() override { return reference_; }

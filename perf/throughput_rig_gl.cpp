@@ -1,5 +1,4 @@
 // The OpenGL rig: the OpenGL driver and BatchedGlReference on one context (GLX or WGL).
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,20 +10,16 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
 class GlThroughputRig final : public ThroughputRig {
 public:
     explicit GlThroughputRig(const ThroughputOptions& options)
-        : window_(OpenDesktopWindow("spritebench throughput", kWidth, kHeight, GraphicsDriver::OpenGL)),
+        : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight, GraphicsDriver::OpenGL)),
           driver_(CreateOpenGLDriver(*window_->Gl(),
                                      GlDriverOptions{.forceStateSwitching = options.stateSwitching})),
-          // Room for a ramp's largest frames as well, so recording never allocates while frames are timed.
           reference_(*window_->Gl(),
                      options.reference == ReferenceDrawing::DualSource ? BatchedReferenceBlend::DualSource
                                                                        : BatchedReferenceBlend::FixedWhereOneMode,
-                     static_cast<std::size_t>(std::max(options.count, 50000))),
+                     ThroughputReferenceCapacity(options)),
           dualSourceReference_(options.reference == ReferenceDrawing::DualSource) {}
 
     RenderDriver& Driver() override { return *driver_; }
