@@ -1,0 +1,22 @@
+// Starting another program and waiting for it (process_posix.cpp, process_win32.cpp). No shell is
+// involved: the program path and every argument reach the child exactly as given.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChildProcess {
+public:
+    // Starts `program` with `arguments` in `workingDirectory`, standard streams inherited.
+    // Throws PlatformError naming the program and the reason when it cannot be started.
+    static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::string& workingDirectory);
+    virtual ~ChildProcess() = default;
+
+    // Waits at most timeoutMs (0 polls). True once the process has ended; exitCode is then its exit
+    // code (on POSIX a process killed by signal n reports 128 + n).
+    virtual bool Wait(int timeoutMs, int& exitCode) = 0;
+    // Ends the process at once (for callers that give up on it).
+    virtual void Kill() = 0;
+};
