@@ -30,7 +30,7 @@ if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
 fi
 cleanup() {
   if [[ $preset == windows ]]; then
-    tests/wine/run_under_wine.sh --prefix "build/$preset/wineprefix" --stop || true
+    scripts/run_under_wine.sh --prefix "build/$preset/wineprefix" --stop || true
   fi
   stop_private_xvfb
 }
@@ -39,7 +39,7 @@ trap cleanup EXIT
 folder=build/$preset/bin
 status=0
 if [[ $preset == windows ]]; then
-  tests/wine/run_under_wine.sh --prefix "build/$preset/wineprefix" --live "$folder/$program" || status=$?
+  scripts/run_under_wine.sh --prefix "build/$preset/wineprefix" --live "$folder/$program" || status=$?
 else
   "$folder/$program" || status=$?
 fi

@@ -13,7 +13,7 @@ if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
   start_private_xvfb
 fi
 cleanup() {
-  tests/wine/run_under_wine.sh --prefix build/windows/wineprefix --stop || true
+  scripts/run_under_wine.sh --prefix build/windows/wineprefix --stop || true
   stop_private_xvfb
 }
 trap cleanup EXIT

@@ -7,7 +7,7 @@
 #include "bench/benchmark.h"
 #include "platform/desktop_platform.h"
 #include "platform/platform_error.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 int RunProgram(const char* programName, GraphicsDriver driver, const char* reportFileName) {
     try {

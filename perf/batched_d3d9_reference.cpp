@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/d3d9_driver.h"
+#include "platform/d3d9/d3d9_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render_driver.h"
+#include "platform/gfx2d/render_driver.h"
 
 struct IDirect3DDevice9;
 struct IDirect3DTexture9;

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl_dual_source_blend.h"
-#include "platform/render_driver.h"
-#include "platform/window.h"
+#include "platform/gl/gl_dual_source_blend.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/gl/gl_context.h"
 
 enum class BatchedReferenceBlend { FixedWhereOneMode, DualSource };
 

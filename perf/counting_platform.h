@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/random.h"
+#include "platform/services/random.h"
 
 class CountingPlatform final : public Platform {
 public:

@@ -10,9 +10,9 @@
 
 #include "perf/overlap_reference.h"
 #include "perf/perf_sprite.h"
-#include "platform/image_overlap.h"
-#include "platform/quad_transform.h"
-#include "platform/random.h"
+#include "platform/gfx2d/image_overlap.h"
+#include "platform/gfx2d/quad_transform.h"
+#include "platform/services/random.h"
 
 namespace {
 

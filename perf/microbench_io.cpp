@@ -4,7 +4,7 @@
 
 #include "bench/busy_loop.h"
 #include "platform/platform.h"
-#include "platform/png_loader.h"
+#include "platform/image/png_loader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "perf/perf_sprite.h"
-#include "platform/graphics_2d.h"
-#include "platform/handle_table.h"
-#include "platform/random.h"
+#include "platform/gfx2d/graphics_2d.h"
+#include "platform/services/handle_table.h"
+#include "platform/services/random.h"
 
 namespace {
 

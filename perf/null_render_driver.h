@@ -2,7 +2,7 @@
 // so the 2D layer's work before the driver (transform, state) is all that a benchmark over it times.
 #pragma once
 
-#include "platform/render_driver.h"
+#include "platform/gfx2d/render_driver.h"
 
 class NullRenderDriver final : public RenderDriver {
 public:

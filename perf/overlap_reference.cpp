@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/quad_transform.h"
+#include "platform/gfx2d/quad_transform.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "perf/perf_sprite.h"
-#include "platform/image_overlap.h"
-#include "platform/random.h"
+#include "platform/gfx2d/image_overlap.h"
+#include "platform/services/random.h"
 
 namespace {
 

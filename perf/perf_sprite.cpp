@@ -2,7 +2,7 @@
 #include "perf/perf_sprite.h"
 
 #include "platform/platform.h"
-#include "platform/png_loader.h"
+#include "platform/image/png_loader.h"
 
 const RgbaImage& PerfSprite() {
     static const RgbaImage sprite = LoadPngImage(SPRITEBENCH_SPRITE_FILE, IMAGE_MASKED);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image_overlap.h"
-#include "platform/rgba_image.h"
+#include "platform/gfx2d/image_overlap.h"
+#include "platform/image/rgba_image.h"
 
 const RgbaImage& PerfSprite();
 

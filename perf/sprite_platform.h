@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "platform/graphics_2d.h"
-#include "platform/handle_table.h"
+#include "platform/gfx2d/graphics_2d.h"
+#include "platform/services/handle_table.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/render_driver.h"
-#include "platform/rgba_image.h"
+#include "platform/services/random.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/image/rgba_image.h"
 
 class SpritePlatform final : public Platform {
 public:

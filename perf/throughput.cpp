@@ -23,8 +23,8 @@
 #include "perf/throughput_rig.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/png_loader.h"
-#include "platform/system.h"
+#include "platform/image/png_loader.h"
+#include "platform/services/system.h"
 
 namespace {
 

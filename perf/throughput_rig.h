@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "perf/throughput_options.h"
-#include "platform/render_driver.h"
+#include "platform/gfx2d/render_driver.h"
 
 // Every rig opens the benchmark's window.
 constexpr int kThroughputWidth = 800;

@@ -9,15 +9,15 @@
 
 #include "perf/batched_d3d9_reference.h"
 #include "perf/throughput_rig.h"
-#include "platform/d3d9_driver.h"
-#include "platform/window.h"
+#include "platform/d3d9/d3d9_driver.h"
+#include "platform/window/window.h"
 
 namespace {
 
 class D3D9ThroughputRig final : public ThroughputRig {
 public:
     explicit D3D9ThroughputRig(const ThroughputOptions& options)
-        : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight, GraphicsDriver::Direct3D9)),
+        : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight)),
           driver_(CreateDirect3D9Driver(*window_)),
           reference_(*driver_,
                      options.reference == ReferenceDrawing::OneCall ? D3D9ReferenceMixed::OneCall

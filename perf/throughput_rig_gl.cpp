@@ -4,19 +4,19 @@
 
 #include "perf/batched_gl_reference.h"
 #include "perf/throughput_rig.h"
-#include "platform/gl_api.h"
-#include "platform/gl_driver.h"
-#include "platform/window.h"
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_driver.h"
+#include "platform/gl/gl_context.h"
 
 namespace {
 
 class GlThroughputRig final : public ThroughputRig {
 public:
     explicit GlThroughputRig(const ThroughputOptions& options)
-        : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight, GraphicsDriver::OpenGL)),
-          driver_(CreateOpenGLDriver(*window_->Gl(),
+        : window_(OpenGlWindow("spritebench throughput", kThroughputWidth, kThroughputHeight)),
+          driver_(CreateOpenGLDriver(window_->Gl(),
                                      GlDriverOptions{.forceStateSwitching = options.stateSwitching})),
-          reference_(*window_->Gl(),
+          reference_(window_->Gl(),
                      options.reference == ReferenceDrawing::DualSource ? BatchedReferenceBlend::DualSource
                                                                        : BatchedReferenceBlend::FixedWhereOneMode,
                      ThroughputReferenceCapacity(options)),
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlWindow> window_;
     std::unique_ptr<RenderDriver> driver_;
     BatchedGlReference reference_;
     bool dualSourceReference_;

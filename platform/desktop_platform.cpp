@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/driver_factory.h"
+#include "platform/graphics_backend.h"
 #include "platform/platform_error.h"
-#include "platform/png_loader.h"
-#include "platform/system.h"
-#include "platform/text_stream.h"
+#include "platform/image/png_loader.h"
+#include "platform/services/system.h"
+#include "platform/services/text_stream.h"
 
 DesktopPlatform::DesktopPlatform() = default;
 
@@ -28,8 +28,9 @@ void DesktopPlatform::SetGraphicsDriver(GraphicsDriver driver, int /*flags: alwa
 }
 
 void DesktopPlatform::OpenGraphics(int width, int height, int /*depth: windowed*/, int /*hertz*/, int /*flags*/) {
-    window_ = OpenDesktopWindow(WINDOW_TITLE, width, height, driver_);
-    renderer_ = CreateRenderDriver(driver_, *window_);
+    GraphicsBackend backend = OpenGraphicsBackend(driver_, WINDOW_TITLE, width, height);
+    window_ = std::move(backend.window);
+    renderer_ = std::move(backend.driver);
     graphics_ = std::make_unique<Graphics2D>(*renderer_);
 }
 

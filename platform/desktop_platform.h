@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/graphics_2d.h"
-#include "platform/handle_table.h"
+#include "platform/gfx2d/graphics_2d.h"
+#include "platform/services/handle_table.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/render_driver.h"
-#include "platform/window.h"
+#include "platform/services/random.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/window/window.h"
 
 inline constexpr const char* WINDOW_TITLE = "Tarnwick Application";
 

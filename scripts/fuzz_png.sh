@@ -8,10 +8,10 @@
 # example build/deps/src/libpng1.6-1.6.39 after scripts/build_mingw_libpng.sh), libpng is built with
 # the same instrumentation, so coverage guides the mutations through libpng's chunk code too.
 #
-# Seeds: every file of the test data (PngSuite and hostile, or $SPRITEBENCH_TESTDATA_DIR), our
-# sprite and the regression files in tests/png/regressions. The corpus grows across runs. Inputs that
+# Seeds: every file of tests/data (PngSuite and hostile, or $SPRITEBENCH_TESTDATA_DIR), our
+# sprite and the regression files in tests/image/regressions. The corpus grows across runs. Inputs that
 # crash, leak, time out or run out of memory land in build/fuzz/artifacts/; copy each into
-# tests/png/regressions/ once the loader handles it.
+# tests/image/regressions/ once the loader handles it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +22,7 @@ if [[ ! $seconds =~ ^[0-9]+$ ]]; then
 fi
 if [[ $# -gt 0 ]]; then shift; fi
 
-testdata=${SPRITEBENCH_TESTDATA_DIR:-../shared/testdata}
+testdata=${SPRITEBENCH_TESTDATA_DIR:-tests/data}
 corpus=build/fuzz/corpus
 artifacts=build/fuzz/artifacts
 
@@ -39,7 +39,7 @@ for set in pngsuite hostile; do
   done
 done
 cp -f assets/QPlatTrans.png "$corpus/assets_QPlatTrans.png"
-for file in tests/png/regressions/*; do
+for file in tests/image/regressions/*; do
   if [[ -f $file ]]; then cp -f "$file" "$corpus/regression_$(basename "$file")"; fi
 done
 

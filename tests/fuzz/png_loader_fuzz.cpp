@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/png_loader.h"
+#include "platform/image/png_loader.h"
 
 namespace {
 

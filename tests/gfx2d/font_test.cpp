@@ -1,5 +1,5 @@
 // The built-in font table: a few glyphs checked against pictures drawn by hand from the source font.
-#include "platform/font_8x16.h"
+#include "platform/gfx2d/font_8x16.h"
 
 #include <gtest/gtest.h>
 

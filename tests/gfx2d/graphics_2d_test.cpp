@@ -1,6 +1,6 @@
 // The 2D layer against the recording driver: quads handed to the driver, drawing state carried into
 // each draw, text layout and width, the font texture and the images' collision masks.
-#include "platform/graphics_2d.h"
+#include "platform/gfx2d/graphics_2d.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "platform/font_8x16.h"
-#include "tests/doubles/recording_driver.h"
+#include "platform/gfx2d/font_8x16.h"
+#include "tests/support/recording_driver.h"
 
 // Every allocation in this test program is counted, so a test can show that drawing allocates nothing.
 // free is reached through a pointer the compiler cannot see through: GCC otherwise takes the

@@ -1,6 +1,6 @@
 // The overlap test: hand-made placements, and agreement with a brute-force reference that applies the
 // coverage rule pixel by pixel over a generous area, on thousands of placements like the workload's.
-#include "platform/image_overlap.h"
+#include "platform/gfx2d/image_overlap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/quad_transform.h"
-#include "platform/random.h"
+#include "platform/gfx2d/quad_transform.h"
+#include "platform/services/random.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The image-to-screen map: exact quarter turns, clockwise angles on a y-down screen, corner order.
-#include "platform/quad_transform.h"
+#include "platform/gfx2d/quad_transform.h"
 
 #include <gtest/gtest.h>
 

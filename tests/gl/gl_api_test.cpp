@@ -1,7 +1,7 @@
 // The GL string helpers: whole-word extension lookup and version parsing.
 #include <gtest/gtest.h>
 
-#include "platform/gl_api.h"
+#include "platform/gl/gl_api.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gl_api.h"
-#include "platform/gl_driver.h"
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_driver.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,8 +33,8 @@ const ExpectedBlendState kExpected[] = {
 class GlDriverState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        window_ = OpenDesktopWindow("spritebench GL state tests", 64, 48, GraphicsDriver::OpenGL).release();
-        driver_ = CreateOpenGLDriver(*window_->Gl(), GlDriverOptions{.forceStateSwitching = true}).release();
+        window_ = OpenGlWindow("spritebench GL state tests", 64, 48).release();
+        driver_ = CreateOpenGLDriver(window_->Gl(), GlDriverOptions{.forceStateSwitching = true}).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
         texel.pixels = {255, 255, 255, 255};
@@ -71,12 +71,12 @@ protected:
         }
     }
 
-    static Window* window_;
+    static GlWindow* window_;
     static RenderDriver* driver_;
     static int texture_;
 };
 
-Window* GlDriverState::window_ = nullptr;
+GlWindow* GlDriverState::window_ = nullptr;
 RenderDriver* GlDriverState::driver_ = nullptr;
 int GlDriverState::texture_ = -1;
 

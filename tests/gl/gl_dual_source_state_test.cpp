@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gl_api.h"
-#include "platform/gl_driver.h"
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 
@@ -37,8 +37,8 @@ class GlDualSourceState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         window_ =
-            OpenDesktopWindow("spritebench GL dual-source tests", 64, 48, GraphicsDriver::OpenGL).release();
-        driver_ = CreateOpenGLDriver(*window_->Gl()).release();
+            OpenGlWindow("spritebench GL dual-source tests", 64, 48).release();
+        driver_ = CreateOpenGLDriver(window_->Gl()).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
         texel.pixels = {255, 255, 255, 255};
@@ -92,12 +92,12 @@ protected:
         return current[3];
     }
 
-    static Window* window_;
+    static GlWindow* window_;
     static RenderDriver* driver_;
     static int texture_;
 };
 
-Window* GlDualSourceState::window_ = nullptr;
+GlWindow* GlDualSourceState::window_ = nullptr;
 RenderDriver* GlDualSourceState::driver_ = nullptr;
 int GlDualSourceState::texture_ = -1;
 
@@ -105,7 +105,7 @@ TEST_F(GlDualSourceState, TakenWhereTheContextOffersDualSourceBlending) {
     // GLSL 1.30 needs GL 3.0; the second blend source needs GL 3.3 or the extension.
     const GlVersion version = ParseGlVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     const bool offered = version.AtLeast(3, 3) ||
-                         (version.AtLeast(3, 0) && window_->Gl()->HasExtension("GL_ARB_blend_func_extended"));
+                         (version.AtLeast(3, 0) && window_->Gl().HasExtension("GL_ARB_blend_func_extended"));
     std::string why = "unset";
     const GlBlendPath path = OpenGLDriverBlendPath(*driver_, &why);
     if (offered) {
@@ -190,7 +190,7 @@ TEST_F(GlDualSourceState, ResetRestoresTheStateAfterDirectGlCalls) {
     Draw(BLEND_ADD, {10, 20, 30});
     ExpectProgramState("before the direct calls");
     // What a tool drawing on the same context might leave behind.
-    auto useProgram = reinterpret_cast<GlUseProgramProc>(window_->Gl()->GetProcAddress("glUseProgram"));
+    auto useProgram = reinterpret_cast<GlUseProgramProc>(window_->Gl().GetProcAddress("glUseProgram"));
     ASSERT_NE(useProgram, nullptr);
     useProgram(0);
     glDisable(GL_BLEND);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/gl_dual_source_blend.h"
+#include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/render_driver.h"
-#include "platform/window.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/window/window.h"
 
 struct DriverUnderTest {
     std::unique_ptr<Window> window;  // declared first: destroyed after the driver that draws into it

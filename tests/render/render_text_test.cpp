@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/font_8x16.h"
-#include "platform/graphics_2d.h"
+#include "platform/gfx2d/font_8x16.h"
+#include "platform/gfx2d/graphics_2d.h"
 #include "platform/platform.h"
 #include "tests/render/driver_under_test.h"
 #include "tests/render/scene_support.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/render_driver.h"
-#include "platform/rgba_image.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/image/rgba_image.h"
 
 inline constexpr int kSceneWidth = 800;
 inline constexpr int kSceneHeight = 600;

@@ -3,8 +3,8 @@
 // texels by inverse mapping, colour modulation and each blend mode with 8-bit rounding.
 #pragma once
 
-#include "platform/render_driver.h"
-#include "platform/rgba_image.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/image/rgba_image.h"
 
 // An opaque black width x height image, what a cleared back buffer holds.
 RgbaImage ReferenceBlackImage(int width, int height);

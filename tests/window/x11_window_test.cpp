@@ -11,17 +11,18 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11_include.h"
+#include "platform/window/x11_include.h"
 
 // XTest.h names X's Window type as well; see x11_include.h.
 #define Window X11WindowId
 #include <X11/extensions/XTest.h>
 #undef Window
 
-#include "platform/gl_api.h"
+#include "platform/gl/gl_api.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/window.h"
+#include "platform/gl/gl_context.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(observer_, &event, &error, &major, &minor))
             << "the X server has no XTest";
-        window_ = OpenDesktopWindow(kTitle, kWidth, kHeight, GraphicsDriver::OpenGL);
+        window_ = OpenGlWindow(kTitle, kWidth, kHeight);
         id_ = static_cast<X11WindowId>(reinterpret_cast<std::uintptr_t>(window_->NativeHandle()));
         escape_ = XKeysymToKeycode(observer_, XK_Escape);
     }
@@ -112,7 +113,7 @@ protected:
     }
 
     Display* observer_ = nullptr;
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlWindow> window_;
     X11WindowId id_ = 0;
     X11WindowId other_ = 0;
     unsigned escape_ = 0;
@@ -289,8 +290,7 @@ TEST_F(X11WindowTest, AKeyboardGrabIsNotALossOfFocus) {
 }
 
 TEST_F(X11WindowTest, GlContextAnswersForEntryPointsAndExtensions) {
-    GlContext* gl = window_->Gl();
-    ASSERT_NE(gl, nullptr);
+    GlContext* gl = &window_->Gl();
     EXPECT_NE(gl->GetProcAddress("glClear"), nullptr);
     // The first word of GL's own extension list, read here without the code under test.
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -342,10 +342,10 @@ private:
     std::string old_;
 };
 
-std::string OpenFailure(const char* display, GraphicsDriver driver = GraphicsDriver::OpenGL) {
+std::string OpenFailure(const char* display) {
     DisplayVariable variable(display);
     try {
-        OpenDesktopWindow(kTitle, kWidth, kHeight, driver);
+        OpenDesktopWindow(kTitle, kWidth, kHeight);
     } catch (const PlatformError& error) {
         return error.what();
     }
@@ -356,13 +356,11 @@ TEST(X11WindowOpen, FailuresNameTheReason) {
     EXPECT_EQ(OpenFailure(":4711"),
               "cannot open the X display \":4711\": no X server accepts the connection");
     EXPECT_EQ(OpenFailure(nullptr), "cannot open the X display \"\": DISPLAY is not set");
-    EXPECT_EQ(OpenFailure(std::getenv("DISPLAY"), GraphicsDriver::Direct3D9),
-              "cannot open a window for Direct3D 9: this system has only the OpenGL driver");
 }
 
 // Run in a child process: opens the window, has the server drop its connection, then polls.
 [[noreturn]] void LoseTheConnection() {
-    auto window = OpenDesktopWindow(kTitle, kWidth, kHeight, GraphicsDriver::OpenGL);
+    auto window = OpenGlWindow(kTitle, kWidth, kHeight);
     Display* other = XOpenDisplay(nullptr);
     XKillClient(other, static_cast<XID>(reinterpret_cast<std::uintptr_t>(window->NativeHandle())));
     XSync(other, False);

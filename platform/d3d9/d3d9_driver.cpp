@@ -1,0 +1,463 @@
+// Direct3D 9 driver: a windowed device with one back buffer, managed A8R8G8B8 textures and one
+// pre-transformed triangle fan per DrawQuad, with a cache so only changed state is sent; recovers a
+// lost device by Reset. Implements every blend mode, nearest sampling and back-buffer read-back.
+// Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
+#include "platform/d3d9/d3d9_driver.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+
+namespace {
+
+static_assert(std::is_same_v<HRESULT, long>, "D3D9DriverOptions passes HRESULTs as long");
+
+struct ComRelease {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename T>
+using D3D9Ptr = std::unique_ptr<T, ComRelease>;
+
+// Every blend mode is a whole state description, so no mode depends on what the previous one left;
+// a mode change sends only those of its four states the device does not already hold.
+struct D3D9BlendState {
+    BOOL alphaTest;
+    BOOL alphaBlend;
+    D3DBLEND sourceBlend;
+    D3DBLEND destinationBlend;
+};
+
+// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
+constexpr D3D9BlendState kD3D9BlendStates[] = {
+    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // (no mode 0)
+    {TRUE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},              // BLEND_MASK: opaque where alpha >= 128
+    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // BLEND_SOLID
+    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},  // BLEND_ALPHA
+    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},          // BLEND_ADD: dst + src * srcAlpha
+    {FALSE, TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},        // BLEND_MULTIPLY: dst * src, alpha ignored
+};
+static_assert(std::size(kD3D9BlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
+
+// The alpha-test cut shared by every mode that enables the test: 128/255 passes, 127/255 does not.
+constexpr DWORD kD3D9MaskAlphaReference = 0x80;
+
+// No texture index or blend mode a caller can pass.
+constexpr int kD3D9Invalid = std::numeric_limits<int>::min();
+
+struct D3D9Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+constexpr DWORD kD3D9VertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// Direct3D 9 samples pixel centres at integer coordinates, the rest of the layer at half-integers;
+// shifting pre-transformed vertices by half a pixel here (and nowhere else) makes both agree.
+constexpr float kD3D9PixelOffset = -0.5f;
+
+// Direct3D 9 otherwise switches the x87 FPU to single precision for the whole process on device
+// creation; preserving it keeps every other computation of this build the same as the OpenGL
+// build's. On x64 the arithmetic runs on SSE and the flag costs nothing measurable.
+constexpr DWORD kD3D9CreateFlags = D3DCREATE_FPU_PRESERVE;
+
+std::string HResultText(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+std::string FailedCall(const char* call, HRESULT result) {
+    return std::string(call) + " failed: " + HResultText(result);
+}
+
+int NextPowerOfTwo(int value) {
+    int power = 1;
+    while (power < value) power *= 2;
+    return power;
+}
+
+struct D3D9Texture {
+    D3D9Ptr<IDirect3DTexture9> texture;
+    // The image's share of a padded texture, 1 when the texture is exactly the image's size.
+    float uScale;
+    float vScale;
+};
+
+class D3D9Driver final : public RenderDriver {
+public:
+    D3D9Driver(Window& window, D3D9DriverOptions options);
+    ~D3D9Driver() override;
+    D3D9Driver(const D3D9Driver&) = delete;
+    D3D9Driver& operator=(const D3D9Driver&) = delete;
+
+    int CreateTexture(const RgbaImage& image) override;
+    void Clear() override;
+    void Present() override;
+    void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
+    RgbaImage ReadBackBuffer() override;
+
+    IDirect3DDevice9* Device() const { return device_.get(); }
+    void ResetState() {
+        ApplyFixedStates();
+        InvalidateCache();
+    }
+
+private:
+    HRESULT Filtered(D3D9Call call, HRESULT result) const {
+        return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
+    }
+    void ApplyFixedStates();
+    void ApplyBlend(int blend);
+    void InvalidateCache();
+    void TryRecover();
+    void EndSceneIfOpen();
+
+    D3D9DriverOptions options_;
+    D3D9Ptr<IDirect3D9> d3d_;
+    D3D9Ptr<IDirect3DDevice9> device_;
+    D3DPRESENT_PARAMETERS presentParameters_{};
+    bool padTextures_ = false;
+    DWORD maxTextureWidth_ = 0;
+    DWORD maxTextureHeight_ = 0;
+    std::vector<D3D9Texture> textures_;
+
+    bool inScene_ = false;
+    bool deviceLost_ = false;
+    // What the device holds now; kD3D9Invalid forces the next draw to send it.
+    int boundTexture_ = kD3D9Invalid;
+    int blend_ = kD3D9Invalid;
+    // The blend states the device holds, valid while blend_ is; a cache per state because modes
+    // share values (add and multiply both blend and neither tests alpha), which are not sent again.
+    D3D9BlendState blendStates_{};
+};
+
+D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
+    const auto hwnd = static_cast<HWND>(window.NativeHandle());
+    RECT client{};
+    if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
+        throw PlatformError("cannot set up Direct3D 9: the window has no client area");
+
+    d3d_.reset(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!d3d_) throw PlatformError("cannot set up Direct3D 9: Direct3DCreate9 failed");
+
+    D3DDISPLAYMODE mode{};
+    HRESULT result = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetAdapterDisplayMode", result));
+    // X8R8G8B8 is what ReadBackBuffer and the blend rules expect; a desktop that cannot take it
+    // (a 16-bit mode) gets its own format.
+    D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
+    if (FAILED(
+            d3d_->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, backBufferFormat, TRUE)))
+        backBufferFormat = mode.Format;
+
+    presentParameters_.BackBufferWidth = static_cast<UINT>(client.right);
+    presentParameters_.BackBufferHeight = static_cast<UINT>(client.bottom);
+    presentParameters_.BackBufferFormat = backBufferFormat;
+    presentParameters_.BackBufferCount = 1;
+    presentParameters_.MultiSampleType = D3DMULTISAMPLE_NONE;
+    presentParameters_.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParameters_.hDeviceWindow = hwnd;
+    presentParameters_.Windowed = TRUE;
+    presentParameters_.EnableAutoDepthStencil = FALSE;
+    presentParameters_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+
+    IDirect3DDevice9* device = nullptr;
+    result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_,
+                                &device);
+    if (FAILED(result)) {
+        // Pre-transformed vertices skip vertex processing anyway; software processing loses nothing.
+        result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | kD3D9CreateFlags,
+                                    &presentParameters_, &device);
+    }
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("CreateDevice", result));
+    device_.reset(device);
+
+    D3DCAPS9 caps{};
+    result = device_->GetDeviceCaps(&caps);
+    if (FAILED(result))
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetDeviceCaps", result));
+    // Clamp addressing without mipmaps is all the conditional support asks for.
+    const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
+                                (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
+    padTextures_ = options_.forcePowerOfTwoTextures || powerOfTwoOnly;
+    maxTextureWidth_ = caps.MaxTextureWidth;
+    maxTextureHeight_ = caps.MaxTextureHeight;
+
+    ApplyFixedStates();
+    InvalidateCache();
+}
+
+D3D9Driver::~D3D9Driver() {
+    EndSceneIfOpen();
+    // Textures before the device, the device before Direct3D.
+    textures_.clear();
+    device_.reset();
+    d3d_.reset();
+}
+
+// The states no blend mode changes; applied at creation and again after every Reset, which puts
+// all render states back to their defaults.
+void D3D9Driver::ApplyFixedStates() {
+    IDirect3DDevice9& device = *device_;
+    device.SetFVF(kD3D9VertexFormat);
+    device.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device.SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device.SetRenderState(D3DRS_LIGHTING, FALSE);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device.SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    device.SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    device.SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    device.SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    device.SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device.SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    device.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    device.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                                      D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+    device.SetRenderState(D3DRS_ALPHAREF, kD3D9MaskAlphaReference);
+    device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+
+    // Colour = texel x diffuse (the SetColor colour); alpha = texel alpha alone.
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+}
+
+void D3D9Driver::InvalidateCache() {
+    boundTexture_ = kD3D9Invalid;
+    blend_ = kD3D9Invalid;
+}
+
+int D3D9Driver::CreateTexture(const RgbaImage& image) {
+    const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+    if (image.width <= 0 || image.height <= 0)
+        throw PlatformError("cannot create a " + size + " texture: it has no pixels");
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        throw PlatformError("cannot create a " + size + " texture: it holds " +
+                            std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
+    const int textureWidth = padTextures_ ? NextPowerOfTwo(image.width) : image.width;
+    const int textureHeight = padTextures_ ? NextPowerOfTwo(image.height) : image.height;
+    if (static_cast<DWORD>(textureWidth) > maxTextureWidth_ ||
+        static_cast<DWORD>(textureHeight) > maxTextureHeight_)
+        throw PlatformError("cannot create a " + size + " texture: larger than the Direct3D 9 limit of " +
+                            std::to_string(maxTextureWidth_) + " x " + std::to_string(maxTextureHeight_));
+
+    // Managed textures are restored by Direct3D itself after a Reset.
+    IDirect3DTexture9* created = nullptr;
+    HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
+                                            1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
+    if (FAILED(result))
+        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("CreateTexture", result));
+    D3D9Ptr<IDirect3DTexture9> texture(created);
+
+    D3DLOCKED_RECT locked{};
+    result = texture->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(result))
+        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("LockRect", result));
+    // A8R8G8B8 is B, G, R, A in memory. Padding stays transparent black; clamp addressing and
+    // coordinates inside the image never reach it.
+    for (int y = 0; y < textureHeight; ++y) {
+        auto* row = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+        std::memset(row, 0, static_cast<std::size_t>(textureWidth) * 4);
+        if (y >= image.height) continue;
+        const std::uint8_t* source = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
+        for (int x = 0; x < image.width; ++x) {
+            row[x * 4 + 0] = source[x * 4 + 2];
+            row[x * 4 + 1] = source[x * 4 + 1];
+            row[x * 4 + 2] = source[x * 4 + 0];
+            row[x * 4 + 3] = source[x * 4 + 3];
+        }
+    }
+    texture->UnlockRect(0);
+
+    textures_.push_back({std::move(texture),
+                         static_cast<float>(image.width) / static_cast<float>(textureWidth),
+                         static_cast<float>(image.height) / static_cast<float>(textureHeight)});
+    return static_cast<int>(textures_.size()) - 1;
+}
+
+void D3D9Driver::Clear() {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+}
+
+void D3D9Driver::EndSceneIfOpen() {
+    if (inScene_) {
+        device_->EndScene();
+        inScene_ = false;
+    }
+}
+
+void D3D9Driver::Present() {
+    EndSceneIfOpen();
+    if (deviceLost_) {
+        TryRecover();
+        return;
+    }
+    const HRESULT result = Filtered(D3D9Call::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    if (result == D3DERR_DEVICELOST) {
+        deviceLost_ = true;
+        TryRecover();
+    }
+}
+
+// Polled once per Present while the device is lost; the frame loop goes on meanwhile (draws to a
+// lost device are ignored by Direct3D), so nothing here waits.
+void D3D9Driver::TryRecover() {
+    const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
+    if (status == D3DERR_DEVICELOST) return;
+    if (status == D3DERR_DEVICENOTRESET) {
+        const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
+        if (FAILED(reset)) return;
+        // Reset restored every render state to its default: the cache describes a device that is gone.
+        ApplyFixedStates();
+        InvalidateCache();
+    }
+    deviceLost_ = false;
+}
+
+void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
+    if (!inScene_) {
+        device_->BeginScene();
+        inScene_ = true;
+    }
+    const D3D9Texture& entry = textures_[static_cast<std::size_t>(texture)];
+    if (texture != boundTexture_) {
+        device_->SetTexture(0, entry.texture.get());
+        boundTexture_ = texture;
+    }
+    if (blend != blend_) ApplyBlend(blend);
+
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, colour.r, colour.g, colour.b);
+    D3D9Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& corner = quad.corner[i];
+        vertices[i] = {corner.x + kD3D9PixelOffset, corner.y + kD3D9PixelOffset, 0.0f, 1.0f, diffuse,
+                       corner.u * entry.uScale,     corner.v * entry.vScale};
+    }
+    // Corners go round the quad (top-left, top-right, bottom-right, bottom-left): a fan of two triangles.
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(D3D9Vertex));
+}
+
+void D3D9Driver::ApplyBlend(int blend) {
+    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
+    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
+    const D3D9BlendState& state = kD3D9BlendStates[row];
+    // After an invalidation the device's values are unknown: everything goes.
+    const bool all = blend_ == kD3D9Invalid;
+    const D3D9BlendState& held = blendStates_;
+    if (all || state.alphaTest != held.alphaTest) device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
+    if (all || state.alphaBlend != held.alphaBlend)
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, state.alphaBlend);
+    if (all || state.sourceBlend != held.sourceBlend) device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
+    if (all || state.destinationBlend != held.destinationBlend)
+        device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
+    blendStates_ = state;
+    blend_ = blend;
+}
+
+RgbaImage D3D9Driver::ReadBackBuffer() {
+    // GetRenderTargetData copies what has been drawn so far; the scene reopens at the next draw.
+    EndSceneIfOpen();
+    IDirect3DSurface9* surface = nullptr;
+    HRESULT result = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCall("GetBackBuffer", result));
+    const D3D9Ptr<IDirect3DSurface9> backBuffer(surface);
+    D3DSURFACE_DESC description{};
+    backBuffer->GetDesc(&description);
+    if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8)
+        throw PlatformError("cannot read the back buffer: format " + std::to_string(description.Format) +
+                            " is not 32-bit RGB");
+
+    result = device_->CreateOffscreenPlainSurface(description.Width, description.Height, description.Format,
+                                                  D3DPOOL_SYSTEMMEM, &surface, nullptr);
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " +
+                            FailedCall("CreateOffscreenPlainSurface", result));
+    const D3D9Ptr<IDirect3DSurface9> copy(surface);
+    result = device_->GetRenderTargetData(backBuffer.get(), copy.get());
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCall("GetRenderTargetData", result));
+
+    D3DLOCKED_RECT locked{};
+    result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("LockRect", result));
+    RgbaImage image;
+    image.width = static_cast<int>(description.Width);
+    image.height = static_cast<int>(description.Height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    // X8R8G8B8 is B, G, R, X in memory; the back buffer is opaque, so alpha reads as 255.
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row =
+            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+        std::uint8_t* target = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
+        for (int x = 0; x < image.width; ++x) {
+            target[x * 4 + 0] = row[x * 4 + 2];
+            target[x * 4 + 1] = row[x * 4 + 1];
+            target[x * 4 + 2] = row[x * 4 + 0];
+            target[x * 4 + 3] = 255;
+        }
+    }
+    copy->UnlockRect();
+    return image;
+}
+
+}  // namespace
+
+namespace {
+
+D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
+    auto* d3d9 = dynamic_cast<D3D9Driver*>(&driver);
+    if (d3d9 == nullptr) throw PlatformError("not a Direct3D 9 driver");
+    return *d3d9;
+}
+
+}  // namespace
+
+void* Direct3D9DriverDevice(RenderDriver& driver) {
+    return AsD3D9Driver(driver).Device();
+}
+
+void ResetDirect3D9DriverState(RenderDriver& driver) {
+    AsD3D9Driver(driver).ResetState();
+}
+
+std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
+    return CreateDirect3D9Driver(window, {});
+}
+
+std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window, D3D9DriverOptions options) {
+    return std::make_unique<D3D9Driver>(window, std::move(options));
+}

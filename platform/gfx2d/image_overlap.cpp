@@ -1,0 +1,428 @@
+// The overlap test: exact integer coverage on the snapped quads, row spans from edges walked down the
+// rows, and an incremental inverse map along each span. Only pixels inside both quads reach the masks,
+// and of those only the ones that can map into each image's opaque outline (a conservative octagon).
+#include "platform/gfx2d/image_overlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx2d/quad_transform.h"
+
+namespace {
+
+// Subpixel grid the corners are snapped to, and a pixel centre's offset on it.
+constexpr std::int64_t kSubpixel = 256;
+constexpr std::int64_t kHalfPixel = kSubpixel / 2;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// One directed edge of the quad, oriented so that the inside has a positive edge function
+// E(P) = dx * (P.y - ay) - dy * (P.x - ax), all in subpixel units.
+struct Edge {
+    std::int64_t dx, dy;
+    std::int64_t ax, ay;
+    std::int64_t threshold;  // E must reach this: 0 on a top or left edge, 1 on the others
+};
+
+// The edge function less the edge's threshold at the centre of pixel (0, row): pixel i of the row is
+// inside the edge when this reaches kSubpixel * dy * i. It grows by kSubpixel * dx per row.
+std::int64_t RowStart(const Edge& e, std::int64_t row) {
+    return e.dx * (row * kSubpixel + kHalfPixel - e.ay) - e.dy * (kHalfPixel - e.ax) - e.threshold;
+}
+
+// Walks a sloped edge down the rows. Its bound on the row's pixels is floor(n / divisor), with
+// divisor = kSubpixel * |dy| (the last pixel inside when dy > 0, minus the first when dy < 0); it is
+// kept as a quotient and remainder that each row only adds to: exact, and no division per row.
+struct BoundWalker {
+    std::int64_t quotient, remainder, divisor, quotientStep, remainderStep;
+
+    void Start(std::int64_t n, std::int64_t nStep, std::int64_t d) {
+        divisor = d;
+        quotient = FloorDiv(n, d);
+        remainder = n - quotient * d;
+        quotientStep = FloorDiv(nStep, d);
+        remainderStep = nStep - quotientStep * d;
+    }
+
+    void NextRow() {
+        quotient += quotientStep;
+        remainder += remainderStep;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
+
+// A horizontal edge decides whole rows: narrows [top, bottom] to the rows inside it.
+void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
+    const std::int64_t n = RowStart(e, top);
+    const std::int64_t step = kSubpixel * e.dx;
+    if (step > 0) {
+        if (n < 0) top += CeilDiv(-n, step);
+    } else if (step < 0) {
+        bottom = std::min(bottom, top + FloorDiv(n, -step));
+    } else if (n < 0) {
+        bottom = top - 1;
+    }
+}
+
+// A convex outline around an image's opaque texels, in unclamped texel coordinates (u, v): every
+// pixel whose texel is opaque maps inside it. Bounds on u, v, u + v and u - v; a side stays open
+// (infinite) where opaque texels touch the image's border, because the texel lookup clamps there.
+struct OpaqueOutline {
+    bool empty = true;
+    bool closed = false;  // all four u and v bounds finite
+    double uMin, uMax, vMin, vMax;
+    bool diagonals = false;  // the u + v and u - v bounds apply
+    double sumMin, sumMax, diffMin, diffMax;
+};
+
+// Slack, in texels, for the rounding of the inverse map: far larger than its error, far smaller than
+// a texel, so the outline never drops a pixel the span walk would find opaque.
+constexpr double kOutlineSlack = 1.0 / 1024.0;
+constexpr double kOpen = 1e300;
+// Candidate boxes of at most this many pixels skip the outlines.
+constexpr std::int64_t kOutlineMinPixels = 2048;
+
+// Whether any of the eight bytes at p is non-zero.
+inline bool AnyOf8(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word != 0;
+}
+
+OpaqueOutline OutlineOf(const OpaqueMaskView& mask) {
+    OpaqueOutline o;
+    int x0 = mask.width, x1 = -1, y0 = -1, y1 = -1;
+    int s0 = 0, s1 = 0, d0 = 0, d1 = 0;
+    for (int r = 0; r < mask.height; ++r) {
+        const std::uint8_t* row = mask.opaque + static_cast<std::size_t>(r) * mask.width;
+        // Transparent stretches are skipped eight texels at a time: this runs for every pair whose
+        // boxes meet, so it must stay small next to the pixel walk.
+        int first = 0;
+        while (first + 8 <= mask.width && !AnyOf8(row + first)) first += 8;
+        while (first < mask.width && row[first] == 0) ++first;
+        if (first == mask.width) continue;
+        int last = mask.width - 1;
+        while (last - 7 > first && !AnyOf8(row + last - 7)) last -= 8;
+        while (row[last] == 0) --last;
+        if (y0 < 0) {
+            y0 = r;
+            s0 = first + r;
+            s1 = last + r;
+            d0 = first - r;
+            d1 = last - r;
+        }
+        y1 = r;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        s0 = std::min(s0, first + r);
+        s1 = std::max(s1, last + r);
+        d0 = std::min(d0, first - r);
+        d1 = std::max(d1, last - r);
+    }
+    if (y0 < 0) return o;
+    o.empty = false;
+    // A texel index c inside 1..size-2 can only come from u in [c, c + 1); at the border the clamp
+    // also maps everything beyond it there, so that side has no bound.
+    const bool left = x0 > 0;
+    const bool right = x1 < mask.width - 1;
+    const bool top = y0 > 0;
+    const bool bottom = y1 < mask.height - 1;
+    o.uMin = left ? x0 - kOutlineSlack : -kOpen;
+    o.uMax = right ? x1 + 1 + kOutlineSlack : kOpen;
+    o.vMin = top ? y0 - kOutlineSlack : -kOpen;
+    o.vMax = bottom ? y1 + 1 + kOutlineSlack : kOpen;
+    o.closed = left && right && top && bottom;
+    // Texel (c, r) spans c + r <= u + v < c + r + 2 and c - r - 1 < u - v < c - r + 1, once neither
+    // index is clamped.
+    o.diagonals = o.closed;
+    o.sumMin = s0 - kOutlineSlack;
+    o.sumMax = s1 + 2 + kOutlineSlack;
+    o.diffMin = d0 - 1 - kOutlineSlack;
+    o.diffMax = d1 + 1 + kOutlineSlack;
+    return o;
+}
+
+struct PreparedImage {
+    Edge edge[4];
+    std::int64_t left, right, top, bottom;  // pixels whose centres lie in the quad's bounding box
+    double originX, originY;
+    double uPerX, uPerY, vPerX, vPerY;  // inverse map: u = uPerX * (X - originX) + uPerY * (Y - originY)
+    int width, height;
+    const std::uint8_t* opaque;
+    OpaqueOutline outline;
+};
+
+bool Snap(float value, std::int64_t& snapped) {
+    double v = value;
+    if (!(std::fabs(v) <= kOverlapCoordinateLimit)) return false;  // also rejects NaN
+    snapped = static_cast<std::int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5));
+    return true;
+}
+
+bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedImage& out) {
+    if (mask.width <= 0 || mask.height <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
+    const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
+    const ScreenQuad quad = TransformRect(t, 0, 0, mask.width, mask.height, kWholeTexture);
+
+    std::int64_t cx[4];
+    std::int64_t cy[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!Snap(quad.corner[k].x, cx[k]) || !Snap(quad.corner[k].y, cy[k])) return false;
+    }
+    std::int64_t twiceArea = 0;
+    for (int k = 0; k < 4; ++k) twiceArea += cx[k] * cy[(k + 1) % 4] - cx[(k + 1) % 4] * cy[k];
+    if (twiceArea == 0) return false;
+    // A mirrored placement (negative scale) winds the other way; flipping its edges keeps "inside"
+    // positive, and the top-left classification below assumes that orientation.
+    const std::int64_t orientation = twiceArea > 0 ? 1 : -1;
+    for (int k = 0; k < 4; ++k) {
+        Edge& e = out.edge[k];
+        e.ax = cx[k];
+        e.ay = cy[k];
+        e.dx = orientation * (cx[(k + 1) % 4] - cx[k]);
+        e.dy = orientation * (cy[(k + 1) % 4] - cy[k]);
+        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.threshold = topLeft ? 0 : 1;
+    }
+
+    const auto [minX, maxX] = std::minmax({cx[0], cx[1], cx[2], cx[3]});
+    const auto [minY, maxY] = std::minmax({cy[0], cy[1], cy[2], cy[3]});
+    out.left = CeilDiv(minX - kHalfPixel, kSubpixel);
+    out.right = FloorDiv(maxX - kHalfPixel, kSubpixel);
+    out.top = CeilDiv(minY - kHalfPixel, kSubpixel);
+    out.bottom = FloorDiv(maxY - kHalfPixel, kSubpixel);
+
+    // The rotation is orthonormal, so the inverse is its transpose divided by the scales.
+    out.originX = t.originX;
+    out.originY = t.originY;
+    out.uPerX = t.cosA / t.scaleX;
+    out.uPerY = t.sinA / t.scaleX;
+    out.vPerX = -t.sinA / t.scaleY;
+    out.vPerY = t.cosA / t.scaleY;
+    out.width = mask.width;
+    out.height = mask.height;
+    out.opaque = mask.opaque;
+    return true;
+}
+
+// Narrows the pixel box [left, right] x [top, bottom] to the screen box of the image's closed outline,
+// mapped forward through the inverse of the inverse map, with a pixel to spare.
+void ClipToOutlineBox(const PreparedImage& p, std::int64_t& left, std::int64_t& right, std::int64_t& top,
+                      std::int64_t& bottom) {
+    const OpaqueOutline& o = p.outline;
+    if (!o.closed) return;
+    const double det = p.uPerX * p.vPerY - p.uPerY * p.vPerX;
+    if (!(std::fabs(det) > 0)) return;
+    // The octagon's vertices: each corner of the u, v rectangle, or the two points where its
+    // diagonal cut meets the rectangle's sides. A cut that would leave a side keeps its corner, which
+    // only makes the box larger.
+    double pu[8];
+    double pv[8];
+    int count = 0;
+    const auto corner = [&](double cu, double cv, double du, double dv, bool cut) {
+        // (du, dv): where the cut meets the horizontal side (v = cv) and the vertical side (u = cu).
+        const bool inside = du >= o.uMin && du <= o.uMax && dv >= o.vMin && dv <= o.vMax;
+        if (o.diagonals && cut && inside) {
+            pu[count] = du;
+            pv[count++] = cv;
+            pu[count] = cu;
+            pv[count++] = dv;
+        } else {
+            pu[count] = cu;
+            pv[count++] = cv;
+        }
+    };
+    corner(o.uMin, o.vMin, o.sumMin - o.vMin, o.sumMin - o.uMin, o.uMin + o.vMin < o.sumMin);
+    corner(o.uMax, o.vMax, o.sumMax - o.vMax, o.sumMax - o.uMax, o.uMax + o.vMax > o.sumMax);
+    corner(o.uMax, o.vMin, o.diffMax + o.vMin, o.uMax - o.diffMax, o.uMax - o.vMin > o.diffMax);
+    corner(o.uMin, o.vMax, o.diffMin + o.vMax, o.uMin - o.diffMin, o.uMin - o.vMax < o.diffMin);
+    double minX = kOpen, maxX = -kOpen, minY = kOpen, maxY = -kOpen;
+    for (int k = 0; k < count; ++k) {
+        const double x = p.originX + (p.vPerY * pu[k] - p.uPerY * pv[k]) / det;
+        const double y = p.originY + (p.uPerX * pv[k] - p.vPerX * pu[k]) / det;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Pixel centre i + 0.5 in [minX, maxX] means i in [minX - 0.5, maxX - 0.5].
+    const auto clampFloor = [](double value, std::int64_t lo, std::int64_t hi) {
+        return static_cast<std::int64_t>(
+            std::floor(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi))));
+    };
+    left = std::max(left, clampFloor(minX - 1.5, left - 1, right + 1));
+    right = std::min(right, clampFloor(maxX + 0.5, left - 1, right + 1));
+    top = std::max(top, clampFloor(minY - 1.5, top - 1, bottom + 1));
+    bottom = std::min(bottom, clampFloor(maxY + 0.5, top - 1, bottom + 1));
+}
+
+// One side of an outline as a bound on a row's pixel centres: X >= at + perRow * Y (lower) or
+// X <= at + perRow * Y (upper). A side nearly parallel to the rows bounds whole rows instead:
+// g(X, Y) = gx * X + gy * Y + g0 >= 0 there.
+struct RowBound {
+    double at, perRow;
+    double gx, gy, g0;
+};
+
+struct RowBounds {
+    RowBound lower[16], upper[16], level[16];
+    int lowerCount = 0, upperCount = 0, levelCount = 0;
+
+    // Adds the half-plane fx * X + fy * Y + f0 >= 0.
+    void Add(double fx, double fy, double f0) {
+        constexpr double kLevel = 1e-9;  // texels per pixel below which a side counts as level
+        if (fx > kLevel) {
+            lower[lowerCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
+        } else if (fx < -kLevel) {
+            upper[upperCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
+        } else {
+            level[levelCount++] = {0, 0, fx, fy, f0};
+        }
+    }
+
+    // The bounds lo <= f <= hi on f = fx * X + fy * Y + f0, open sides skipped.
+    void AddRange(double fx, double fy, double f0, double lo, double hi) {
+        if (lo > -kOpen) Add(fx, fy, f0 - lo);
+        if (hi < kOpen) Add(-fx, -fy, hi - f0);
+    }
+
+    void AddOutline(const PreparedImage& p) {
+        const OpaqueOutline& o = p.outline;
+        // u = uPerX * X + uPerY * Y + u0, likewise v.
+        const double u0 = -p.uPerX * p.originX - p.uPerY * p.originY;
+        const double v0 = -p.vPerX * p.originX - p.vPerY * p.originY;
+        AddRange(p.uPerX, p.uPerY, u0, o.uMin, o.uMax);
+        AddRange(p.vPerX, p.vPerY, v0, o.vMin, o.vMax);
+        if (o.diagonals) {
+            AddRange(p.uPerX + p.vPerX, p.uPerY + p.vPerY, u0 + v0, o.sumMin, o.sumMax);
+            AddRange(p.uPerX - p.vPerX, p.uPerY - p.vPerY, u0 - v0, o.diffMin, o.diffMax);
+        }
+    }
+
+    // Narrows [lo, hi] to the row's pixels that can lie inside every outline, with a pixel to spare.
+    void Narrow(std::int64_t row, std::int64_t& lo, std::int64_t& hi) const {
+        const double y = static_cast<double>(row) + 0.5;
+        const double loX = static_cast<double>(lo) + 0.5;
+        const double hiX = static_cast<double>(hi) + 0.5;
+        for (int k = 0; k < levelCount; ++k) {
+            const RowBound& b = level[k];
+            if (b.gx * loX + b.gy * y + b.g0 < 0 && b.gx * hiX + b.gy * y + b.g0 < 0) {
+                hi = lo - 1;
+                return;
+            }
+        }
+        double xMin = loX;
+        double xMax = hiX;
+        for (int k = 0; k < lowerCount; ++k) xMin = std::max(xMin, lower[k].at + lower[k].perRow * y);
+        for (int k = 0; k < upperCount; ++k) xMax = std::min(xMax, upper[k].at + upper[k].perRow * y);
+        if (xMin > xMax) {
+            hi = lo - 1;
+            return;
+        }
+        // Both now lie in [loX, hiX], so the conversions stay in range.
+        lo = std::max(lo, static_cast<std::int64_t>(std::floor(xMin - 1.5)));
+        hi = std::min(hi, static_cast<std::int64_t>(std::floor(xMax + 0.5)));
+    }
+};
+
+// floor(t) clamped into 0..size-1: a covered pixel centre can map a hair outside the image because
+// the quad's corners were rounded and snapped. Truncation already gives 0 for -1 < t < 0, and the
+// integer clamp compiles to conditional moves instead of branches.
+inline int TexelIndex(double t, int size) {
+    return std::clamp(static_cast<int>(t), 0, size - 1);
+}
+
+bool SpanHasCommonOpaque(const PreparedImage& a, const PreparedImage& b, std::int64_t row, std::int64_t lo,
+                         std::int64_t hi) {
+    const double x = static_cast<double>(lo) + 0.5;
+    const double y = static_cast<double>(row) + 0.5;
+    double ua = a.uPerX * (x - a.originX) + a.uPerY * (y - a.originY);
+    double va = a.vPerX * (x - a.originX) + a.vPerY * (y - a.originY);
+    double ub = b.uPerX * (x - b.originX) + b.uPerY * (y - b.originY);
+    double vb = b.vPerX * (x - b.originX) + b.vPerY * (y - b.originY);
+    for (std::int64_t i = lo; i <= hi; ++i) {
+        const int texelA = TexelIndex(va, a.height) * a.width + TexelIndex(ua, a.width);
+        if (a.opaque[texelA] != 0) {
+            const int texelB = TexelIndex(vb, b.height) * b.width + TexelIndex(ub, b.width);
+            if (b.opaque[texelB] != 0) return true;
+        }
+        ua += a.uPerX;
+        va += a.vPerX;
+        ub += b.uPerX;
+        vb += b.vPerX;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt, const OpaqueMaskView& second,
+                   const OverlapPlacement& secondAt) {
+    PreparedImage a;
+    PreparedImage b;
+    if (!Prepare(first, firstAt, a) || !Prepare(second, secondAt, b)) return false;
+
+    std::int64_t left = std::max(a.left, b.left);
+    std::int64_t right = std::min(a.right, b.right);
+    std::int64_t top = std::max(a.top, b.top);
+    std::int64_t bottom = std::min(a.bottom, b.bottom);
+    if (left > right || top > bottom) return false;
+    // Reading the masks' outlines costs about as much as walking a couple of thousand pixels, so small
+    // candidate boxes (sprites near their natural size) are walked as they are.
+    const bool useOutlines = (right - left + 1) * (bottom - top + 1) > kOutlineMinPixels;
+    if (useOutlines) {
+        a.outline = OutlineOf(first);
+        b.outline = OutlineOf(second);
+        if (a.outline.empty || b.outline.empty) return false;
+        ClipToOutlineBox(a, left, right, top, bottom);
+        ClipToOutlineBox(b, left, right, top, bottom);
+    }
+    const Edge* edges[8];
+    for (int k = 0; k < 4; ++k) {
+        edges[k] = &a.edge[k];
+        edges[4 + k] = &b.edge[k];
+    }
+    for (const Edge* e : edges) {
+        if (e->dy == 0) ClipRows(*e, top, bottom);
+    }
+    if (left > right || top > bottom) return false;
+
+    // Edges going down bound each row's span on the right, edges going up on the left.
+    BoundWalker rightBounds[8];
+    BoundWalker leftBounds[8];
+    int rightCount = 0;
+    int leftCount = 0;
+    for (const Edge* e : edges) {
+        if (e->dy > 0)
+            rightBounds[rightCount++].Start(RowStart(*e, top), kSubpixel * e->dx, kSubpixel * e->dy);
+        if (e->dy < 0)
+            leftBounds[leftCount++].Start(RowStart(*e, top), kSubpixel * e->dx, -kSubpixel * e->dy);
+    }
+    RowBounds outlines;
+    if (useOutlines) {
+        outlines.AddOutline(a);
+        outlines.AddOutline(b);
+    }
+    for (std::int64_t row = top; row <= bottom; ++row) {
+        std::int64_t lo = left;
+        std::int64_t hi = right;
+        for (int k = 0; k < rightCount; ++k) hi = std::min(hi, rightBounds[k].quotient);
+        for (int k = 0; k < leftCount; ++k) lo = std::max(lo, -leftBounds[k].quotient);
+        if (useOutlines && lo <= hi) outlines.Narrow(row, lo, hi);
+        if (lo <= hi && SpanHasCommonOpaque(a, b, row, lo, hi)) return true;
+        for (int k = 0; k < rightCount; ++k) rightBounds[k].NextRow();
+        for (int k = 0; k < leftCount; ++k) leftBounds[k].NextRow();
+    }
+    return false;
+}

@@ -1,0 +1,40 @@
+// Helpers over GL's version and extension strings and its error state, shared by the GL driver, its
+// dual-source program and the GLX/WGL windows.
+#include "platform/gl/gl_api.h"
+
+#include <cstring>
+
+bool ExtensionListed(const char* list, const char* name) {
+    if (list == nullptr || name == nullptr || *name == '\0') return false;
+    const std::size_t length = std::strlen(name);
+    // strstr alone would take "GL_EXT_foo" for a match inside "GL_EXT_foo_bar".
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool startsWord = at == list || at[-1] == ' ';
+        const bool endsWord = at[length] == '\0' || at[length] == ' ';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+void GlDrainErrors() {
+    for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale) {
+    }
+}
+
+GlVersion ParseGlVersion(const char* version) {
+    GlVersion parsed;
+    if (version == nullptr) return parsed;
+    const char* at = version;
+    auto readNumber = [&at](int& out) {
+        if (*at < '0' || *at > '9') return false;
+        out = 0;
+        while (*at >= '0' && *at <= '9') out = out * 10 + (*at++ - '0');
+        return true;
+    };
+    int major = 0;
+    int minor = 0;
+    if (!readNumber(major) || *at++ != '.' || !readNumber(minor)) return parsed;
+    parsed.major = major;
+    parsed.minor = minor;
+    return parsed;
+}

@@ -1,0 +1,338 @@
+// OpenGL driver: one immediate-mode quad per DrawQuad, with a cache so that only the texture binding
+// and blend state that changed are sent. A frame whose quads share one blend mode is drawn on the
+// fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it,
+// one dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed
+// modes cost no state change. Nearest sampling, an orthographic top-left projection and back-buffer
+// read-back. Leaves out: depth, lighting, culling, mipmaps.
+#include "platform/gl/gl_driver.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_dual_source_blend.h"
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+
+namespace {
+
+// Every blend mode is a whole state description: SetBlend never relies on what the previous mode left.
+struct GlBlendState {
+    bool blend;
+    GLenum sourceFactor;
+    GLenum destinationFactor;
+    bool alphaTest;
+};
+
+// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
+constexpr GlBlendState kGlBlendStates[] = {
+    {false, GL_ONE, GL_ZERO, false},                      // (no mode 0)
+    {false, GL_ONE, GL_ZERO, true},                       // BLEND_MASK: opaque where alpha >= 0.5
+    {false, GL_ONE, GL_ZERO, false},                      // BLEND_SOLID
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},  // BLEND_ALPHA
+    {true, GL_SRC_ALPHA, GL_ONE, false},                  // BLEND_ADD: dst + src * srcAlpha
+    {true, GL_DST_COLOR, GL_ZERO, false},                 // BLEND_MULTIPLY: dst * src, alpha ignored
+};
+static_assert(std::size(kGlBlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
+
+// 128/255 passes and 127/255 does not, the same cut as Direct3D's ALPHAREF 128 with GREATEREQUAL.
+constexpr GLfloat kGlMaskAlphaReference = 0.5f;
+
+// No texture index or blend mode a caller can pass.
+constexpr int kGlInvalid = std::numeric_limits<int>::min();
+
+std::string GlErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error " + std::to_string(error);
+    }
+}
+
+std::string GlSizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+class GlDriver final : public RenderDriver {
+public:
+    GlDriver(GlContext& gl, const GlDriverOptions& options);
+    ~GlDriver() override;
+    GlDriver(const GlDriver&) = delete;
+    GlDriver& operator=(const GlDriver&) = delete;
+
+    int CreateTexture(const RgbaImage& image) override;
+    void Clear() override;
+    void Present() override;
+    void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
+    RgbaImage ReadBackBuffer() override;
+
+    GlBlendPath BlendPath() const {
+        return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
+    }
+    const std::string& WhyStateSwitching() const { return whyStateSwitching_; }
+    // The state every draw relies on, set in full; the cache forgets what it held.
+    void ApplyFixedState();
+
+private:
+    void ApplyBlend(int blend);
+    void InvalidateCache();
+
+    GlContext& gl_;
+    int width_ = 0;
+    int height_ = 0;
+    GLint maxTextureSize_ = 0;
+    GLint wrapMode_ = GL_CLAMP_TO_EDGE;
+    GlClipControlProc clipControl_ = nullptr;
+    std::vector<GLuint> textures_;
+    // Null on the state-switching path.
+    std::unique_ptr<GlDualSourceBlend> dualSource_;
+    std::string whyStateSwitching_;
+
+    // What the device holds now; kGlInvalid forces the next draw to send it.
+    int boundTexture_ = kGlInvalid;
+    int blend_ = kGlInvalid;  // the fixed pipeline's mode
+    bool programBound_ = false;
+    // The first mode drawn since the last Clear: a quad of another mode in the same frame moves the
+    // rest of the frame onto the dual-source program.
+    int frameBlend_ = kGlInvalid;
+};
+
+GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    width_ = viewport[2];
+    height_ = viewport[3];
+    if (width_ <= 0 || height_ <= 0) {
+        throw PlatformError("cannot set up OpenGL: the context has no drawing area (is it current?)");
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+
+    // GL_CLAMP_TO_EDGE is GL 1.2; with nearest sampling GL_CLAMP reads the same texels, so a bare
+    // GL 1.1 implementation loses nothing.
+    const GlVersion version = ParseGlVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    const bool edgeClamp = version.AtLeast(1, 2) || gl_.HasExtension("GL_EXT_texture_edge_clamp") ||
+                           gl_.HasExtension("GL_SGIS_texture_edge_clamp");
+    wrapMode_ = edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+
+    // A pixel centre exactly on an edge belongs to the quad when the edge is a top or a left one:
+    // Direct3D's rule, and the one the 2D layer's overlap test assumes. GL leaves the choice to the
+    // implementation, and Mesa applies top-left in its own framebuffer orientation, which for a
+    // window is bottom-left on the screen. With the window origin at the upper left (clip control)
+    // Mesa's rule is top-left on the screen too; the projection then runs y upward to compensate, so
+    // either way screen y grows downward from the top-left corner (ApplyFixedState).
+    const bool clipControl = version.AtLeast(4, 5) || gl_.HasExtension("GL_ARB_clip_control");
+    clipControl_ =
+        clipControl ? reinterpret_cast<GlClipControlProc>(gl_.GetProcAddress("glClipControl")) : nullptr;
+
+    // Decided once, at start-up; a context without the program keeps switching fixed state.
+    if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
+    ApplyFixedState();
+
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) throw PlatformError("cannot set up OpenGL: " + GlErrorName(error));
+}
+
+void GlDriver::ApplyFixedState() {
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (clipControl_ != nullptr) {
+        clipControl_(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+    } else {
+        glOrtho(0.0, width_, height_, 0.0, -1.0, 1.0);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_DITHER);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, kGlMaskAlphaReference);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glShadeModel(GL_FLAT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (dualSource_ != nullptr) dualSource_->Release();
+    InvalidateCache();
+}
+
+GlDriver::~GlDriver() {
+    if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+}
+
+int GlDriver::CreateTexture(const RgbaImage& image) {
+    const std::string size = GlSizeText(image.width, image.height);
+    if (image.width <= 0 || image.height <= 0) {
+        throw PlatformError("cannot create a " + size + " texture: it has no pixels");
+    }
+    if (image.width > maxTextureSize_ || image.height > maxTextureSize_) {
+        throw PlatformError("cannot create a " + size + " texture: larger than the OpenGL limit of " +
+                            std::to_string(maxTextureSize_) + " pixels a side");
+    }
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        throw PlatformError("cannot create a " + size + " texture: it holds " +
+                            std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
+    }
+
+    // Forget errors left by earlier calls, so the check below is about this upload.
+    GlDrainErrors();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        boundTexture_ = kGlInvalid;
+        const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
+        throw PlatformError("cannot create a " + size + " texture: " + reason + " (" + GlErrorName(error) +
+                            ")");
+    }
+    textures_.push_back(name);
+    boundTexture_ = static_cast<int>(textures_.size()) - 1;
+    return boundTexture_;
+}
+
+void GlDriver::Clear() {
+    glClear(GL_COLOR_BUFFER_BIT);
+    // A new frame starts on the fixed pipeline, which software rasterisers fill faster (their fast path
+    // for simple textured quads takes no program and no second blend source; perf/README.md has the
+    // figures).
+    frameBlend_ = kGlInvalid;
+    if (programBound_) {
+        dualSource_->Release();
+        programBound_ = false;
+        blend_ = kGlInvalid;
+    }
+}
+
+void GlDriver::Present() {
+    gl_.SwapBuffers();
+}
+
+// The per-quad path: state filter, then one immediate-mode quad from the CPU-transformed corners.
+// Measured on Mesa as fast as a vertex buffer with one draw per sprite, and it allocates nothing.
+// Mesa joins consecutive quads into one draw until device state changes. A new vertex colour is not
+// a state change, which is why the program carries the mode in the colour's alpha: mixed add and
+// multiply sprites then flow like sprites of one mode, where switching the blend function would end
+// the draw at every change (half the speed in the benchmark's mixed mode).
+void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
+    if (texture != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
+        boundTexture_ = texture;
+    }
+    if (!programBound_) {
+        if (frameBlend_ == kGlInvalid) frameBlend_ = blend;
+        if (blend != frameBlend_ && dualSource_ != nullptr) {
+            dualSource_->Apply();
+            programBound_ = true;
+        } else if (blend != blend_) {
+            ApplyBlend(blend);
+        }
+    }
+    const std::uint8_t alpha = programBound_ ? GlDualSourceModeCode(blend) : 255;
+    glBegin(GL_QUADS);
+    // The colour goes with every quad, inside the begin/end pair: llvmpipe fills quads whose colour
+    // is per-vertex data faster than quads under one constant current colour (perf/README.md).
+    glColor4ub(colour.r, colour.g, colour.b, alpha);
+    for (const QuadVertex& corner : quad.corner) {
+        glTexCoord2f(corner.u, corner.v);
+        glVertex2f(corner.x, corner.y);
+    }
+    glEnd();
+}
+
+void GlDriver::ApplyBlend(int blend) {
+    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
+    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
+    const GlBlendState& state = kGlBlendStates[row];
+    if (state.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(state.sourceFactor, state.destinationFactor);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (state.alphaTest) {
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+    blend_ = blend;
+}
+
+void GlDriver::InvalidateCache() {
+    boundTexture_ = kGlInvalid;
+    blend_ = kGlInvalid;
+    programBound_ = false;
+    frameBlend_ = kGlInvalid;
+}
+
+RgbaImage GlDriver::ReadBackBuffer() {
+    RgbaImage image;
+    image.width = width_;
+    image.height = height_;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * height_);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    // GL numbers rows from the bottom; RgbaImage rows run from the top.
+    image.pixels.resize(bottomUp.size());
+    for (int row = 0; row < height_; ++row) {
+        std::memcpy(&image.pixels[row * rowBytes], &bottomUp[(height_ - 1 - row) * rowBytes], rowBytes);
+    }
+    return image;
+}
+
+template <typename Driver>
+auto& AsGlDriver(Driver& driver) {
+    auto* gl = dynamic_cast<std::conditional_t<std::is_const_v<Driver>, const GlDriver, GlDriver>*>(&driver);
+    if (gl == nullptr) throw PlatformError("not an OpenGL driver");
+    return *gl;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOptions& options) {
+    return std::make_unique<GlDriver>(gl, options);
+}
+
+GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNot) {
+    const GlDriver& gl = AsGlDriver(driver);
+    if (whyNot != nullptr) *whyNot = gl.WhyStateSwitching();
+    return gl.BlendPath();
+}
+
+void ResetOpenGLDriverState(RenderDriver& driver) {
+    AsGlDriver(driver).ApplyFixedState();
+}

@@ -1,0 +1,48 @@
+// Process-level services on Windows: the executable's folder, the multimedia timer clock and its
+// 1 ms period.
+#include "platform/services/system.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <timeapi.h>
+
+#include <string>
+
+#include "platform/platform_error.h"
+
+void ChangeToExecutableDirectory() {
+    // Long paths exceed MAX_PATH; grow until the whole name fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            throw PlatformError("cannot find the executable's folder: GetModuleFileNameW failed, error " +
+                                std::to_string(GetLastError()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        throw PlatformError("cannot find the executable's folder: no folder in its path");
+    // "C:\prog.exe" keeps its backslash so the folder is the drive's root, not the drive's current folder.
+    path.resize(slash == 0 || path[slash - 1] == L':' ? slash + 1 : slash);
+    if (!SetCurrentDirectoryW(path.c_str()))
+        throw PlatformError("cannot change to the executable's folder: SetCurrentDirectoryW failed, error " +
+                            std::to_string(GetLastError()));
+}
+
+std::uint32_t SystemMillisecs() {
+    return static_cast<std::uint32_t>(timeGetTime());
+}
+
+TimerPeriodScope::TimerPeriodScope() {
+    timeBeginPeriod(1);
+}
+TimerPeriodScope::~TimerPeriodScope() {
+    timeEndPeriod(1);
+}

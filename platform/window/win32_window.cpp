@@ -1,0 +1,134 @@
+// The program's window on Windows: a fixed-size captioned window centred on the primary screen, its
+// message pump and key state. Graphics come from elsewhere: the WGL surface (platform/gl/) or the
+// Direct3D 9 device (platform/d3d9/) is made on its HWND.
+#include "platform/window/win32_window.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/platform_error.h"
+
+namespace {
+
+constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+std::string LastErrorText(const char* call) {
+    return std::string(call) + " failed, error " + std::to_string(GetLastError());
+}
+
+std::wstring Widen(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length - 1));
+    return wide;
+}
+
+}  // namespace
+
+Win32Window::Win32Window(const char* title, int width, int height) {
+    // Each window registers its own class so that a test can open a second window while the first
+    // one's class is still being torn down.
+    static std::atomic<int> windowCount{0};
+    className_ = L"SpritebenchWindow" + std::to_wstring(windowCount++);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // OpenGL needs a device context that lives as long as the window.
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = &Win32Window::WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = className_.c_str();
+    if (RegisterClassExW(&windowClass) == 0)
+        throw PlatformError("cannot open the window: " + LastErrorText("RegisterClassExW"));
+    classRegistered_ = true;
+
+    try {
+        RECT frame{0, 0, width, height};
+        if (!AdjustWindowRect(&frame, kWindowStyle, FALSE))
+            throw PlatformError("cannot open the window: " + LastErrorText("AdjustWindowRect"));
+        // The client area, not the frame, is what is centred: its top-left corner sits at half the
+        // screen minus half the client size, both halves truncated; the frame grows around it.
+        const int clientLeft = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+        const int clientTop = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+        hwnd_ = CreateWindowExW(0, className_.c_str(), Widen(title).c_str(), kWindowStyle,
+                                clientLeft + frame.left, clientTop + frame.top, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, instance_, this);
+        if (hwnd_ == nullptr)
+            throw PlatformError("cannot open the window: " + LastErrorText("CreateWindowExW"));
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+Win32Window::~Win32Window() {
+    Release();
+}
+
+void Win32Window::Release() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+        hwnd_ = nullptr;
+    }
+    if (classRegistered_) {
+        UnregisterClassW(className_.c_str(), instance_);
+        classRegistered_ = false;
+    }
+}
+
+bool Win32Window::KeyDown(int key) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return key >= 0 && key < 256 && keys_[key];
+}
+
+LRESULT CALLBACK Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (window == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return window->HandleMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            // The close button and Alt+F4 (SC_CLOSE from DefWindowProc) end nothing: only the
+            // program's own end closes the window.
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            // Bit 30 is set on auto-repeats; a repeat of a key cleared by a focus change must not
+            // bring it back.
+            if ((lParam & (LPARAM{1} << 30)) == 0) keys_[wParam & 0xFF] = true;
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            keys_[wParam & 0xFF] = false;
+            break;
+        case WM_ACTIVATEAPP:
+            // Key-ups that happen while another program has the focus never reach this window.
+            std::memset(keys_, 0, sizeof keys_);
+            break;
+        default:
+            break;
+    }
+    // Alt+key must reach DefWindowProc so the system menu and Alt+F4 behave as usual.
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+std::unique_ptr<Window> OpenDesktopWindow(const char* title, int width, int height) {
+    return std::make_unique<Win32Window>(title, width, height);
+}

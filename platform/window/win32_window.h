@@ -1,0 +1,35 @@
+// The Win32 window, for code that needs more than the Window interface (a surface on its HWND).
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "platform/window/window.h"
+
+class Win32Window final : public Window {
+public:
+    // Throws PlatformError naming the failed call.
+    Win32Window(const char* title, int width, int height);
+    ~Win32Window() override;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    bool KeyDown(int key) override;
+    void* NativeHandle() override { return hwnd_; }
+    HWND Hwnd() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Release();
+
+    HINSTANCE instance_ = GetModuleHandleW(nullptr);
+    std::wstring className_;
+    bool classRegistered_ = false;
+    HWND hwnd_ = nullptr;
+    bool keys_[256] = {};
+};

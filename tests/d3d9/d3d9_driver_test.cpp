@@ -1,0 +1,204 @@
+// What only the Direct3D 9 driver has: the lost-device path (driven through its result filter on a
+// healthy device) and textures padded to power-of-two sides.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <d3d9.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d9/d3d9_driver.h"
+#include "platform/platform.h"
+#include "platform/gfx2d/render_driver.h"
+#include "platform/window/window.h"
+
+namespace {
+
+RgbaImage Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    RgbaImage image;
+    image.width = 1;
+    image.height = 1;
+    image.pixels = {r, g, b, a};
+    return image;
+}
+
+ScreenQuad Quad(float x, float y, float w, float h) {
+    return ScreenQuad{{{x, y, 0, 0}, {x + w, y, 1, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}}};
+}
+
+std::vector<int> RgbAt(const RgbaImage& image, int x, int y) {
+    const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+constexpr Rgb8 kWhite{255, 255, 255};
+
+// Plays a lost device: the listed Present answers replace the device's, and while lost,
+// TestCooperativeLevel answers with the scripted sequence. Every call is counted.
+struct LostDeviceScript {
+    int presentsBeforeLoss = 0;  // Presents answered truthfully before the one reported lost
+    int lostPolls = 0;           // TestCooperativeLevel answers of DEVICELOST before DEVICENOTRESET
+    int failedResets = 0;        // Resets reported failed before one succeeds
+
+    int presents = 0, polls = 0, resets = 0;
+    bool lostReported = false;
+
+    long Filter(D3D9Call call, long result) {
+        switch (call) {
+            case D3D9Call::Present:
+                if (++presents == presentsBeforeLoss + 1 && !lostReported) {
+                    lostReported = true;
+                    return D3DERR_DEVICELOST;
+                }
+                return result;
+            case D3D9Call::TestCooperativeLevel:
+                ++polls;
+                return polls <= lostPolls ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET;
+            case D3D9Call::Reset:
+                ++resets;
+                return resets <= failedResets ? D3DERR_INVALIDCALL : result;
+        }
+        return result;
+    }
+};
+
+class D3D9LostDevice : public ::testing::Test {
+protected:
+    void Open(LostDeviceScript& script) {
+        D3D9DriverOptions options;
+        options.resultFilter = [&script](D3D9Call call, long result) { return script.Filter(call, result); };
+        driver_ = CreateDirect3D9Driver(*window_, options);
+    }
+    void TearDown() override { driver_.reset(); }
+
+    std::unique_ptr<Window> window_ = OpenDesktopWindow("lost device", 800, 600);
+    std::unique_ptr<RenderDriver> driver_;
+};
+
+struct RecoveryCase {
+    const char* name;
+    int lostPolls;
+    int failedResets;
+    int presentsUntilRecovered;  // Presents after the lost one until the device is back
+};
+
+class D3D9Recovery : public D3D9LostDevice, public ::testing::WithParamInterface<RecoveryCase> {};
+
+// Each Present while lost polls once and never waits; the device comes back with one successful
+// Reset as soon as it answers DEVICENOTRESET.
+TEST_P(D3D9Recovery, PollsOncePerPresentAndResetsWhenAllowed) {
+    const RecoveryCase c = GetParam();
+    LostDeviceScript script;
+    script.presentsBeforeLoss = 1;
+    script.lostPolls = c.lostPolls;
+    script.failedResets = c.failedResets;
+    Open(script);
+
+    driver_->Present();
+    EXPECT_EQ(script.polls, 0);
+    driver_->Present();  // reported lost: the first poll follows at once
+    int presentsAfterLoss = 0;
+    while (script.resets <= c.failedResets && presentsAfterLoss < 20) {
+        driver_->Present();
+        ++presentsAfterLoss;
+    }
+    EXPECT_EQ(presentsAfterLoss, c.presentsUntilRecovered);
+    EXPECT_EQ(script.resets, c.failedResets + 1);
+    EXPECT_EQ(script.polls, c.lostPolls + c.failedResets + 1);
+    // Back to normal: Presents reach the device and nothing more is polled.
+    const int presentsBefore = script.presents;
+    driver_->Present();
+    driver_->Present();
+    EXPECT_EQ(script.presents, presentsBefore + 2);
+    EXPECT_EQ(script.polls, c.lostPolls + c.failedResets + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, D3D9Recovery,
+                         ::testing::Values(RecoveryCase{"ResetAtOnce", 0, 0, 0},
+                                           RecoveryCase{"LostForThreePolls", 3, 0, 3},
+                                           RecoveryCase{"FirstResetFails", 1, 1, 2}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Reset puts every render state back to its default (no alpha test, reference 0, culling on, no
+// blending). The driver must send its fixed states again and forget its cache, or the first draws
+// after the reset use the wrong state.
+TEST_F(D3D9LostDevice, StatesAreSentAgainAfterAReset) {
+    LostDeviceScript script;
+    Open(script);
+    const int clear = driver_->CreateTexture(Solid(255, 255, 255, 100));  // below the mask cut
+    const int faint = driver_->CreateTexture(Solid(255, 255, 255, 50));
+    const int grey = driver_->CreateTexture(Solid(100, 100, 100, 255));
+    // Leave the cache holding the texture and mode that the first draw after the reset uses.
+    driver_->Clear();
+    driver_->DrawQuad(grey, Quad(0, 0, 1, 1), kWhite, BLEND_MASK);
+    driver_->DrawQuad(faint, Quad(0, 0, 1, 1), kWhite, BLEND_ADD);
+    driver_->Present();  // lost, then reset at once
+    ASSERT_EQ(script.resets, 1);
+
+    driver_->Clear();
+    driver_->DrawQuad(faint, Quad(10, 10, 8, 8), kWhite, BLEND_ADD);   // 0 + 255 x 50/255
+    driver_->DrawQuad(clear, Quad(30, 10, 8, 8), kWhite, BLEND_MASK);  // dropped by the alpha test
+    ScreenQuad mirrored = Quad(50, 10, 8, 8);
+    std::swap(mirrored.corner[1], mirrored.corner[3]);
+    driver_->DrawQuad(grey, mirrored, kWhite, BLEND_MASK);  // drawn: no culling
+    const RgbaImage frame = driver_->ReadBackBuffer();
+    const std::vector<int> added = RgbAt(frame, 13, 13);
+    for (int channel : added) EXPECT_NEAR(channel, 50, 1);
+    EXPECT_EQ(RgbAt(frame, 33, 13), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(RgbAt(frame, 53, 13), (std::vector<int>{100, 100, 100}));
+}
+
+// Managed textures survive a reset: the driver keeps using the same indices.
+TEST_F(D3D9LostDevice, TexturesSurviveAReset) {
+    LostDeviceScript script;
+    Open(script);
+    const int red = driver_->CreateTexture(Solid(255, 0, 0, 255));
+    driver_->Present();
+    ASSERT_EQ(script.resets, 1);
+    driver_->Clear();
+    driver_->DrawQuad(red, Quad(5, 5, 4, 4), kWhite, BLEND_SOLID);
+    EXPECT_EQ(RgbAt(driver_->ReadBackBuffer(), 6, 6), (std::vector<int>{255, 0, 0}));
+}
+
+// Devices that only take power-of-two textures get padded ones; what lands on screen is the same.
+TEST(D3D9PaddedTextures, PaddedTexturesShowOnlyTheImage) {
+    auto window = OpenDesktopWindow("padded", 800, 600);
+    D3D9DriverOptions options;
+    options.forcePowerOfTwoTextures = true;
+    auto driver = CreateDirect3D9Driver(*window, options);
+
+    RgbaImage image;
+    image.width = 3;
+    image.height = 5;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(80 * x + 10),
+                                                     static_cast<std::uint8_t>(50 * y + 5), 200, 255});
+        }
+    }
+    const int texture = driver->CreateTexture(image);
+    driver->Clear();
+    driver->DrawQuad(texture, Quad(100, 100, 3, 5), kWhite, BLEND_SOLID);
+    driver->DrawQuad(texture, Quad(200, 100, 6, 10), kWhite, BLEND_SOLID);
+    const RgbaImage frame = driver->ReadBackBuffer();
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const std::vector<int> expected{80 * (x / 2) + 10, 50 * (y / 2) + 5, 200};
+            if (x < 3 && y < 5) {
+                EXPECT_EQ(RgbAt(frame, 100 + x, 100 + y), (std::vector<int>{80 * x + 10, 50 * y + 5, 200}));
+            }
+            EXPECT_EQ(RgbAt(frame, 200 + x, 100 + y), expected) << x << ", " << y;
+        }
+    }
+    // Nothing of the padding shows beyond the image's edges.
+    EXPECT_EQ(RgbAt(frame, 206, 105), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(RgbAt(frame, 203, 110), (std::vector<int>{0, 0, 0}));
+    driver.reset();
+}
+
+}  // namespace
