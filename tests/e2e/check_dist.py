@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks a Windows package: the program, the sprite and the README in one folder, and a program that
-imports nothing but Windows system DLLs.
+imports nothing but Windows system DLLs, and of the graphics APIs only its own.
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
@@ -11,6 +11,9 @@ import zipfile
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
+
+# Each deliverable carries one back end; importing the other's API would mean it links both.
+FOREIGN_GRAPHICS_API = {"spritebench-gl": "d3d9.dll", "spritebench-d3d9": "opengl32.dll"}
 
 
 def main():
@@ -28,6 +31,10 @@ def main():
     foreign = dlls - SYSTEM_DLLS
     if foreign:
         print(f"FAIL: {program}.exe needs DLLs that Windows does not ship: {sorted(foreign)}", file=sys.stderr)
+        return 1
+    other_api = FOREIGN_GRAPHICS_API.get(program)
+    if other_api in dlls:
+        print(f"FAIL: {program}.exe imports {other_api}, the other back end's graphics API", file=sys.stderr)
         return 1
     print(f"{archive}: {names}; imports {sorted(dlls)}")
     return 0
