@@ -1,7 +1,8 @@
 # Tests of the Windows platform pieces, run under Wine by the cross build: the Win32 window and its WGL
-# context, the Windows services, and the Direct3D 9 and OpenGL-over-WGL drivers' pixels. The window
-# and driver tests need an X display ($DISPLAY, an Xvfb for tests). Opening a window moves the focus,
-# which clears held keys: they never run beside each other or beside the key tests (x11_keyboard).
+# context, the Windows services, what only the Direct3D 9 driver has, and the shared rendering scenes
+# on the Direct3D 9 and OpenGL-over-WGL drivers. The window and driver tests need an X display
+# ($DISPLAY, an Xvfb for tests). Opening a window moves the focus, which clears held keys: they never
+# run beside each other or beside the key tests (x11_keyboard).
 if(NOT WIN32)
   return()
 endif()
@@ -17,13 +18,6 @@ spritebench_gtest(win32_window_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyb
 add_executable(d3d9_driver_tests ${CMAKE_CURRENT_LIST_DIR}/d3d9_driver_test.cpp)
 target_link_libraries(d3d9_driver_tests PRIVATE spritebench_d3d9 spritebench_win32 spritebench_includes GTest::gtest_main)
 spritebench_gtest(d3d9_driver_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
-
-if(TARGET spritebench_gl)
-  add_executable(windows_driver_pixel_tests ${CMAKE_CURRENT_LIST_DIR}/driver_pixels_test.cpp)
-  target_link_libraries(windows_driver_pixel_tests PRIVATE spritebench_d3d9 spritebench_gl spritebench_win32
-                        spritebench_includes GTest::gtest_main)
-  spritebench_gtest(windows_driver_pixel_tests PROPERTIES LABELS gl RESOURCE_LOCK x11_keyboard)
-endif()
 
 # The shared rendering scenes against the reference rasteriser, once per Windows driver. The OpenGL
 # back end is the same code as on Linux, on a WGL context.
