@@ -22,6 +22,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/texture_check.h"
 
 namespace {
 
@@ -91,6 +92,19 @@ int NextPowerOfTwo(int value) {
     return power;
 }
 
+int ClampToInt(DWORD value) {
+    return value > static_cast<DWORD>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                       : static_cast<int>(value);
+}
+
+// 0 for a limit of 0 (no texture fits).
+int LargestPowerOfTwoWithin(DWORD limit) {
+    const int within = ClampToInt(limit);
+    int power = 1;
+    while (power <= within / 2) power *= 2;
+    return power <= within ? power : 0;
+}
+
 struct D3D9Texture {
     D3D9Ptr<IDirect3DTexture9> texture;
     // The image's share of a padded texture, 1 when the texture is exactly the image's size.
@@ -132,8 +146,7 @@ private:
     D3D9Ptr<IDirect3DDevice9> device_;
     D3DPRESENT_PARAMETERS presentParameters_{};
     bool padTextures_ = false;
-    DWORD maxTextureWidth_ = 0;
-    DWORD maxTextureHeight_ = 0;
+    TextureLimit textureLimit_{"Direct3D 9", 0, 0};
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
@@ -199,8 +212,12 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
                                 (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
     padTextures_ = options_.forcePowerOfTwoTextures || powerOfTwoOnly;
-    maxTextureWidth_ = caps.MaxTextureWidth;
-    maxTextureHeight_ = caps.MaxTextureHeight;
+    // A padded texture must fit as well: a device that pads takes the largest power of two within
+    // its limit.
+    const auto side = [this](DWORD max) {
+        return padTextures_ ? LargestPowerOfTwoWithin(max) : ClampToInt(max);
+    };
+    textureLimit_ = TextureLimit{"Direct3D 9", side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
 
     ApplyFixedStates();
     InvalidateCache();
@@ -261,31 +278,21 @@ void D3D9Driver::InvalidateCache() {
 }
 
 int D3D9Driver::CreateTexture(const RgbaImage& image) {
-    const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
-    if (image.width <= 0 || image.height <= 0)
-        throw PlatformError("cannot create a " + size + " texture: it has no pixels");
-    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-        throw PlatformError("cannot create a " + size + " texture: it holds " +
-                            std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
+    // Checked before padding, so that the padded sides fit the device and cannot overflow.
+    CheckTextureImage(image, textureLimit_);
     const int textureWidth = padTextures_ ? NextPowerOfTwo(image.width) : image.width;
     const int textureHeight = padTextures_ ? NextPowerOfTwo(image.height) : image.height;
-    if (static_cast<DWORD>(textureWidth) > maxTextureWidth_ ||
-        static_cast<DWORD>(textureHeight) > maxTextureHeight_)
-        throw PlatformError("cannot create a " + size + " texture: larger than the Direct3D 9 limit of " +
-                            std::to_string(maxTextureWidth_) + " x " + std::to_string(maxTextureHeight_));
 
     // Managed textures are restored by Direct3D itself after a Reset.
     IDirect3DTexture9* created = nullptr;
     HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
                                             1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(result))
-        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("CreateTexture", result));
+    if (FAILED(result)) throw TextureError(image, FailedCall("CreateTexture", result));
     D3D9Ptr<IDirect3DTexture9> texture(created);
 
     D3DLOCKED_RECT locked{};
     result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result))
-        throw PlatformError("cannot create a " + size + " texture: " + FailedCall("LockRect", result));
+    if (FAILED(result)) throw TextureError(image, FailedCall("LockRect", result));
     // A8R8G8B8 is B, G, R, A in memory. Padding stays transparent black; clamp addressing and
     // coordinates inside the image never reach it.
     for (int y = 0; y < textureHeight; ++y) {

@@ -18,6 +18,7 @@
 #include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/texture_check.h"
 
 namespace {
 
@@ -59,10 +60,6 @@ std::string GlErrorName(GLenum error) {
         default:
             return "GL error " + std::to_string(error);
     }
-}
-
-std::string GlSizeText(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 class GlDriver final : public RenderDriver {
@@ -187,18 +184,7 @@ GlDriver::~GlDriver() {
 }
 
 int GlDriver::CreateTexture(const RgbaImage& image) {
-    const std::string size = GlSizeText(image.width, image.height);
-    if (image.width <= 0 || image.height <= 0) {
-        throw PlatformError("cannot create a " + size + " texture: it has no pixels");
-    }
-    if (image.width > maxTextureSize_ || image.height > maxTextureSize_) {
-        throw PlatformError("cannot create a " + size + " texture: larger than the OpenGL limit of " +
-                            std::to_string(maxTextureSize_) + " pixels a side");
-    }
-    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        throw PlatformError("cannot create a " + size + " texture: it holds " +
-                            std::to_string(image.pixels.size()) + " bytes instead of 4 per pixel");
-    }
+    CheckTextureImage(image, TextureLimit{"OpenGL", maxTextureSize_, maxTextureSize_});
 
     // Forget errors left by earlier calls, so the check below is about this upload.
     GlDrainErrors();
@@ -216,8 +202,7 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
         glDeleteTextures(1, &name);
         boundTexture_ = kGlInvalid;
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
-        throw PlatformError("cannot create a " + size + " texture: " + reason + " (" + GlErrorName(error) +
-                            ")");
+        throw TextureError(image, std::string(reason) + " (" + GlErrorName(error) + ")");
     }
     textures_.push_back(name);
     boundTexture_ = static_cast<int>(textures_.size()) - 1;

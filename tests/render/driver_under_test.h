@@ -18,3 +18,7 @@ DriverUnderTest OpenDriverUnderTest(int width, int height);
 // One 800 x 600 window and driver for the whole test program, opened on first use: windows are slow
 // to open, and a fresh driver per test would hide state carried from one draw sequence to the next.
 DriverUnderTest& SharedDriverUnderTest();
+
+// Closes the shared driver and window and opens them afresh, for the checks that need a new driver.
+// Textures created before are gone: a test suite that keeps texture indices must not outlive it.
+DriverUnderTest& ReopenSharedDriverUnderTest();

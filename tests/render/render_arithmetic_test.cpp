@@ -1,9 +1,10 @@
 // Driver checks whose expected pixels are worked out by hand rather than by the reference
 // rasteriser: the mask threshold, each blend mode's arithmetic, orientation and turning direction,
-// clearing, and texture sizes the device cannot take.
+// clearing; and the images a driver refuses, and the numbers it gives its textures.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "platform/platform.h"
@@ -133,28 +134,56 @@ TEST_F(RenderArithmetic, ClearLeavesOpaqueBlackOnly) {
     EXPECT_EQ(nonBlack, 0);
 }
 
-TEST_F(RenderArithmetic, TexturesTheDeviceCannotHoldAreRefusedWithTheirSize) {
+// Every driver refuses an image it cannot turn into a texture with the same words; only the API's
+// name and its limit differ.
+TEST_F(RenderArithmetic, UnusableImagesAreRefusedWithTheirSizeAndReason) {
     struct Row {
         int width, height;
-        const char* size;
+        std::size_t bytes;
+        std::string message;  // the whole message, or its start where the device's limit follows
     };
-    // Wider than any device's limit, and an image without pixels.
-    const Row rows[] = {{1000000, 1, "1000000 x 1"}, {1, 1000000, "1 x 1000000"}, {0, 0, "0 x 0"}};
+    const Row rows[] = {
+        {0, 0, 0, "cannot create a 0 x 0 texture: it has no pixels"},
+        {4, 0, 0, "cannot create a 4 x 0 texture: it has no pixels"},
+        {-1, 4, 16, "cannot create a -1 x 4 texture: it has no pixels"},
+        {4, 4, 60, "cannot create a 4 x 4 texture: it holds 60 bytes instead of 64 (4 per pixel)"},
+        {4, 4, 68, "cannot create a 4 x 4 texture: it holds 68 bytes instead of 64 (4 per pixel)"},
+        {5, 3, 45, "cannot create a 5 x 3 texture: it holds 45 bytes instead of 60 (4 per pixel)"},
+        // Wider or taller than any device takes; no pixels are needed to find out.
+        {1000000, 1, 0, "cannot create a 1000000 x 1 texture: larger than the "},
+        {1, 1000000, 0, "cannot create a 1 x 1000000 texture: larger than the "},
+        {2147483647, 2147483647, 0, "cannot create a 2147483647 x 2147483647 texture: larger than the "},
+    };
     for (const Row& row : rows) {
         RgbaImage image;
         image.width = row.width;
         image.height = row.height;
-        image.pixels.assign(static_cast<std::size_t>(row.width) * row.height * 4, 255);
+        image.pixels.assign(row.bytes, 255);
         try {
             Driver().CreateTexture(image);
-            ADD_FAILURE() << row.size << " was accepted";
+            ADD_FAILURE() << row.message << ": accepted";
         } catch (const PlatformError& error) {
-            EXPECT_NE(std::string(error.what()).find(row.size), std::string::npos) << error.what();
+            const std::string what = error.what();
+            EXPECT_EQ(what.substr(0, row.message.size()), row.message);
+            if (row.message.ends_with("larger than the ")) {
+                EXPECT_NE(what.find(" limit of "), std::string::npos) << what;
+            } else {
+                EXPECT_EQ(what, row.message);
+            }
         }
     }
     // The driver still draws after refusing.
     FillScreen({1, 2, 3});
     EXPECT_EQ(PixelAt(Driver().ReadBackBuffer(), 400, 300), (Rgb{1, 2, 3}));
+}
+
+// A new driver numbers its textures 0, 1, 2, ... (refused images take no number).
+TEST(RenderTextureIndices, CountFromZeroOnANewDriver) {
+    RenderDriver& driver = *ReopenSharedDriverUnderTest().driver;
+    EXPECT_EQ(driver.CreateTexture(Texels(1, 1, {{1, 2, 3, 255}})), 0);
+    EXPECT_EQ(driver.CreateTexture(Texels(2, 1, {{1, 2, 3, 255}, {4, 5, 6, 255}})), 1);
+    EXPECT_THROW(driver.CreateTexture(Texels(0, 0, {})), PlatformError);
+    EXPECT_EQ(driver.CreateTexture(Texels(1, 1, {{7, 8, 9, 0}})), 2);
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ RgbaImage ScenePlainTexture() {
 }
 
 ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scale, double degrees) {
+    return ScenePlaceQuad(width, height, x, y, scale, scale, degrees);
+}
+
+ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scaleX, float scaleY,
+                          double degrees) {
     // Quarter turns exactly, so that they are not an approximation of their own.
     double c = std::cos(degrees * std::numbers::pi / 180.0);
     double sn = std::sin(degrees * std::numbers::pi / 180.0);
@@ -90,8 +95,8 @@ ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scale, 
     const float textureCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     ScreenQuad quad{};
     for (int i = 0; i < 4; ++i) {
-        const double px = imagePoints[i][0] * scale;
-        const double py = imagePoints[i][1] * scale;
+        const double px = imagePoints[i][0] * scaleX;
+        const double py = imagePoints[i][1] * scaleY;
         quad.corner[i] = {static_cast<float>(x + c * px - sn * py), static_cast<float>(y + sn * px + c * py),
                           textureCoords[i][0], textureCoords[i][1]};
     }

@@ -22,6 +22,10 @@ RgbaImage ScenePlainTexture();
 // The quad of a width x height image pinned by its top-left corner at (x, y), scaled and turned
 // clockwise by degrees: image point (px, py) lands at (x + c*s*px - sn*s*py, y + sn*s*px + c*s*py).
 ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scale, double degrees);
+// The same with a scale of its own per image axis (px * scaleX, py * scaleY before the turn): sides
+// of any length, and a negative scale mirrors the image, so that its corners run the other way round.
+ScreenQuad ScenePlaceQuad(int width, int height, float x, float y, float scaleX, float scaleY,
+                          double degrees);
 
 struct PixelDifference {
     int pixels = 0;      // pixels where some colour channel differs by more than the tolerance
