@@ -89,6 +89,24 @@ TEST(StageController, MachineHolding50FpsEndsTheRampOnlyBelow30) {
     EXPECT_EQ(frames[41].stage, 1);
 }
 
+TEST(StageController, ARampThatNeverEndsStopsGrowingBelowTheInt32Limit) {
+    // Frames that cost nothing keep the average at 1000, so the ramp goes on; its count stays at
+    // 2,147,483,600, the largest multiple of 100 below 2^31 - 1 = 2,147,483,647.
+    BenchState state = FreshSequence();
+    state.spriteCount = 2147483400;
+    const auto frames = RunSteps(state, {1000, 1000, 1000, 1000}, 0);
+    const std::vector<std::int32_t> counts = {2147483500, 2147483600, 2147483600, 2147483600};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].spriteCount, counts[i]) << i;
+        EXPECT_EQ(frames[i].stage, 0) << i;
+    }
+    // When the rate does fall, the ramp records the count it reached and cools down as usual.
+    const auto last = RunSteps(state, {20}, 0);
+    EXPECT_EQ(last[0].results30, 2147483600);
+    EXPECT_EQ(last[0].stage, 1);
+    EXPECT_EQ(last[0].spriteCount, 2147482600);
+}
+
 TEST(StageController, CoolDownLengthFollowsTheRecordedCount) {
     // For a recorded count c the cool-down takes c / 1000 further frames after the record.
     struct Case {
