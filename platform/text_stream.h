@@ -21,7 +21,6 @@ public:
     // Flushes and closes; throws PlatformError if this or any earlier write failed.
     void Close();
 
-    bool Failed() const { return !error_.empty(); }
     const std::string& Path() const { return path_; }
 
 private:
