@@ -242,23 +242,32 @@ struct ModeRow {
 };
 // The ten stages of a size group by stage mod 10: five modes, each a ramp and its cool-down.
 const ModeRow MODE_TABLE[10] = {
-    {"Masked - Plain", false, 1, false},        {"Masked - Plain", false, 1, false},
-    {"Masked - Coloured", true, 1, false},      {"Masked - Coloured", true, 1, false},
-    {"Additive - Plain", false, 4, false},      {"Additive - Plain", false, 4, false},
-    {"Additive - Coloured", true, 4, false},    {"Additive - Coloured", true, 4, false},
-    {"Added and Multiplied", true, 4, true},    {"Added and Multiplied", true, 4, true},
+    {"Masked - Plain", false, 1, false},     {"Masked - Plain", false, 1, false},
+    {"Masked - Coloured", true, 1, false},   {"Masked - Coloured", true, 1, false},
+    {"Additive - Plain", false, 4, false},   {"Additive - Plain", false, 4, false},
+    {"Additive - Coloured", true, 4, false}, {"Additive - Coloured", true, 4, false},
+    {"Added and Multiplied", true, 4, true}, {"Added and Multiplied", true, 4, true},
 };
 
 std::string Event(const PlatformCall& call) {
-    auto n = [&](int i) { return std::to_string(static_cast<long long>(call.args[static_cast<std::size_t>(i)])); };
+    auto n = [&](int i) {
+        return std::to_string(static_cast<long long>(call.args[static_cast<std::size_t>(i)]));
+    };
     switch (call.kind) {
-        case CallKind::Rand: return "rand " + n(0) + ".." + n(1);
-        case CallKind::SetScale: return "scale";
-        case CallKind::SetColor: return "colour " + n(0) + "," + n(1) + "," + n(2);
-        case CallKind::SetBlend: return "blend " + n(0);
-        case CallKind::SetRotation: return "rotation";
-        case CallKind::DrawImage: return "draw";
-        default: return "other";
+        case CallKind::Rand:
+            return "rand " + n(0) + ".." + n(1);
+        case CallKind::SetScale:
+            return "scale";
+        case CallKind::SetColor:
+            return "colour " + n(0) + "," + n(1) + "," + n(2);
+        case CallKind::SetBlend:
+            return "blend " + n(0);
+        case CallKind::SetRotation:
+            return "rotation";
+        case CallKind::DrawImage:
+            return "draw";
+        default:
+            return "other";
     }
 }
 
@@ -283,14 +292,15 @@ TEST(SpriteWorkload, ModeTableOverTheTenStagesOfEverySizeGroup) {
                 auto draw = [&](std::size_t i) { return i < draws.size() ? draws[i] : -1.0; };
 
                 std::vector<std::string> expected;
-                for (int g = 0; g <= group; ++g) expected.push_back("rand 0.." + std::to_string(scaleBounds[g]));
+                for (int g = 0; g <= group; ++g)
+                    expected.push_back("rand 0.." + std::to_string(scaleBounds[g]));
                 expected.push_back("scale");
                 const std::size_t firstColourDraw = static_cast<std::size_t>(group) + 1;
                 if (row.drawnColour) {
                     expected.insert(expected.end(), 3, "rand 1..255");
                     const auto v = [&](std::size_t i) { return std::to_string(static_cast<int>(draw(i))); };
-                    expected.push_back("colour " + v(firstColourDraw + 2) + "," + v(firstColourDraw + 1) + "," +
-                                       v(firstColourDraw));
+                    expected.push_back("colour " + v(firstColourDraw + 2) + "," + v(firstColourDraw + 1) +
+                                       "," + v(firstColourDraw));
                 } else {
                     expected.push_back("colour 255,255,255");
                 }

@@ -115,9 +115,9 @@ TEST(StageController, CoolDownLengthFollowsTheRecordedCount) {
         std::vector<std::int32_t> counts;  // after the record frame's step, then each further frame's
     };
     const Case cases[] = {
-        {900, {0}},                 // advances in the same frame
-        {1000, {0, 0}},             // 0 is not below zero: one more frame
-        {2500, {1500, 500, 0}},     // the further frames draw 1500 and 500 sprites
+        {900, {0}},              // advances in the same frame
+        {1000, {0, 0}},          // 0 is not below zero: one more frame
+        {2500, {1500, 500, 0}},  // the further frames draw 1500 and 500 sprites
     };
     for (const Case& c : cases) {
         BenchState state = FreshSequence();

@@ -146,7 +146,8 @@ TEST(WholeRun, Sequence2StartsWithTheSizeAndModeThatSequence1DrewLast) {
     std::vector<std::string> captions;
     std::vector<int> spritesPerFrame{0};
     for (const PlatformCall& call : run.platform.calls) {
-        if (call.kind == CallKind::DrawString && call.text.starts_with("Test ")) captions.push_back(call.text);
+        if (call.kind == CallKind::DrawString && call.text.starts_with("Test "))
+            captions.push_back(call.text);
         if (call.kind == CallKind::DrawImage) ++spritesPerFrame.back();
         if (call.kind == CallKind::KeyDown) spritesPerFrame.push_back(0);
     }
