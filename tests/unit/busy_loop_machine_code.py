@@ -26,7 +26,25 @@ def instructions(objdump, program):
         match = INSTRUCTION.match(line)
         if match:
             out.append((int(match.group(1), 16), match.group(2), match.group(3)))
-    return out
+    return function_body(out)
+
+
+def jump_target(mnemonic, operands):
+    target = re.match(r"([0-9a-f]+)\b", operands)
+    return int(target.group(1), 16) if mnemonic.startswith("j") and target else None
+
+
+def function_body(code):
+    """PE symbols carry no size, so objdump runs on past the function: end it at the first ret that
+    no earlier jump reaches beyond."""
+    furthest = 0
+    for index, (address, mnemonic, operands) in enumerate(code):
+        target = jump_target(mnemonic, operands)
+        if target is not None:
+            furthest = max(furthest, target)
+        if mnemonic.startswith("ret") and furthest <= address:
+            return code[:index + 1]
+    return code
 
 
 def main():
@@ -38,11 +56,9 @@ def main():
     # A loop is a jump back to an address inside the function: (target, address of the jump).
     loops = []
     for address, mnemonic, operands in code:
-        target = re.match(r"([0-9a-f]+)\b", operands)
-        if mnemonic.startswith("j") and target:
-            to = int(target.group(1), 16)
-            if start <= to <= address:
-                loops.append((to, address))
+        to = jump_target(mnemonic, operands)
+        if to is not None and start <= to <= address:
+            loops.append((to, address))
     nested = [(inner, outer) for inner in loops for outer in loops
               if inner != outer and outer[0] <= inner[0] and inner[1] < outer[1]]
     if not nested:
