@@ -1,5 +1,6 @@
 #include "bench/stage_controller.h"
 
+#include <algorithm>
 #include <cstdint>
 
 ResultTable results50{};
@@ -8,6 +9,11 @@ ResultTable results30{};
 namespace {
 
 bool IsEven(std::int32_t stage) { return stage % 2 == 0; }
+
+// A ramp ends only when the frame rate falls, so on a platform whose frames cost nothing it never
+// ends. The count stops growing at the largest multiple of 100 a 32-bit count holds, so such a ramp
+// stays endless but never overflows; no machine draws two billion sprites a frame at 30 fps.
+constexpr std::int32_t MAX_SPRITE_COUNT = INT32_MAX / 100 * 100;  // 2,147,483,600
 
 }  // namespace
 
@@ -31,7 +37,7 @@ void ResetRunState(BenchState& state, std::int32_t now) {
 void StageStep(BenchState& state) {
     // Parity is re-read at each point, so an advance made by one point is seen by the next.
     if (IsEven(state.stage)) {
-        state.spriteCount += 100;
+        state.spriteCount = std::min(state.spriteCount, MAX_SPRITE_COUNT - 100) + 100;
         if (state.fpsAverage < 30) {
             results30[state.stage] = state.spriteCount;
             state.stage += 1;

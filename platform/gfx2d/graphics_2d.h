@@ -52,12 +52,6 @@ public:
     static bool ImagesCollide(const TImage& a, float ax, float ay, float arot, float asx, float asy,
                               const TImage& b, float bx, float by, float brot, float bsx, float bsy);
 
-    float ScaleX() const { return scaleX_; }
-    float ScaleY() const { return scaleY_; }
-    float Rotation() const { return rotation_; }
-    Rgb8 Color() const { return colour_; }
-    int Blend() const { return blend_; }
-
 private:
     RenderDriver& driver_;
     int fontTexture_ = -1;

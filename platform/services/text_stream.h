@@ -21,8 +21,6 @@ public:
     // Flushes and closes; throws PlatformError if this or any earlier write failed.
     void Close();
 
-    bool Failed() const { return !error_.empty(); }
-
 private:
     void RecordFailure(int error_number);
 

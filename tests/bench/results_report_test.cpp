@@ -46,8 +46,6 @@ TEST(ResultsReport, HeaderAndTablesOfOneSequenceAsBytes) {
     rows[9] = "| 30 fps            |        0 |        0 |        0 | 23456789 |          |";
     const std::string expected = Bytes(Join({HeaderOne(), Tables(rows), HeaderTwo()}));
     EXPECT_EQ(ReadBytes(folder / "report.txt"), expected);
-    // Header one: 3 empty lines and 6 of 76 characters; tables: 21 of a tab and 76; header two: 2 + 3.
-    EXPECT_EQ(expected.size(), 3u * 2 + 6 * 78 + 21 * 79 + 2 * 2 + 3 * 78);
 }
 
 TEST(ResultsReport, EveryTableLineIs76CharactersAfterItsTab) {

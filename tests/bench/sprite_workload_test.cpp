@@ -2,6 +2,7 @@
 // order and ranges of every random draw, and where each drawn value goes.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -228,6 +229,103 @@ TEST(SpriteWorkload, Stage46InSequence2ScalesTo8CollidesAndBusyLoops) {
     ExpectPlacements(f.platform, 14, static_cast<float>(f.platform.calls[8].args[0]));
     EXPECT_EQ(f.state.sizeFactor, 8);
     EXPECT_EQ(busyLoopCalls, 1);
+}
+
+// The mode table, row by row, as the events of one sprite: every random draw with its range, and the
+// colour and blend calls with their values. Blend numbers as the rules give them: mask 1, add 4,
+// multiply 5.
+struct ModeRow {
+    const char* label;
+    bool drawnColour;  // three draws from 1..255 used as blue, green, red; else 255, 255, 255
+    int blend;
+    bool blendDraw;  // after the blend, a draw from 0..2; 1 switches to multiply
+};
+// The ten stages of a size group by stage mod 10: five modes, each a ramp and its cool-down.
+const ModeRow MODE_TABLE[10] = {
+    {"Masked - Plain", false, 1, false},     {"Masked - Plain", false, 1, false},
+    {"Masked - Coloured", true, 1, false},   {"Masked - Coloured", true, 1, false},
+    {"Additive - Plain", false, 4, false},   {"Additive - Plain", false, 4, false},
+    {"Additive - Coloured", true, 4, false}, {"Additive - Coloured", true, 4, false},
+    {"Added and Multiplied", true, 4, true}, {"Added and Multiplied", true, 4, true},
+};
+
+std::string Event(const PlatformCall& call) {
+    auto n = [&](int i) {
+        return std::to_string(static_cast<long long>(call.args[static_cast<std::size_t>(i)]));
+    };
+    switch (call.kind) {
+        case CallKind::Rand:
+            return "rand " + n(0) + ".." + n(1);
+        case CallKind::SetScale:
+            return "scale";
+        case CallKind::SetColor:
+            return "colour " + n(0) + "," + n(1) + "," + n(2);
+        case CallKind::SetBlend:
+            return "blend " + n(0);
+        case CallKind::SetRotation:
+            return "rotation";
+        case CallKind::DrawImage:
+            return "draw";
+        default:
+            return "other";
+    }
+}
+
+TEST(SpriteWorkload, ModeTableOverTheTenStagesOfEverySizeGroup) {
+    const int scaleBounds[] = {1, 2, 4, 8};
+    for (int group = 0; group < 4; ++group) {
+        for (int mode = 0; mode < 10; ++mode) {
+            const int stage = 10 * group + mode;
+            const ModeRow& row = MODE_TABLE[mode];
+            Fixture f(stage, 1);
+            bool sawMultiply = false, sawAdd = false;
+            for (int sprite = 0; sprite < 12 || (row.blendDraw && !(sawMultiply && sawAdd) && sprite < 100);
+                 ++sprite) {
+                f.platform.calls.clear();
+                RunSpriteWorkload(f.platform, f.state, f.image);
+                std::vector<std::string> actual;
+                std::vector<double> draws;
+                for (const PlatformCall& call : f.platform.calls) {
+                    actual.push_back(Event(call));
+                    if (call.kind == CallKind::Rand) draws.push_back(call.args[2]);
+                }
+                auto draw = [&](std::size_t i) { return i < draws.size() ? draws[i] : -1.0; };
+
+                std::vector<std::string> expected;
+                for (int g = 0; g <= group; ++g)
+                    expected.push_back("rand 0.." + std::to_string(scaleBounds[g]));
+                expected.push_back("scale");
+                const std::size_t firstColourDraw = static_cast<std::size_t>(group) + 1;
+                if (row.drawnColour) {
+                    expected.insert(expected.end(), 3, "rand 1..255");
+                    const auto v = [&](std::size_t i) { return std::to_string(static_cast<int>(draw(i))); };
+                    expected.push_back("colour " + v(firstColourDraw + 2) + "," + v(firstColourDraw + 1) +
+                                       "," + v(firstColourDraw));
+                } else {
+                    expected.push_back("colour 255,255,255");
+                }
+                expected.push_back("blend " + std::to_string(row.blend));
+                if (row.blendDraw) {
+                    expected.push_back("rand 0..2");
+                    const bool multiply = draw(firstColourDraw + 3) == 1;
+                    if (multiply) expected.push_back("blend 5");
+                    (multiply ? sawMultiply : sawAdd) = true;
+                }
+                for (const char* e : {"rand 1..360", "rotation", "rand 250..350", "rand 250..550", "draw"})
+                    expected.push_back(e);
+
+                ASSERT_EQ(actual, expected) << "stage " << stage << ", sprite " << sprite;
+                const std::size_t drawsPerSprite =
+                    (group + 1) + (row.drawnColour ? 3 : 0) + (row.blendDraw ? 1 : 0) + 3;
+                EXPECT_EQ(draws.size(), drawsPerSprite) << "stage " << stage;
+                EXPECT_EQ(f.state.modeLabel, row.label) << "stage " << stage;
+                EXPECT_EQ(f.state.sizeFactor, scaleBounds[group]) << "stage " << stage;
+            }
+            if (row.blendDraw) {
+                EXPECT_TRUE(sawMultiply && sawAdd) << "stage " << stage;
+            }
+        }
+    }
 }
 
 TEST(SpriteWorkload, ScaleRangeAndBusyLoopByStageAndSequence) {

@@ -89,52 +89,50 @@ TEST(StageController, MachineHolding50FpsEndsTheRampOnlyBelow30) {
     EXPECT_EQ(frames[41].stage, 1);
 }
 
+TEST(StageController, ARampThatNeverEndsStopsGrowingBelowTheInt32Limit) {
+    // Frames that cost nothing keep the average at 1000, so the ramp goes on; its count stays at
+    // 2,147,483,600, the largest multiple of 100 below 2^31 - 1 = 2,147,483,647.
+    BenchState state = FreshSequence();
+    state.spriteCount = 2147483400;
+    const auto frames = RunSteps(state, {1000, 1000, 1000, 1000}, 0);
+    const std::vector<std::int32_t> counts = {2147483500, 2147483600, 2147483600, 2147483600};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].spriteCount, counts[i]) << i;
+        EXPECT_EQ(frames[i].stage, 0) << i;
+    }
+    // When the rate does fall, the ramp records the count it reached and cools down as usual.
+    const auto last = RunSteps(state, {20}, 0);
+    EXPECT_EQ(last[0].results30, 2147483600);
+    EXPECT_EQ(last[0].stage, 1);
+    EXPECT_EQ(last[0].spriteCount, 2147482600);
+}
+
 TEST(StageController, CoolDownLengthFollowsTheRecordedCount) {
-    // For a recorded count c the cool-down takes c / 1000 further frames after the record.
+    // For a recorded count c the cool-down takes c / 1000 further frames after the record; the
+    // count drops by 1000 from the frame of the record on.
     struct Case {
         std::int32_t recorded;
-        int extraFrames;
-        std::vector<std::int32_t> coolDownCounts;  // counts after each extra frame's step
+        std::vector<std::int32_t> counts;  // after the record frame's step, then each further frame's
     };
     const Case cases[] = {
-        {900, 0, {}},
-        {1000, 1, {0}},
-        {2500, 2, {500, 0}},
+        {900, {0}},              // advances in the same frame
+        {1000, {0, 0}},          // 0 is not below zero: one more frame
+        {2500, {1500, 500, 0}},  // the further frames draw 1500 and 500 sprites
     };
     for (const Case& c : cases) {
         BenchState state = FreshSequence();
         state.stage = 12;
         state.spriteCount = c.recorded - 100;
         state.fpsAverage = 20;
-        StageStep(state);
-        EXPECT_EQ(results30[12], c.recorded);
-        int extra = 0;
         std::vector<std::int32_t> counts;
-        while (state.stage == 13) {
+        do {
             StageStep(state);
             counts.push_back(state.spriteCount);
-            ++extra;
-        }
-        EXPECT_EQ(extra, c.extraFrames) << c.recorded;
-        // A 2500 record draws 1500 and then 500 sprites in the cool-down frames.
-        if (c.recorded == 2500) {
-            EXPECT_EQ(counts, (std::vector<std::int32_t>{500, 0}));
-        }
+        } while (state.stage == 13 && counts.size() < 10);
+        EXPECT_EQ(results30[12], c.recorded);
+        EXPECT_EQ(counts, c.counts) << c.recorded;
         EXPECT_EQ(state.stage, 14) << c.recorded;
-        EXPECT_EQ(state.spriteCount, 0);
     }
-}
-
-TEST(StageController, CoolDownDrawsDecreasingCounts) {
-    BenchState state = FreshSequence();
-    state.stage = 12, state.spriteCount = 2400, state.fpsAverage = 20;
-    StageStep(state);  // records 2500 and drops to 1500 in the same frame
-    EXPECT_EQ(state.spriteCount, 1500);
-    StageStep(state);
-    EXPECT_EQ(state.spriteCount, 500);
-    StageStep(state);
-    EXPECT_EQ(state.spriteCount, 0);
-    EXPECT_EQ(state.stage, 14);
 }
 
 TEST(StageController, EndOfCoolDownResetsSamplesButNotTheAverage) {

@@ -44,14 +44,15 @@ struct BenchmarkRun {
     std::filesystem::path folder;
     RecordingPlatform platform;
 
-    explicit BenchmarkRun(std::function<bool(std::int64_t)> escape = {}) : folder(ScratchFolder()) {
+    explicit BenchmarkRun(std::function<bool(std::int64_t)> escape = {}, bool recordCalls = false)
+        : folder(ScratchFolder()) {
         platform.costMicros[int(CallKind::DrawImage)] = 100;
         platform.costMicros[int(CallKind::ImagesCollide)] = 100;
         platform.costMicros[int(CallKind::DrawString)] = 5000;
         // 2 s before the 32-bit millisecond clock wraps: the wrap falls inside sequence 1.
         platform.clockStartMs = 0xFFFFFFFFu - 2000u;
         platform.escapeScript = std::move(escape);
-        platform.recordCalls = false;
+        platform.recordCalls = recordCalls;
         platform.streamFolder = folder.string();
         busyLoopCalls = 0;
         RunBenchmark(platform, GraphicsDriver::OpenGL, "TestData_OpenGL.txt");
@@ -135,6 +136,28 @@ TEST(WholeRun, EscapeHeldAcrossTheEndOfSequence1LeavesSequence2OneEmptyFrame) {
     EXPECT_EQ(run.platform.Count(CallKind::Flip), kFramesPerSequence + 1);
     EXPECT_EQ(run.platform.Count(CallKind::DrawImage), kSpritesPerSequence);
     EXPECT_EQ(busyLoopCalls, 0);  // sequence 2's only frame draws nothing
+}
+
+TEST(WholeRun, Sequence2StartsWithTheSizeAndModeThatSequence1DrewLast) {
+    // Stage 12's ramp is frames 49..56 (polls 48..55). Escape at poll 51 ends sequence 1 after frame
+    // 52, which draws 300 sprites of "Masked - Coloured" at sizes up to 2; Escape again at poll 53
+    // ends sequence 2 after two frames: the first draws nothing, the second 100 sprites of stage 0.
+    BenchmarkRun run([](std::int64_t poll) { return poll == 51 || poll == 53; }, true);
+    std::vector<std::string> captions;
+    std::vector<int> spritesPerFrame{0};
+    for (const PlatformCall& call : run.platform.calls) {
+        if (call.kind == CallKind::DrawString && call.text.starts_with("Test "))
+            captions.push_back(call.text);
+        if (call.kind == CallKind::DrawImage) ++spritesPerFrame.back();
+        if (call.kind == CallKind::KeyDown) spritesPerFrame.push_back(0);
+    }
+    ASSERT_EQ(captions.size(), 52u + 2u);
+    EXPECT_EQ(spritesPerFrame[51], 300);
+    EXPECT_EQ(captions[51], "Test 7 : sprites 16->64 : Masked - Coloured");
+    EXPECT_EQ(captions[52], "Test 1 : sprites 16->64 : Masked - Coloured");  // kept across the reset
+    EXPECT_EQ(spritesPerFrame[52], 0);
+    EXPECT_EQ(captions[53], "Test 1 : sprites 16->32 : Masked - Plain");
+    EXPECT_EQ(spritesPerFrame[53], 100);
 }
 
 TEST(WholeRun, EscapeReleasedBeforeThePollChangesNothing) {

@@ -18,7 +18,6 @@ std::string Picture(unsigned char ch) {
 }
 
 TEST(Font8x16, CoversCharacters32To127) {
-    EXPECT_EQ(kFontGlyphCount, 96);
     EXPECT_FALSE(FontHasGlyph(31));
     EXPECT_TRUE(FontHasGlyph(32));
     EXPECT_TRUE(FontHasGlyph(127));

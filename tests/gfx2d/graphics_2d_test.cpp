@@ -156,7 +156,6 @@ TEST_F(Graphics2DTest, ColourAndBlendGoWithEveryDraw) {
         graphics.SetColor(k.r, k.g, k.b);
         graphics.SetBlend(k.blend);
         graphics.DrawImage(*image, 0, 0);
-        EXPECT_EQ(graphics.Color(), k.expected);
     }
     const auto draws = Draws();
     ASSERT_EQ(draws.size(), std::size(cases));
@@ -166,12 +165,23 @@ TEST_F(Graphics2DTest, ColourAndBlendGoWithEveryDraw) {
     }
 }
 
+// Corners of a quad as (x, y) pairs, for comparing with corners worked out by hand.
+std::vector<std::array<float, 2>> Corners(const ScreenQuad& quad) {
+    std::vector<std::array<float, 2>> out;
+    for (const QuadVertex& v : quad.corner) out.push_back({v.x, v.y});
+    return out;
+}
+
 TEST_F(Graphics2DTest, DefaultsAreWhiteMaskedUnscaledUpright) {
-    EXPECT_EQ(graphics.Color(), (Rgb8{255, 255, 255}));
-    EXPECT_EQ(graphics.Blend(), BLEND_MASK);
-    EXPECT_EQ(graphics.ScaleX(), 1.0f);
-    EXPECT_EQ(graphics.ScaleY(), 1.0f);
-    EXPECT_EQ(graphics.Rotation(), 0.0f);
+    const auto image = graphics.CreateImage(SolidImage(32, 16, 255));
+    driver.ForgetCalls();
+    graphics.DrawImage(*image, 300, 250);
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].colour, (Rgb8{255, 255, 255}));
+    EXPECT_EQ(draws[0].blend, 1);  // mask
+    EXPECT_EQ(Corners(draws[0].quad),
+              (std::vector<std::array<float, 2>>{{300, 250}, {332, 250}, {332, 266}, {300, 266}}));
 }
 
 TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
@@ -332,12 +342,18 @@ TEST_F(Graphics2DTest, ImagesCollideUsesTheMaskAndItsOwnPlacements) {
     const auto a = graphics.CreateImage(pixels);
     const auto dot = graphics.CreateImage(SolidImage(1, 1, 255));
     graphics.SetScale(5, 5);
-    graphics.SetRotation(33);
+    graphics.SetRotation(90);
     // At scale 1 the opaque texel 1 of a at (10, 10) is pixel (11, 10); texel 0 is pixel (10, 10).
     EXPECT_TRUE(Graphics2D::ImagesCollide(*a, 10, 10, 0, 1, 1, *dot, 11, 10, 0, 1, 1));
     EXPECT_FALSE(Graphics2D::ImagesCollide(*a, 10, 10, 0, 1, 1, *dot, 10, 10, 0, 1, 1));
-    EXPECT_EQ(graphics.ScaleX(), 5.0f);
-    EXPECT_EQ(graphics.Rotation(), 33.0f);
+    // The current scale 5 and rotation 90 still apply to the next draw: the dot's corners (0, 0),
+    // (1, 0), (1, 1), (0, 1) land at (100 - 5 py, 100 + 5 px).
+    driver.ForgetCalls();
+    graphics.DrawImage(*dot, 100, 100);
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(Corners(draws[0].quad),
+              (std::vector<std::array<float, 2>>{{100, 100}, {100, 105}, {95, 105}, {95, 100}}));
 }
 
 }  // namespace

@@ -73,7 +73,6 @@ public:
     Random random;
 
     std::int64_t Count(CallKind kind) const { return counts[static_cast<int>(kind)]; }
-    std::int64_t NowMicros() const { return nowMicros_; }
 
     void SetGraphicsDriver(GraphicsDriver driver, int flags) override;
     void OpenGraphics(int width, int height, int depth, int hertz, int flags) override;
