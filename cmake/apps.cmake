@@ -1,9 +1,11 @@
 # The desktop platform (window + driver + 2D layer + services) and the deliverables built on it.
 if(WIN32)
-  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_win32.cpp)
+  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_win32.cpp
+                                         platform/renderer_query.cpp)
   target_link_libraries(spritebench_desktop PUBLIC spritebench_win32 spritebench_gl spritebench_d3d9)
 else()
-  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_posix.cpp)
+  add_library(spritebench_desktop STATIC platform/desktop_platform.cpp platform/driver_factory_posix.cpp
+                                         platform/renderer_query.cpp)
   target_link_libraries(spritebench_desktop PUBLIC spritebench_x11 spritebench_gl)
 endif()
 target_link_libraries(spritebench_desktop PUBLIC spritebench_gfx2d spritebench_png spritebench_services)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gl_driver.h"
 #include "platform/gl_dual_source_blend.h"
 #include "platform/render_driver.h"
 #include "platform/window.h"
@@ -34,6 +35,7 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
+    RendererInfo Describe() const override { return DescribeOpenGLContext(); }
 
     // GL draw calls the last batch took: 1 when the frame used one texture, as the workload does.
     int LastDrawCalls() const { return lastDrawCalls_; }

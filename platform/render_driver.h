@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/rgba_image.h"
+#include "platform/system_info.h"
 
 struct QuadVertex {
     float x, y;  // screen pixels
@@ -39,4 +40,7 @@ public:
     virtual void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) = 0;
     // Reads the back buffer (before Present) as RGBA rows from the top; for tests and tools.
     virtual RgbaImage ReadBackBuffer() = 0;
+    // What the driver runs on, as its API reports it (see RendererInfo); for reports, not for drawing.
+    // Changes no device state.
+    virtual RendererInfo Describe() const = 0;
 };
