@@ -191,6 +191,9 @@ int RunCommand(const RunOptions& options) {
                 }
             }
             record.durationSeconds = std::round(Seconds(Clock::now() - start) * 1000) / 1000;
+            // A short run (Escape) may write both sequences between two polls.
+            if (watch.SequenceOneArrived())
+                Say(which + ": sequence 1's tables reached the report after " + Minutes(record.durationSeconds));
 
             // Keep the report whatever state it is in; every reason a run failed goes into its record.
             std::vector<std::string> reasons;
