@@ -44,6 +44,17 @@ if(SPRITEBENCH_FUZZ)
   target_compile_options(png_loader_fuzz PRIVATE ${spritebench_fuzz_flags})
   target_link_options(png_loader_fuzz PRIVATE ${spritebench_fuzz_flags})
 
+  # The results companion's readers: reports, and run records (JSON, a target of its own so that the
+  # report reader runs at full speed).
+  find_package(nlohmann_json 3 REQUIRED)
+  add_executable(report_reader_fuzz tests/fuzz/report_reader_fuzz.cpp results/report_reader.cpp)
+  add_executable(run_record_fuzz tests/fuzz/run_record_fuzz.cpp results/report_reader.cpp results/run_record.cpp)
+  foreach(target report_reader_fuzz run_record_fuzz)
+    target_link_libraries(${target} PRIVATE spritebench_includes nlohmann_json::nlohmann_json)
+    target_compile_options(${target} PRIVATE ${spritebench_fuzz_flags})
+    target_link_options(${target} PRIVATE ${spritebench_fuzz_flags})
+  endforeach()
+
   # Runs every seed and every regression file once, each as a single input (libFuzzer never writes
   # into the source tree that way): a quick check that none of them trips a sanitizer in this build.
   # scripts/fuzz_png.sh does the real fuzzing.
@@ -56,4 +67,10 @@ if(SPRITEBENCH_FUZZ)
   add_test(NAME png_loader_fuzz_replay
            COMMAND png_loader_fuzz -rss_limit_mb=2048 -timeout=10 ${spritebench_fuzz_seeds})
   set_tests_properties(png_loader_fuzz_replay PROPERTIES LABELS fuzz)
+  file(GLOB spritebench_report_fuzz_seeds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/report_seeds/*
+       ${CMAKE_SOURCE_DIR}/tests/results/regressions/*)
+  foreach(target report_reader_fuzz run_record_fuzz)
+    add_test(NAME ${target}_replay COMMAND ${target} -rss_limit_mb=2048 -timeout=10 ${spritebench_report_fuzz_seeds})
+    set_tests_properties(${target}_replay PROPERTIES LABELS fuzz)
+  endforeach()
 endif()
