@@ -63,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (count < 0 || count > 99999999) Broken("accepted a cell outside 0..99999999");
         const ReportParse again = ParseReport(Render(parse.tables));
         if (!again.Valid() || !(again.tables == parse.tables)) Broken("accepted tables do not survive a rewrite");
-    } else if (parse.errorLine < 0 || parse.errorLine > report_layout::REPORT_LINE_COUNT + 1 ||
-               parse.completeSequences < 0 || parse.completeSequences > 1) {
+    } else if (parse.errorLine < 0 || parse.errorLine > report_layout::REPORT_LINE_COUNT + 1) {
         Broken("a refusal names no line of the report");
+    } else if (parse.completeSequences == 2 ? parse.errorLine != report_layout::REPORT_LINE_COUNT + 1
+                                            : parse.completeSequences < 0 || parse.completeSequences > 2) {
+        // Both sequences read means every line was right: only text after the last one is left to refuse.
+        Broken("a refusal after both sequences' tables names a line other than the one after the report");
     }
 
     return 0;
