@@ -29,7 +29,8 @@ if(WIN32)
   spritebench_program(spritebench-d3d9 apps/spritebench_d3d9.cpp)
 endif()
 
-# dist: one zip per Windows deliverable with the sprite and a short README, ready to unpack and run.
+# dist: one zip per Windows deliverable with the sprite, the results companion (results/) and a short
+# README, ready to unpack and run.
 if(WIN32)
   set(SPRITEBENCH_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
   set(dist_outputs)
@@ -41,11 +42,13 @@ if(WIN32)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/
       COMMAND ${CMAKE_STRIP} ${stage}/$<TARGET_FILE_NAME:${program}>
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:spritebench-results> ${stage}/
+      COMMAND ${CMAKE_STRIP} ${stage}/$<TARGET_FILE_NAME:spritebench-results>
       COMMAND ${CMAKE_COMMAND} -E copy ${SPRITEBENCH_SPRITE} ${stage}/QPlatTrans.png
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/README-windows.txt ${stage}/README.txt
       COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${program}
       WORKING_DIRECTORY ${SPRITEBENCH_DIST_DIR}
-      DEPENDS ${program} ${SPRITEBENCH_SPRITE} ${CMAKE_SOURCE_DIR}/assets/README-windows.txt
+      DEPENDS ${program} spritebench-results ${SPRITEBENCH_SPRITE} ${CMAKE_SOURCE_DIR}/assets/README-windows.txt
       VERBATIM)
     list(APPEND dist_outputs ${zip})
   endforeach()

@@ -2,10 +2,24 @@
 // error in one line) or a run that failed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_info.h"
+
+// The renderer a driver uses, asked through the project's own window and driver code. Under Wine,
+// Direct3D 9 is translated to the host's OpenGL and its adapter is one Wine makes up, so the OpenGL
+// renderer underneath is asked too.
+struct RendererFacts {
+    std::optional<RendererInfo> renderer;
+    std::optional<RendererInfo> wineOpenGL;
+    std::string error;  // why there is no renderer
+};
+RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine);
+// "warning: ... software renderer ..." when the counts measure the processor; empty otherwise.
+std::string SoftwareWarning(const RendererFacts& facts);
 
 int InfoCommand(GraphicsDriver driver, bool json);
 int ShowCommand(const std::string& file, bool json);

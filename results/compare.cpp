@@ -27,7 +27,10 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
     input.runs.push_back(record.tables);
     if (input.program.empty()) input.program = record.program;
     if (!input.machine) input.machine = record.machine;
-    if (!input.renderer && record.renderer) input.renderer = record.renderer;
+    if (!input.renderer && record.renderer) {
+        input.renderer = record.renderer;
+        input.wineOpenGL = record.wineOpenGL;
+    }
 }
 
 std::string Pad(std::string text, std::size_t width, bool right = false) {
@@ -152,7 +155,8 @@ std::string DescribeInput(const CompareInput& input) {
         const RendererInfo& r = *input.renderer;
         out << "; " << r.api << ": " << r.renderer;
         if (!r.version.empty()) out << ", " << r.version;
-        if (IsSoftwareRenderer(r)) out << " [software renderer]";
+        if (input.wineOpenGL) out << " (Wine draws with " << input.wineOpenGL->renderer << ")";
+        if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty()) out << " [software renderer]";
     } else if (input.machine) {
         out << "; renderer unknown";
     } else {

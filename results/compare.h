@@ -34,6 +34,7 @@ struct CompareInput {
     std::string program;
     std::optional<MachineInfo> machine;
     std::optional<RendererInfo> renderer;
+    std::optional<RendererInfo> wineOpenGL;
 };
 
 // A report, a run record or a folder of run records. Failed runs are left out with a note; an input

@@ -163,7 +163,8 @@ std::string CompareHtml(const Comparison& comparison) {
             html << Escape(r.api) << ": " << Escape(r.renderer);
             if (!r.vendor.empty()) html << "<br>" << Escape(r.vendor);
             if (!r.version.empty()) html << "<br>" << Escape(r.version);
-            if (IsSoftwareRenderer(r))
+            if (input.wineOpenGL) html << "<br>drawn by Wine with " << Escape(input.wineOpenGL->renderer);
+            if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty())
                 html << "<br><span class=\"warn\">software renderer: the counts measure the CPU, not a GPU</span>";
         } else {
             html << "unknown";

@@ -20,19 +20,46 @@ void Field(const char* name, const std::string& value) {
 
 }  // namespace
 
+RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
+    RendererFacts facts;
+    try {
+        facts.renderer = QueryRendererInfo(driver);
+    } catch (const PlatformError& error) {
+        facts.error = error.what();
+        return facts;
+    }
+    if (driver == GraphicsDriver::Direct3D9 && !machine.wineVersion.empty()) {
+        try {
+            facts.wineOpenGL = QueryRendererInfo(GraphicsDriver::OpenGL);
+        } catch (const PlatformError&) {
+            // Direct3D 9 was had; without the layer underneath the facts are only less complete.
+        }
+    }
+    return facts;
+}
+
+std::string SoftwareWarning(const RendererFacts& facts) {
+    const std::string software = SoftwareRasteriser(facts.renderer, facts.wineOpenGL);
+    if (software.empty()) return {};
+    if (facts.renderer && software != facts.renderer->renderer)
+        return "warning: Wine draws " + facts.renderer->api + " with " + software +
+               ", a software renderer: the counts measure the processor, not a GPU.";
+    return "warning: " + software + " is a software renderer: the counts measure the processor, not a GPU.";
+}
+
 int InfoCommand(GraphicsDriver driver, bool json) {
     const MachineInfo machine = QueryMachineInfo();
-    RendererInfo renderer;
-    std::string rendererError;
-    try {
-        renderer = QueryRendererInfo(driver);
-    } catch (const PlatformError& error) {
-        rendererError = error.what();
-    }
+    const RendererFacts facts = AskRenderer(driver, machine);
+    const std::string& rendererError = facts.error;
+    const RendererInfo renderer = facts.renderer.value_or(RendererInfo{});
+    const bool software = !SoftwareRasteriser(facts.renderer, facts.wineOpenGL).empty();
     if (json) {
-        nlohmann::json out = {{"machine", MachineJson(machine)},
-                              {"renderer", rendererError.empty() ? RendererJson(renderer) : nlohmann::json(nullptr)},
-                              {"rendererError", rendererError}};
+        nlohmann::json out = {
+            {"machine", MachineJson(machine)},
+            {"renderer", facts.renderer ? RendererJson(renderer, software) : nlohmann::json(nullptr)},
+            {"wineOpenGL", facts.wineOpenGL ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
+                                            : nlohmann::json(nullptr)},
+            {"rendererError", rendererError}};
         std::cout << out.dump(2) << "\n";
     } else {
         std::printf("Machine\n");
@@ -56,10 +83,11 @@ int InfoCommand(GraphicsDriver driver, bool json) {
                 Field("driver version", renderer.version);
                 Field("vendor id", Hex(renderer.vendorId));
                 Field("device id", Hex(renderer.deviceId));
+                if (facts.wineOpenGL)
+                    Field("drawn by Wine on", facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
             }
-            if (IsSoftwareRenderer(renderer))
-                std::printf("warning: %s is a software renderer: the counts measure the processor, not a GPU.\n",
-                            renderer.renderer.c_str());
+            const std::string warning = SoftwareWarning(facts);
+            if (!warning.empty()) std::printf("%s\n", warning.c_str());
         } else {
             std::printf("  not available: %s\n", rendererError.c_str());
         }

@@ -121,15 +121,12 @@ int RunCommand(const RunOptions& options) {
         base.driver = d3d9 ? "Direct3D 9" : "OpenGL";
         base.runCount = options.repeat;
         base.machine = QueryMachineInfo();
-        try {
-            base.renderer = QueryRendererInfo(driver);
-            if (IsSoftwareRenderer(*base.renderer))
-                Say("warning: " + base.renderer->renderer +
-                    " is a software renderer: the counts measure the processor, not a GPU.");
-        } catch (const PlatformError& failure) {
-            base.rendererError = failure.what();
-            Say("warning: renderer unknown: " + base.rendererError);
-        }
+        const RendererFacts facts = AskRenderer(driver, base.machine);
+        base.renderer = facts.renderer;
+        base.wineOpenGL = facts.wineOpenGL;
+        base.rendererError = facts.error;
+        if (!facts.error.empty()) Say("warning: renderer unknown: " + facts.error);
+        if (const std::string warning = SoftwareWarning(facts); !warning.empty()) Say(warning);
 
         const auto allStart = Clock::now();
         std::vector<double> durations;

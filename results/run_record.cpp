@@ -113,12 +113,18 @@ bool IsSoftwareRenderer(const RendererInfo& renderer) {
     return renderer.vendorId == 0x1414 && renderer.deviceId == 0x8c;
 }
 
+std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL) {
+    if (renderer && IsSoftwareRenderer(*renderer)) return renderer->renderer;
+    if (wineOpenGL && IsSoftwareRenderer(*wineOpenGL)) return wineOpenGL->renderer;
+    return {};
+}
+
 json MachineJson(const MachineInfo& machine) {
     return {{"os", machine.osName},         {"osVersion", machine.osVersion},     {"cpu", machine.cpuModel},
             {"logicalCores", machine.logicalCores}, {"memoryBytes", machine.memoryBytes}, {"wineVersion", machine.wineVersion}};
 }
 
-json RendererJson(const RendererInfo& renderer) {
+json RendererJson(const RendererInfo& renderer, bool software) {
     return {{"api", renderer.api},
             {"vendor", renderer.vendor},
             {"renderer", renderer.renderer},
@@ -126,7 +132,7 @@ json RendererJson(const RendererInfo& renderer) {
             {"driver", renderer.driver},
             {"vendorId", renderer.vendorId},
             {"deviceId", renderer.deviceId},
-            {"software", IsSoftwareRenderer(renderer)}};
+            {"software", software}};
 }
 
 json TablesJson(const ReportTables& tables, int sequences) {
@@ -154,7 +160,9 @@ json RunRecordJson(const RunRecord& record) {
         {"failure", record.failure},
         {"report", record.report},
         {"machine", MachineJson(record.machine)},
-        {"renderer", record.renderer ? RendererJson(*record.renderer) : json(nullptr)},
+        {"renderer", record.renderer ? RendererJson(*record.renderer, !SoftwareRasteriser(record.renderer, record.wineOpenGL).empty())
+                                     : json(nullptr)},
+        {"wineOpenGL", record.wineOpenGL ? RendererJson(*record.wineOpenGL, IsSoftwareRenderer(*record.wineOpenGL)) : json(nullptr)},
         {"rendererError", record.rendererError},
         {"sequences", TablesJson(record.tables, record.completeSequences)},
     };
@@ -201,18 +209,21 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     record.machine.memoryBytes = r.Unsigned(machine, "memoryBytes", "machine");
     record.machine.wineVersion = r.String(machine, "wineVersion", "machine");
 
-    const json& renderer = r.Field(document, "renderer", "");
-    if (!renderer.is_null()) {
+    auto readRenderer = [&](const char* name) -> std::optional<RendererInfo> {
+        const json& renderer = r.Field(document, name, "");
+        if (renderer.is_null()) return std::nullopt;
         RendererInfo info;
-        info.api = r.String(renderer, "api", "renderer");
-        info.vendor = r.String(renderer, "vendor", "renderer");
-        info.renderer = r.String(renderer, "renderer", "renderer");
-        info.version = r.String(renderer, "version", "renderer");
-        info.driver = r.String(renderer, "driver", "renderer");
-        info.vendorId = static_cast<std::uint32_t>(r.Integer(renderer, "vendorId", 0, UINT32_MAX, "renderer"));
-        info.deviceId = static_cast<std::uint32_t>(r.Integer(renderer, "deviceId", 0, UINT32_MAX, "renderer"));
-        record.renderer = info;
-    }
+        info.api = r.String(renderer, "api", name);
+        info.vendor = r.String(renderer, "vendor", name);
+        info.renderer = r.String(renderer, "renderer", name);
+        info.version = r.String(renderer, "version", name);
+        info.driver = r.String(renderer, "driver", name);
+        info.vendorId = static_cast<std::uint32_t>(r.Integer(renderer, "vendorId", 0, UINT32_MAX, name));
+        info.deviceId = static_cast<std::uint32_t>(r.Integer(renderer, "deviceId", 0, UINT32_MAX, name));
+        return info;
+    };
+    record.renderer = readRenderer("renderer");
+    record.wineOpenGL = readRenderer("wineOpenGL");
     record.rendererError = r.String(document, "rendererError");
 
     const json& sequences = r.Field(document, "sequences", "");

@@ -27,6 +27,8 @@ struct RunRecord {
     std::string report;       // the kept report, relative to the record; empty when there was none
     MachineInfo machine;
     std::optional<RendererInfo> renderer;
+    // Under Wine, Direct3D 9 is drawn through the host's OpenGL: that renderer, when it could be asked.
+    std::optional<RendererInfo> wineOpenGL;
     std::string rendererError;  // why there is no renderer
     int completeSequences = 0;  // sequences whose tables are in `tables`
     ReportTables tables;
@@ -34,9 +36,13 @@ struct RunRecord {
 
 // True for the renderers that rasterise on the processor: their counts measure the CPU.
 bool IsSoftwareRenderer(const RendererInfo& renderer);
+// The software rasteriser behind a renderer, itself or (under Wine) the OpenGL one Wine draws with;
+// empty when neither is one.
+std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL);
 
 nlohmann::json MachineJson(const MachineInfo& machine);
-nlohmann::json RendererJson(const RendererInfo& renderer);
+// `software`: this renderer, or the one it is drawn with, rasterises on the processor.
+nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
 nlohmann::json RunRecordJson(const RunRecord& record);

@@ -61,6 +61,7 @@ int ShowCommand(const std::string& file, bool json) {
             CompareInput input;
             input.machine = record.machine;
             input.renderer = record.renderer;
+            input.wineOpenGL = record.wineOpenGL;
             input.runs.push_back(record.tables);
             std::printf("%s\n\n", DescribeInput(input).c_str());
             PrintTables(record.tables, record.completeSequences);

@@ -121,10 +121,13 @@ def check_run(tool, program, wine):
     shutil.copy2(program, target)
     shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
     out = os.path.join(folder, "runs")
+    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
+    # the program.
+    errors = tempfile.TemporaryFile(mode="w+")
     process = subprocess.Popen(
         command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
                                host_path(target, wine)],
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
+        stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace")
     lines = Lines(process)
     try:
         for run in (1, 2):
@@ -146,7 +149,8 @@ def check_run(tool, program, wine):
         if process.poll() is None:
             process.kill()
             process.wait()
-    stderr = process.stderr.read()
+    errors.seek(0)
+    stderr = errors.read()
     expect(process.returncode == 0, f"exit code {process.returncode}: {stderr}")
     text = "\n".join(lines.seen)
     for run in (1, 2):
@@ -158,7 +162,7 @@ def check_run(tool, program, wine):
     expect(re.search(r"^run 2 of 2: \d+:\d\d elapsed \(\d+:\d\d in all\), about \d+:\d\d left$", text, re.M),
            "no progress line with an estimate for run 2")
     expect(re.search(r"^2 runs, 2 complete, 0 failed; records in ", text, re.M), "no summary line")
-    expect(re.search(r"^warning: llvmpipe.* is a software renderer", text, re.M), "no software-renderer warning")
+    expect(re.search(r"^warning: .*llvmpipe.* software renderer", text, re.M), "no software-renderer warning")
 
     for run in (1, 2):
         with open(os.path.join(out, f"run-{run}.json"), encoding="utf-8") as f:
@@ -251,8 +255,10 @@ def check_info(tool, wine, api):
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
-    expect(re.search(r"^warning: .* is a software renderer: the counts measure the processor, not a GPU\.$",
-                     done.stdout, re.M), "not flagged as a software renderer")
+        # Wine makes up the adapter; what draws is the host's OpenGL renderer underneath.
+        expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
+    expect(re.search(r"^warning: .*llvmpipe.* software renderer: the counts measure the processor, not a GPU\.$",
+                     done.stdout, re.M), "llvmpipe not flagged as a software renderer")
     if wine:
         expect(re.search(r"^  under Wine +\d", done.stdout, re.M), "Wine version missing")
     done = subprocess.run(command(tool, wine) + ["info", "--api", api, "--json"], capture_output=True, text=True,
@@ -270,7 +276,7 @@ def fake_record(tables, run, count, renderer):
                         "memoryBytes": 8589934592, "wineVersion": ""},
             "renderer": {"api": "OpenGL", "vendor": "Mesa", "renderer": renderer, "version": "4.5", "driver": "",
                          "vendorId": 0, "deviceId": 0, "software": "llvmpipe" in renderer},
-            "rendererError": "", "sequences": tables}
+            "wineOpenGL": None, "rendererError": "", "sequences": tables}
 
 
 def tables(scale):
