@@ -174,7 +174,8 @@ std::string CompareText(const Comparison& comparison) {
         out << "  " << static_cast<char>('A' + i % 26) << "  " << input.label << ": " << DescribeInput(input) << "\n";
         for (const std::string& note : input.notes) out << "       note: " << note << "\n";
     }
-    out << "\nEach column: median count [min..max over the runs that reached the cell] and the ratio to A.\n"
+    out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n runs\n"
+           "reached it) and the ratio to A.\n"
            "0 = not reached (skipped by Escape or passed in one frame); ~ = within the runs' own spread.\n";
 
     constexpr std::size_t NAME_WIDTH = 27;
@@ -192,6 +193,9 @@ std::string CompareText(const Comparison& comparison) {
                     std::string cell = stats.reached ? FormatCount(stats.median) : "0";
                     if (stats.reached && stats.min != stats.max)
                         cell += " [" + std::to_string(stats.min) + ".." + std::to_string(stats.max) + "]";
+                    const std::size_t runs = comparison.inputs[i].runs.size();
+                    if (stats.reached && static_cast<std::size_t>(stats.reached) < runs)
+                        cell += " (" + std::to_string(stats.reached) + "/" + std::to_string(runs) + ")";
                     if (i > 0) {
                         const auto ratio = Ratio(first, stats);
                         cell += ratio ? " " + FormatRatio(*ratio) : std::string(" -");

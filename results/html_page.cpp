@@ -214,6 +214,9 @@ std::string CompareHtml(const Comparison& comparison) {
                     const CellStats& stats = comparison.cells[s][t][c][i];
                     html << "<td>" << (stats.reached ? FormatCount(stats.median) : "0") << "</td><td>";
                     if (stats.reached > 1) html << stats.min << ".." << stats.max;
+                    const std::size_t runs = comparison.inputs[i].runs.size();
+                    if (stats.reached && static_cast<std::size_t>(stats.reached) < runs)
+                        html << " (" << stats.reached << "/" << runs << " runs)";
                     html << "</td>";
                     if (i > 0) {
                         const auto ratio = Ratio(first, stats);

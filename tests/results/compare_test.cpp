@@ -74,11 +74,12 @@ TEST(CompareArithmetic, SummaryOverCellsBothInputsReached) {
     b1.sequences[0].fps50[5] = 200;                                    // ratio 0.25
     a1.sequences[0].fps30[23] = 100; a2.sequences[0].fps30[23] = 300;  // B zero: not counted
     b1.sequences[0].fps30[22] = 700;                                   // A zero: not counted
+    a1.sequences[1].fps50[4] = 900;                                    // one of A's two runs reached it
     const Comparison comparison = Compare({Input("A", {a1, a2}), Input("B", {b1})});
     ASSERT_TRUE(comparison.geometricMean[0][1]);
     EXPECT_NEAR(*comparison.geometricMean[0][1], std::sqrt(2.0 * 0.25), 1e-12);
     EXPECT_EQ(comparison.commonCells[0][1], 2);
-    EXPECT_FALSE(comparison.geometricMean[1][1]);  // sequence 2: nothing reached at all
+    EXPECT_FALSE(comparison.geometricMean[1][1]);  // sequence 2: nothing reached by both
     EXPECT_EQ(comparison.commonCells[1][1], 0);
     EXPECT_DOUBLE_EQ(comparison.cells[0][1][0][0].median, 2000);
     EXPECT_EQ(comparison.cells[0][1][0][0].min, 1000);
@@ -90,6 +91,7 @@ TEST(CompareArithmetic, SummaryOverCellsBothInputsReached) {
     EXPECT_NE(text.find("collision 16->256 30 fps   200 [100..300]" + std::string(13, ' ') + "0 -\n"), std::string::npos) << text;
     EXPECT_NE(text.find("B/A geometric mean: 0.71 over 2 cells both reached"), std::string::npos) << text;
     EXPECT_NE(text.find("collision 16->128 30 fps   0" + std::string(26, ' ') + "700 -\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("16->32 Add/Sub* 50 fps     900 (1/2)" + std::string(18, ' ') + "0 -\n"), std::string::npos) << text;
     EXPECT_NE(text.find("B/A geometric mean: none (no cell reached by both)"), std::string::npos) << text;
 }
 
