@@ -173,11 +173,12 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     json document;
     try {
         document = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& error) {
-        // nlohmann's message names the line and column.
+    } catch (const json::exception& error) {
+        // A syntax fault (parse_error) or a number beyond a double (out_of_range); nlohmann's message
+        // names the place.
         std::string what = error.what();
-        const std::size_t at = what.find("parse error");
-        throw InputError(file + ": not a run record: " + (at == std::string::npos ? what : what.substr(at)));
+        const std::size_t at = what.find("] ");
+        throw InputError(file + ": not a run record: " + (at == std::string::npos ? what : what.substr(at + 2)));
     }
     const Reader r{file};
     if (!document.is_object()) r.Fail("not a run record: the document is not a JSON object");

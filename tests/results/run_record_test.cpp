@@ -76,6 +76,9 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
     const Case cases[] = {
         {"not JSON", [] { return std::string("{\"format\": "); }, "f.json: not a run record: parse error at line 1"},
         {"an array", [] { return std::string("[1]"); }, "not a JSON object"},
+        // Found by run_record_fuzz: nlohmann reports this as out_of_range, not as a parse error.
+        {"number beyond a double", [] { return std::string("{\"format\": 1e999}"); },
+         "f.json: not a run record: number overflow parsing '1e999'"},
         {"other format", edited([](auto& j) { j["format"] = "x"; }), "\"format\" is not \"spritebench-run\""},
         {"newer version", edited([](auto& j) { j["version"] = 2; }), "run record version 2; this tool reads version 1"},
         {"missing program", edited([](auto& j) { j.erase("program"); }), "field \"program\" missing"},
