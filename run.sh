@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark and runs it (under a private Xvfb when there is no
-# display), then prints where the report is and what it says.
+# display) through spritebench-results, which keeps the run's report with a JSON record of the machine,
+# the renderer and every cell; then prints where both are and what the report says.
 #   ./run.sh              spritebench-gl, native Linux build
 #   ./run.sh d3d9         spritebench-d3d9.exe, Windows cross build under Wine
 #   ./run.sh gl-windows   spritebench-gl.exe, Windows cross build under Wine
@@ -22,7 +23,7 @@ if [[ $preset == windows ]]; then
   scripts/build_mingw_libpng.sh
 fi
 cmake --preset "$preset"
-cmake --build --preset "$preset" --target "${program%.exe}"
+cmake --build --preset "$preset" --target "${program%.exe}" spritebench-results
 
 if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
   echo "No display: running under a private Xvfb."
@@ -37,15 +38,21 @@ cleanup() {
 trap cleanup EXIT
 
 folder=build/$preset/bin
+runs=build/$preset/runs/${program%.exe}-$(date -u +%Y%m%d-%H%M%S)
 status=0
 if [[ $preset == windows ]]; then
-  scripts/run_under_wine.sh --prefix "build/$preset/wineprefix" --live "$folder/$program" || status=$?
+  # Wine sees the host's root as drive Z:.
+  windows_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
+  scripts/run_under_wine.sh --prefix "build/$preset/wineprefix" --live "$folder/spritebench-results.exe" \
+    run --out "$(windows_path "$runs")" "$(windows_path "$folder/$program")" || status=$?
 else
-  "$folder/$program" || status=$?
+  "$folder/spritebench-results" run --out "$runs" "$folder/$program" || status=$?
 fi
 if [[ $status -ne 0 ]]; then
-  echo "$program failed (exit code $status)." >&2
+  echo "$program failed (spritebench-results exit code $status)." >&2
+  if [[ -f $runs/run-1.json ]]; then echo "Run record: $runs/run-1.json" >&2; fi
   exit "$status"
 fi
-echo "Report: $folder/$report"
+echo "Report: $folder/$report (kept as $runs/run-1.txt)"
+echo "Run record: $runs/run-1.json"
 cat "$folder/$report"

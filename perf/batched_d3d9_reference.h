@@ -39,6 +39,8 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
+    // The adapter of the driver's device, which it draws on.
+    RendererInfo Describe() const override { return driver_.Describe(); }
 
     // Draw calls the last batch took: 1 for a frame of one mode and one texture.
     int LastDrawCalls() const { return lastDrawCalls_; }

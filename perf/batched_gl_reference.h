@@ -13,9 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl/gl_dual_source_blend.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_driver.h"
+#include "platform/gl/gl_dual_source_blend.h"
 
 enum class BatchedReferenceBlend { FixedWhereOneMode, DualSource };
 
@@ -34,6 +35,7 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
+    RendererInfo Describe() const override { return DescribeOpenGLContext(); }
 
     // GL draw calls the last batch took: 1 when the frame used one texture, as the workload does.
     int LastDrawCalls() const { return lastDrawCalls_; }

@@ -15,6 +15,12 @@ public:
         checksum_ += quad.corner[2].x + quad.corner[2].y + static_cast<float>(texture + colour.r + blend);
     }
     RgbaImage ReadBackBuffer() override { return {}; }
+    RendererInfo Describe() const override {
+        RendererInfo info;
+        info.api = "none";
+        info.renderer = "null driver (draws nothing)";
+        return info;
+    }
 
     long long Quads() const { return quads_; }
     float Checksum() const { return checksum_; }

@@ -20,6 +20,11 @@ packages=(
   xauth
   x11-utils
   libxtst-dev
+  # spritebench-results: JSON and the command line (header-only, also used by the Windows cross build),
+  # and a browser for the test of its HTML page
+  nlohmann-json3-dev
+  libcli11-dev
+  chromium
   # Windows cross build (scripts/build_mingw_libpng.sh) and its tests under Wine
   dpkg-dev
   gcc-mingw-w64-x86-64-posix

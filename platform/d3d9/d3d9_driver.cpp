@@ -86,6 +86,20 @@ std::string FailedCall(const char* call, HRESULT result) {
     return std::string(call) + " failed: " + HResultText(result);
 }
 
+// The adapter identifier's strings are in the system's ANSI code page; reports carry UTF-8.
+std::string AnsiToUtf8(const char* text) {
+    const int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (wide <= 1) return {};
+    std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, utf16.data(), wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return {};
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(bytes) - 1);
+    return utf8;
+}
+
 int NextPowerOfTwo(int value) {
     int power = 1;
     while (power < value) power *= 2;
@@ -124,6 +138,7 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
+    RendererInfo Describe() const override;
 
     IDirect3DDevice9* Device() const { return device_.get(); }
     void ResetState() {
@@ -439,6 +454,26 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     }
     copy->UnlockRect();
     return image;
+}
+
+RendererInfo D3D9Driver::Describe() const {
+    // The device was made on the default adapter, so that is the one to name.
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    const HRESULT result = d3d_->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
+    if (FAILED(result))
+        throw PlatformError("cannot describe the Direct3D 9 adapter: " + FailedCall("GetAdapterIdentifier", result));
+    RendererInfo info;
+    info.api = "Direct3D 9";
+    info.renderer = AnsiToUtf8(identifier.Description);
+    info.driver = AnsiToUtf8(identifier.Driver);
+    // Product, version, sub-version and build, 16 bits each from the high word down.
+    const auto high = static_cast<std::uint32_t>(identifier.DriverVersion.HighPart);
+    const auto low = static_cast<std::uint32_t>(identifier.DriverVersion.LowPart);
+    info.version = std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFFu) + "." +
+                   std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFFu);
+    info.vendorId = identifier.VendorId;
+    info.deviceId = identifier.DeviceId;
+    return info;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/image/rgba_image.h"
 
@@ -27,6 +28,17 @@ struct Rgb8 {
     bool operator==(const Rgb8&) const = default;
 };
 
+// What a driver says about the renderer it runs on, as its API reports it.
+struct RendererInfo {
+    std::string api;       // "OpenGL" or "Direct3D 9"
+    std::string vendor;    // GL_VENDOR; Direct3D 9: empty (see vendorId)
+    std::string renderer;  // GL_RENDERER; Direct3D 9: the adapter's description
+    std::string version;   // GL_VERSION; Direct3D 9: the driver version as "a.b.c.d"
+    std::string driver;    // Direct3D 9: the driver's file name; OpenGL: empty
+    std::uint32_t vendorId = 0;  // Direct3D 9 only
+    std::uint32_t deviceId = 0;  // Direct3D 9 only
+};
+
 class RenderDriver {
 public:
     virtual ~RenderDriver() = default;
@@ -39,4 +51,7 @@ public:
     virtual void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) = 0;
     // Reads the back buffer (before Present) as RGBA rows from the top; for tests and tools.
     virtual RgbaImage ReadBackBuffer() = 0;
+    // What the driver runs on, as its API reports it (see RendererInfo); for reports, not for drawing.
+    // Changes no device state.
+    virtual RendererInfo Describe() const = 0;
 };

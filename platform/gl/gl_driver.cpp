@@ -74,6 +74,7 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
+    RendererInfo Describe() const override { return DescribeOpenGLContext(); }
 
     GlBlendPath BlendPath() const {
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
@@ -307,6 +308,19 @@ auto& AsGlDriver(Driver& driver) {
 }
 
 }  // namespace
+
+RendererInfo DescribeOpenGLContext() {
+    const auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return value != nullptr ? std::string(value) : std::string();
+    };
+    RendererInfo info;
+    info.api = "OpenGL";
+    info.vendor = text(GL_VENDOR);
+    info.renderer = text(GL_RENDERER);
+    info.version = text(GL_VERSION);
+    return info;
+}
 
 std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOptions& options) {
     return std::make_unique<GlDriver>(gl, options);

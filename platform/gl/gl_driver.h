@@ -33,6 +33,10 @@ std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOp
 // goes to whyNot (empty when forced). Throws PlatformError for any other driver.
 GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNot = nullptr);
 
+// The vendor, renderer and version strings of the context current on this thread (empty where GL
+// answers nothing); what every RenderDriver on a GL context reports from Describe.
+RendererInfo DescribeOpenGLContext();
+
 // For code that calls GL directly on the driver's context (developer tools): sets the driver's fixed
 // state again and forgets its cache, so the next draws send everything they need. Throws
 // PlatformError for a driver not made by CreateOpenGLDriver.

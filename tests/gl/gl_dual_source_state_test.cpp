@@ -225,6 +225,7 @@ TEST_F(GlDualSourceState, OtherDriversAreRefusedByTheGlQueries) {
         void Present() override {}
         void DrawQuad(int, const ScreenQuad&, Rgb8, int) override {}
         RgbaImage ReadBackBuffer() override { return {}; }
+        RendererInfo Describe() const override { return {}; }
     };
     OtherDriver other;
     EXPECT_THROW(OpenGLDriverBlendPath(other), PlatformError);

@@ -79,6 +79,14 @@ public:
         return image;
     }
 
+    // Names itself, so reports of runs on this double say what drew them.
+    RendererInfo Describe() const override {
+        RendererInfo info;
+        info.api = "recording";
+        info.renderer = "RecordingDriver";
+        return info;
+    }
+
     std::span<const DriverCall> Calls() const { return {calls_.get(), count_}; }
     std::size_t Count() const { return count_; }
     const DriverCall& Call(std::size_t index) const { return Calls()[index]; }

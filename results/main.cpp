@@ -1,0 +1,59 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "results/commands.h"
+
+int ResultsMain(int argc, char** argv) {
+    CLI::App app{"spritebench-results: names the machine and renderer, runs a benchmark program and keeps every "
+                 "run, reads reports strictly and compares runs.",
+                 "spritebench-results"};
+    app.require_subcommand(1);
+
+    std::string api = "gl";
+    bool infoJson = false;
+    CLI::App* info = app.add_subcommand("info", "The machine and the renderer the benchmark would use");
+    info->add_option("--api", api, "Graphics driver to ask")->check(CLI::IsMember({"gl", "d3d9"}))->capture_default_str();
+    info->add_flag("--json", infoJson, "Print as JSON");
+
+    RunOptions runOptions;
+    CLI::App* run = app.add_subcommand("run", "Run a benchmark program several times and keep every run");
+    run->add_option("--repeat", runOptions.repeat, "Number of runs")->check(CLI::Range(1, 1000))->capture_default_str();
+    run->add_option("--out", runOptions.outDir, "Folder for the reports and run records (default: a new folder "
+                                                "under ./spritebench-runs)");
+    run->add_option("--progress-every", runOptions.progressSeconds, "Seconds between progress lines")
+        ->check(CLI::Range(0.5, 3600.0))
+        ->capture_default_str();
+    run->add_option("--time-limit", runOptions.timeoutSeconds, "Seconds after which a run is ended and failed (0: none)")
+        ->check(CLI::Range(0.0, 1e6))
+        ->capture_default_str();
+    run->add_option("PROGRAM", runOptions.program, "The benchmark program (default: the one beside this tool)");
+
+    std::string showFile;
+    bool showJson = false;
+    CLI::App* show = app.add_subcommand("show", "Print the tables of a report or a run record");
+    show->add_option("FILE", showFile, "Report or run record")->required();
+    show->add_flag("--json", showJson, "Print as JSON");
+
+    std::vector<std::string> compareInputs;
+    std::string htmlFile;
+    CLI::App* compare = app.add_subcommand("compare", "Compare runs side by side against the first input");
+    compare->add_option("INPUTS", compareInputs, "Reports, run records or folders of run records")
+        ->required()
+        ->expected(1, -1);
+    compare->add_option("--html", htmlFile, "Also write a self-contained page with charts");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "spritebench-results: %s (see --help)\n", e.what());
+        return 2;
+    }
+    if (*info) return InfoCommand(api == "d3d9" ? GraphicsDriver::Direct3D9 : GraphicsDriver::OpenGL, infoJson);
+    if (*run) return RunCommand(runOptions);
+    if (*show) return ShowCommand(showFile, showJson);
+    return CompareCommand(compareInputs, htmlFile);
+}

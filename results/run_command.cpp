@@ -1,0 +1,239 @@
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "bench/report_layout.h"
+#include "platform/platform_error.h"
+#include "platform/services/process.h"
+#include "platform/services/system.h"
+#include "results/commands.h"
+#include "results/run_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string Minutes(double seconds) {
+    const long total = std::lround(std::max(0.0, seconds));
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+std::string UtcNow(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* utc = std::gmtime(&now);
+    char text[64] = "";
+    if (utc) std::strftime(text, sizeof text, format, utc);
+    return text;
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The folder this executable lies in, found through the platform's own lookup; the current folder is
+// restored afterwards.
+fs::path ToolFolder() {
+    const fs::path here = fs::current_path();
+    ChangeToExecutableDirectory();
+    const fs::path folder = fs::current_path();
+    fs::current_path(here);
+    return folder;
+}
+
+fs::path DefaultProgram() {
+#ifdef _WIN32
+    const char* const CANDIDATES[] = {"spritebench-gl.exe", "spritebench-d3d9.exe"};
+#else
+    const char* const CANDIDATES[] = {"spritebench-gl"};
+#endif
+    const fs::path folder = ToolFolder();
+    std::vector<fs::path> found;
+    for (const char* name : CANDIDATES)
+        if (fs::is_regular_file(folder / name)) found.push_back(folder / name);
+    if (found.empty()) throw InputError("no benchmark program beside this tool in " + folder.string() + "; name one");
+    if (found.size() > 1)
+        throw InputError("both " + found[0].filename().string() + " and " + found[1].filename().string() +
+                         " lie beside this tool; name the one to run");
+    return found[0];
+}
+
+bool IsDirect3D9Program(const fs::path& program) {
+    return program.filename().string().find("d3d9") != std::string::npos;
+}
+
+struct ReportWatch {
+    fs::path report;
+    bool sequenceOneSeen = false;
+
+    // True the first time sequence 1's tables are whole in the report.
+    bool SequenceOneArrived() {
+        if (sequenceOneSeen) return false;
+        std::error_code error;
+        if (!fs::is_regular_file(report, error)) return false;
+        try {
+            if (ParseReport(ReadFilePrefix(report.string(), report_layout::ReportByteCount() + 1)).completeSequences < 1)
+                return false;
+        } catch (const InputError&) {
+            return false;  // being replaced or not yet there
+        }
+        return sequenceOneSeen = true;
+    }
+};
+
+}  // namespace
+
+int RunCommand(const RunOptions& options) {
+    try {
+        if (options.repeat < 1) throw InputError("--repeat must be at least 1");
+        const fs::path program = fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
+        if (!fs::is_regular_file(program)) throw InputError(program.string() + ": no such program");
+        const bool d3d9 = IsDirect3D9Program(program);
+        const GraphicsDriver driver = d3d9 ? GraphicsDriver::Direct3D9 : GraphicsDriver::OpenGL;
+        const fs::path report = program.parent_path() / (d3d9 ? "TestData_DirectX9.txt" : "TestData_OpenGL.txt");
+        const std::string stem = program.stem().string();
+        const fs::path out = options.outDir.empty()
+                                 ? fs::path("spritebench-runs") / (stem + "-" + UtcNow("%Y%m%d-%H%M%S"))
+                                 : fs::path(options.outDir);
+        std::error_code error;
+        fs::create_directories(out, error);
+        if (error || !fs::is_directory(out)) throw InputError(out.string() + ": cannot create the folder");
+        for (int i = 1; i <= options.repeat; ++i)
+            if (fs::exists(out / ("run-" + std::to_string(i) + ".json")))
+                throw InputError(out.string() + ": already holds run records; choose another --out folder");
+
+        // What the runs ran on, asked once: the renderer query opens a window of its own.
+        RunRecord base;
+        base.program = program.filename().string();
+        base.programPath = program.string();
+        base.driver = d3d9 ? "Direct3D 9" : "OpenGL";
+        base.runCount = options.repeat;
+        base.machine = QueryMachineInfo();
+        const RendererFacts facts = AskRenderer(driver, base.machine);
+        base.renderer = facts.renderer;
+        base.wineOpenGL = facts.wineOpenGL;
+        base.rendererError = facts.error;
+        if (!facts.error.empty()) Say("warning: renderer unknown: " + facts.error);
+        if (const std::string warning = SoftwareWarning(facts); !warning.empty()) Say(warning);
+
+        const auto allStart = Clock::now();
+        std::vector<double> durations;
+        std::vector<std::string> failures;
+        for (int i = 1; i <= options.repeat; ++i) {
+            const std::string which = "run " + std::to_string(i) + " of " + std::to_string(options.repeat);
+            RunRecord record = base;
+            record.runIndex = i;
+            // The program truncates its report when it starts; removing it first means a report found
+            // afterwards is this run's.
+            fs::remove(report, error);
+            if (error) throw InputError(report.string() + ": cannot remove the previous report: " + error.message());
+
+            record.startedUtc = UtcNow("%Y-%m-%dT%H:%M:%SZ");
+            const auto start = Clock::now();
+            Say(which + ": started " + program.filename().string() + " at " + record.startedUtc);
+            std::unique_ptr<ChildProcess> child;
+            try {
+                child = ChildProcess::Start(program.string(), {}, program.parent_path().string());
+            } catch (const PlatformError& failure) {
+                record.failed = true;
+                record.exitCode = -1;
+                record.failure = failure.what();
+            }
+            ReportWatch watch{report};
+            auto lastProgress = start;
+            while (child) {
+                int exitCode = 0;
+                if (child->Wait(250, exitCode)) {
+                    record.exitCode = exitCode;
+                    break;
+                }
+                const auto now = Clock::now();
+                const double elapsed = Seconds(now - start);
+                if (watch.SequenceOneArrived())
+                    Say(which + ": sequence 1's tables reached the report after " + Minutes(elapsed));
+                if (options.timeoutSeconds > 0 && elapsed > options.timeoutSeconds) {
+                    child->Kill();
+                    child->Wait(10000, exitCode);
+                    record.exitCode = exitCode;
+                    record.failed = true;
+                    record.failure = "killed after the time limit of " + Minutes(options.timeoutSeconds);
+                    break;
+                }
+                if (Seconds(now - lastProgress) >= options.progressSeconds) {
+                    lastProgress = now;
+                    std::string line = which + ": " + Minutes(elapsed) + " elapsed (" +
+                                       Minutes(Seconds(now - allStart)) + " in all), ";
+                    if (durations.empty()) {
+                        line += "time left known once a run has finished";
+                    } else {
+                        double mean = 0;
+                        for (double d : durations) mean += d;
+                        mean /= static_cast<double>(durations.size());
+                        const double left = std::max(0.0, mean - elapsed) + mean * (options.repeat - i);
+                        line += "about " + Minutes(left) + " left";
+                    }
+                    Say(line);
+                }
+            }
+            record.durationSeconds = std::round(Seconds(Clock::now() - start) * 1000) / 1000;
+            // A short run (Escape) may write both sequences between two polls.
+            if (watch.SequenceOneArrived())
+                Say(which + ": sequence 1's tables reached the report after " + Minutes(record.durationSeconds));
+
+            // Keep the report whatever state it is in; every reason a run failed goes into its record.
+            std::vector<std::string> reasons;
+            if (!record.failure.empty()) reasons.push_back(record.failure);
+            else if (record.exitCode != 0) reasons.push_back("exit code " + std::to_string(record.exitCode));
+            const std::string keptReport = "run-" + std::to_string(i) + ".txt";
+            if (fs::is_regular_file(report)) {
+                fs::copy_file(report, out / keptReport, fs::copy_options::overwrite_existing, error);
+                if (error) throw InputError((out / keptReport).string() + ": cannot copy the report: " + error.message());
+                record.report = keptReport;
+                const ReportParse parse =
+                    ParseReport(ReadFilePrefix((out / keptReport).string(), report_layout::ReportByteCount() + 1));
+                record.tables = parse.tables;
+                record.completeSequences = parse.completeSequences;
+                if (!parse.Valid()) reasons.push_back("report incomplete: " + DescribeReportFault(keptReport, parse));
+            } else if (child) {
+                reasons.push_back("no report written");
+            }
+            record.failed = !reasons.empty();
+            record.failure.clear();
+            for (const std::string& reason : reasons) record.failure += (record.failure.empty() ? "" : "; ") + reason;
+            // A failed run keeps only the tables of the sequences it completed.
+            for (int s = record.completeSequences; s < 2; ++s) record.tables.sequences[static_cast<std::size_t>(s)] = {};
+            const fs::path recordFile = out / ("run-" + std::to_string(i) + ".json");
+            WriteRunRecordFile(record, recordFile.string());
+            if (!record.failed) durations.push_back(record.durationSeconds);
+            else failures.push_back(which + ": " + record.failure);
+            Say(which + ": " + (record.failed ? "FAILED (" + record.failure + ")" : std::string("done")) + " after " +
+                Minutes(record.durationSeconds) + "; record " + recordFile.string());
+        }
+        Say(std::to_string(options.repeat) + (options.repeat == 1 ? " run" : " runs") + ", " +
+            std::to_string(options.repeat - static_cast<int>(failures.size())) + " complete, " +
+            std::to_string(failures.size()) + " failed; records in " + out.string());
+        for (const std::string& failure : failures) Say("failed: " + failure);
+        return failures.empty() ? 0 : 1;
+    } catch (const InputError& error) {
+        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        return 1;
+    } catch (const PlatformError& error) {
+        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        return 1;
+    } catch (const fs::filesystem_error& error) {
+        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,57 @@
+// The run record: one run of a deliverable as a versioned JSON document (docs/run-record.md).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/renderer_query.h"
+#include "platform/services/system_info.h"
+#include "results/report_reader.h"
+
+inline constexpr const char* RUN_RECORD_FORMAT = "spritebench-run";
+inline constexpr int RUN_RECORD_VERSION = 1;
+
+struct RunRecord {
+    std::string program;      // file name of the deliverable
+    std::string programPath;  // as run
+    std::string driver;       // "OpenGL" or "Direct3D 9"
+    int runIndex = 1;         // 1-based, of runCount
+    int runCount = 1;
+    std::string startedUtc;   // ISO 8601, "2026-12-14T13:05:00Z"
+    double durationSeconds = 0;
+    int exitCode = 0;
+    bool failed = false;
+    std::string failure;      // why, when failed
+    std::string report;       // the kept report, relative to the record; empty when there was none
+    MachineInfo machine;
+    std::optional<RendererInfo> renderer;
+    // Under Wine, Direct3D 9 is drawn through the host's OpenGL: that renderer, when it could be asked.
+    std::optional<RendererInfo> wineOpenGL;
+    std::string rendererError;  // why there is no renderer
+    int completeSequences = 0;  // sequences whose tables are in `tables`
+    ReportTables tables;
+};
+
+// True for the renderers that rasterise on the processor: their counts measure the CPU.
+bool IsSoftwareRenderer(const RendererInfo& renderer);
+// The software rasteriser behind a renderer, itself or (under Wine) the OpenGL one Wine draws with;
+// empty when neither is one.
+std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL);
+
+nlohmann::json MachineJson(const MachineInfo& machine);
+// `software`: this renderer, or the one it is drawn with, rasterises on the processor.
+nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
+// The tables of the first `sequences` sequences.
+nlohmann::json TablesJson(const ReportTables& tables, int sequences);
+nlohmann::json RunRecordJson(const RunRecord& record);
+
+// Parses and checks a record; throws InputError naming `file` and what is wrong.
+RunRecord RunRecordFromJson(std::string_view text, const std::string& file);
+// Reads a record file (at most 1 MiB). Throws InputError.
+RunRecord ReadRunRecordFile(const std::string& path);
+// Writes the record through a temporary file renamed into place, so a reader never sees half of it.
+// Throws InputError naming the file on failure.
+void WriteRunRecordFile(const RunRecord& record, const std::string& path);

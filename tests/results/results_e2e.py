@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""spritebench-results end to end, with the real programs and a real browser.
+
+  results_e2e.py run TOOL PROGRAM [--wine RUNNER]  run --repeat 2 with Escape held in each run; checks the
+                                                   progress lines, both records against their reports
+                                                   (read by tests/e2e/report_check.py) and compare
+  results_e2e.py failing TOOL                      run --repeat 2 of a program that writes half a report and
+                                                   exits 3: both runs kept, marked failed, exit code 1
+  results_e2e.py info TOOL [--wine RUNNER] [--api d3d9]
+                                                   info names llvmpipe and flags it as a software renderer
+                                                   (Direct3D 9 under Wine: the adapter and the Wine version)
+  results_e2e.py page TOOL                         compare --html of three inputs in headless Chromium: no
+                                                   console message, one bar per input per cell, a screenshot
+                                                   that is not blank
+"""
+import argparse
+import html.parser
+import json
+import os
+import queue
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from report_check import parse_report  # noqa: E402
+from run_program import find_window, hold_escape  # noqa: E402
+
+SIZES = ["16->32", "16->64", "16->128", "16->256"]
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def command(tool, wine):
+    return (shlex.split(wine) if wine else []) + [tool]
+
+
+def host_path(path, wine):
+    """Wine maps the host's root to drive Z:."""
+    return "Z:" + path.replace("/", "\\") if wine else path
+
+
+class Lines:
+    """Collects a process's standard output line by line in the background."""
+
+    def __init__(self, process):
+        self.queue = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, args=(process.stdout,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.rstrip("\r\n"))
+        self.queue.put(None)
+
+    def wait_for(self, pattern, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self.queue.get(timeout=0.2)
+            except queue.Empty:
+                continue
+            if line is None:
+                raise Failure(f"output ended before {pattern!r}; seen: {self.seen}")
+            self.seen.append(line)
+            print(line)
+            if re.search(pattern, line):
+                return line
+        raise Failure(f"no line matching {pattern!r} within {timeout} s; seen: {self.seen}")
+
+    def drain(self):
+        while True:
+            try:
+                line = self.queue.get(timeout=5)
+            except queue.Empty:
+                return
+            if line is None:
+                return
+            self.seen.append(line)
+            print(line)
+
+
+def record_cells(sequence, fps):
+    table = sequence[f"fps{fps}"]
+    return {size: table[size] for size in SIZES}, table["collision"]
+
+
+def check_record_against_report(record, report_path):
+    with open(report_path, "rb") as f:
+        passes = parse_report(f.read())
+    expect(len(record["sequences"]) == 2, "record lacks a sequence")
+    for number in (1, 2):
+        sequence = record["sequences"][number - 1]
+        for fps in (50, 30):
+            sizes, collision = record_cells(sequence, fps)
+            for size in SIZES:
+                expect(sizes[size] == passes[number]["size"][(size, fps)],
+                       f"sequence {number} {size} {fps} fps: record {sizes[size]}, report "
+                       f"{passes[number]['size'][(size, fps)]}")
+            expect(collision == passes[number]["collision"][fps], f"sequence {number} collision {fps} fps differs")
+
+
+def check_run(tool, program, wine):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-e2e-")
+    bin_dir = os.path.join(folder, "bin")
+    os.mkdir(bin_dir)
+    target = os.path.join(bin_dir, os.path.basename(program))
+    shutil.copy2(program, target)
+    shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
+    out = os.path.join(folder, "runs")
+    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
+    # the program.
+    errors = tempfile.TemporaryFile(mode="w+")
+    process = subprocess.Popen(
+        command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
+                               host_path(target, wine)],
+        stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace")
+    lines = Lines(process)
+    try:
+        for run in (1, 2):
+            lines.wait_for(rf"^run {run} of 2: started ", 180)
+            window = find_window("Tarnwick Application", 90)
+            time.sleep(1.5)
+            for _ in range(6):
+                hold_escape(window)
+                try:
+                    lines.wait_for(rf"^run {run} of 2: (done|FAILED)", 8)
+                    break
+                except Failure:
+                    continue
+            else:
+                raise Failure(f"run {run} did not end with Escape held")
+        process.wait(timeout=120)
+        lines.drain()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    errors.seek(0)
+    stderr = errors.read()
+    expect(process.returncode == 0, f"exit code {process.returncode}: {stderr}")
+    text = "\n".join(lines.seen)
+    for run in (1, 2):
+        expect(re.search(rf"^run {run} of 2: sequence 1's tables reached the report after \d+:\d\d$", text, re.M),
+               f"run {run}: no line for sequence 1's tables")
+        expect(re.search(rf"^run {run} of 2: done after \d+:\d\d; record ", text, re.M), f"run {run}: no done line")
+    expect(re.search(r"^run 1 of 2: \d+:\d\d elapsed \(\d+:\d\d in all\), time left known once a run has finished$",
+                     text, re.M), "no progress line for run 1")
+    expect(re.search(r"^run 2 of 2: \d+:\d\d elapsed \(\d+:\d\d in all\), about \d+:\d\d left$", text, re.M),
+           "no progress line with an estimate for run 2")
+    expect(re.search(r"^2 runs, 2 complete, 0 failed; records in ", text, re.M), "no summary line")
+    expect(re.search(r"^warning: .*llvmpipe.* software renderer", text, re.M), "no software-renderer warning")
+
+    for run in (1, 2):
+        with open(os.path.join(out, f"run-{run}.json"), encoding="utf-8") as f:
+            record = json.load(f)
+        expect(record["format"] == "spritebench-run" and record["version"] == 1, "not a version 1 run record")
+        expect(record["run"] == run and record["runCount"] == 2, "run numbers wrong")
+        expect(record["failed"] is False and record["exitCode"] == 0 and record["failure"] == "", "run marked failed")
+        expect(record["program"] == os.path.basename(program), f"program {record['program']}")
+        expect(record["driver"] == ("Direct3D 9" if "d3d9" in program else "OpenGL"), f"driver {record['driver']}")
+        expect(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", record["startedUtc"]), record["startedUtc"])
+        expect(0 < record["durationSeconds"] < 600, f"duration {record['durationSeconds']}")
+        expect(record["machine"]["logicalCores"] >= 1 and record["machine"]["memoryBytes"] > 0, "machine facts")
+        expect(bool(record["machine"]["wineVersion"]) == bool(wine), "Wine version wrong")
+        expect(record["renderer"] is not None and record["renderer"]["software"] is True,
+               f"renderer {record['renderer']} {record['rendererError']}")
+        expect(record["report"] == f"run-{run}.txt", "report name")
+        check_record_against_report(record, os.path.join(out, record["report"]))
+        # Escape held through both sequences: neither reached its last stage.
+        expect(record["sequences"][0]["fps30"]["collision"][3] == 0, "sequence 1 ran to its end despite Escape")
+
+    # The records compare as a folder of runs, on the native tool.
+    native = tool if not wine else None
+    if native:
+        done = subprocess.run([native, "compare", out, os.path.join(out, "run-1.txt")], capture_output=True, text=True)
+        expect(done.returncode == 0, f"compare failed: {done.stderr}")
+        expect("2 runs of " + os.path.basename(program) in done.stdout, done.stdout[:400])
+    shutil.rmtree(folder)
+    print("run --repeat 2: two records, both complete and equal to their reports")
+
+
+FAKE_PROGRAM = """#!/usr/bin/env python3
+import os, sys
+os.chdir(os.path.dirname(os.path.abspath(__file__)))
+rule = "|" + "-" * 74 + "|"
+lines = ["", rule, "|  Morvelli's Tarnwick Speed/Stress Tests" + " " * 34 + "|", rule, "", "", rule,
+         "|  Test One : Graphics" + " " * 53 + "|", rule]
+row = lambda prefix, n, suffix: "\\t" + prefix + " | ".join(["     100"] * n) + suffix
+table = ["\\t" + rule, "\\t| Size   | FPS Lock |  Masked  |  Masked* | Additive | Additive*| Add/Sub* |"]
+for size in ["16->32 ", "16->64 ", "16->128", "16->256"]:
+    table += ["\\t" + rule, row("|" + size + " | 50 fps   | ", 5, " |"), row("|" + size + " | 30 fps   | ", 5, " |")]
+table += ["\\t" + rule, "\\t" + rule, "\\t| Collision Tests   |  16->32  |  16->64  |  16->128 |  16->256 |          |",
+          "\\t" + rule, row("| 50 fps            | ", 4, " |          |"), row("| 30 fps            | ", 4, " |          |"),
+          "\\t" + rule]
+with open("TestData_OpenGL.txt", "wb") as f:
+    f.write("".join(line + "\\r\\n" for line in lines + table + ["", ""]).encode())
+sys.exit(3)
+"""
+
+
+def check_failing(tool):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-fail-")
+    program = os.path.join(folder, "bin", "spritebench-gl")
+    os.mkdir(os.path.dirname(program))
+    with open(program, "w") as f:
+        f.write(FAKE_PROGRAM)
+    os.chmod(program, 0o755)
+    out = os.path.join(folder, "runs")
+    environment = dict(os.environ)
+    environment.pop("DISPLAY", None)  # no renderer to ask: the runs go ahead and say so
+    done = subprocess.run([tool, "run", "--repeat", "2", "--out", out, program], capture_output=True, text=True,
+                          env=environment, timeout=120)
+    print(done.stdout)
+    expect(done.returncode == 1, f"exit code {done.returncode}, expected 1")
+    expect("warning: renderer unknown:" in done.stdout, "no word on the missing renderer")
+    expect("2 runs, 0 complete, 2 failed" in done.stdout, "summary wrong")
+    for run in (1, 2):
+        expect(f"failed: run {run} of 2: exit code 3; report incomplete: run-{run}.txt: line 33:" in done.stdout,
+               f"run {run}'s failure not said at the end")
+        with open(os.path.join(out, f"run-{run}.json"), encoding="utf-8") as f:
+            record = json.load(f)
+        expect(record["failed"] is True and record["exitCode"] == 3, "not marked failed")
+        expect(record["renderer"] is None and record["rendererError"], "renderer error not kept")
+        expect(len(record["sequences"]) == 1, "a failed run keeps only its complete sequence")
+        expect(record["sequences"][0]["fps50"]["16->128"] == [100] * 5, "sequence 1's cells lost")
+        expect(os.path.exists(os.path.join(out, f"run-{run}.txt")), "report not kept")
+    # A folder of failed runs compares as nothing: said, and refused.
+    done = subprocess.run([tool, "compare", out], capture_output=True, text=True)
+    expect(done.returncode == 1 and "no run that did not fail" in done.stderr, f"compare: {done.stderr}")
+    shutil.rmtree(folder)
+    print("failed runs kept, marked and named at the end")
+
+
+def check_info(tool, wine, api):
+    done = subprocess.run(command(tool, wine) + ["info", "--api", api], capture_output=True, text=True, timeout=300)
+    print(done.stdout)
+    expect(done.returncode == 0, f"exit code {done.returncode}: {done.stderr}")
+    expect(re.search(r"^  logical cores +[1-9]", done.stdout, re.M), "no core count")
+    if api == "gl":
+        expect(re.search(r"^  renderer +llvmpipe", done.stdout, re.M), "llvmpipe not named")
+    else:
+        expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
+        expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
+        # Wine makes up the adapter; what draws is the host's OpenGL renderer underneath.
+        expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
+    expect(re.search(r"^warning: .*llvmpipe.* software renderer: the counts measure the processor, not a GPU\.$",
+                     done.stdout, re.M), "llvmpipe not flagged as a software renderer")
+    if wine:
+        expect(re.search(r"^  under Wine +\d", done.stdout, re.M), "Wine version missing")
+    done = subprocess.run(command(tool, wine) + ["info", "--api", api, "--json"], capture_output=True, text=True,
+                          timeout=300)
+    facts = json.loads(done.stdout)
+    expect(facts["renderer"]["software"] is True, "JSON: not flagged as software")
+    print("info names the renderer and flags it")
+
+
+def fake_record(tables, run, count, renderer):
+    return {"format": "spritebench-run", "version": 1, "program": "spritebench-gl", "programPath": "/x/spritebench-gl",
+            "driver": "OpenGL", "run": run, "runCount": count, "startedUtc": "2026-12-14T10:00:00Z",
+            "durationSeconds": 150.0, "exitCode": 0, "failed": False, "failure": "", "report": "",
+            "machine": {"os": "Linux", "osVersion": "6.1", "cpu": "Test CPU", "logicalCores": 2,
+                        "memoryBytes": 8589934592, "wineVersion": ""},
+            "renderer": {"api": "OpenGL", "vendor": "Mesa", "renderer": renderer, "version": "4.5", "driver": "",
+                         "vendorId": 0, "deviceId": 0, "software": "llvmpipe" in renderer},
+            "wineOpenGL": None, "rendererError": "", "sequences": tables}
+
+
+def tables(scale):
+    def table(fps):
+        base = 8000 if fps == 30 else 5000
+        out = {size: [int(base * scale / (i + 1)) // 100 * 100 + 100 * m for m in range(5)]
+               for i, size in enumerate(SIZES)}
+        out["collision"] = [int(base * scale / (i + 1)) // 100 * 100 for i in range(4)]
+        return out
+    return [{"sequence": s, "fps50": table(50), "fps30": table(30)} for s in (1, 2)]
+
+
+def report_text(sequences):
+    rule = "|" + "-" * 74 + "|"
+    def block(sequence):
+        out = ["\t" + rule, "\t| Size   | FPS Lock |  Masked  |  Masked* | Additive | Additive*| Add/Sub* |"]
+        for size in SIZES:
+            out.append("\t" + rule)
+            for fps in (50, 30):
+                cells = " | ".join(f"{c:>8}" for c in sequence[f"fps{fps}"][size])
+                out.append(f"\t|{size:<7} | {fps} fps   | {cells} |")
+        out += ["\t" + rule, "\t" + rule,
+                "\t| Collision Tests   |  16->32  |  16->64  |  16->128 |  16->256 |          |", "\t" + rule]
+        for fps in (50, 30):
+            cells = " | ".join(f"{c:>8}" for c in sequence[f"fps{fps}"]["collision"])
+            out.append(f"\t| {fps} fps            | {cells} |          |")
+        return out + ["\t" + rule]
+    lines = ["", rule, "|  Morvelli's Tarnwick Speed/Stress Tests" + " " * 34 + "|", rule, "", "", rule,
+             "|  Test One : Graphics" + " " * 53 + "|", rule] + block(sequences[0]) + \
+            ["", "", rule, "|  Test Two : Graphics with really big loop slowing things down            |", rule] + \
+            block(sequences[1])
+    return "".join(line + "\r\n" for line in lines).encode("ascii")
+
+
+class Bars(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.bars = {}
+        self.svgs = 0
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "svg":
+            self.svgs += 1
+        if tag == "rect" and attrs.get("class") == "bar":
+            self.bars.setdefault((self.svgs, attrs["data-cell"]), []).append(attrs["data-input"])
+
+
+def check_page(tool):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-page-")
+    runs = os.path.join(folder, "runs-a")
+    os.mkdir(runs)
+    for run, scale in ((1, 1.0), (2, 1.1), (3, 0.95)):
+        with open(os.path.join(runs, f"run-{run}.json"), "w") as f:
+            json.dump(fake_record(tables(scale), run, 3, "llvmpipe (LLVM 15.0.6, 256 bits)"), f)
+    b = tables(0.6)
+    b[1]["fps50"]["16->64"][2] = 0  # a cell not reached
+    with open(os.path.join(folder, "b.txt"), "wb") as f:
+        f.write(report_text(b))
+    with open(os.path.join(folder, "c.json"), "w") as f:
+        json.dump(fake_record(tables(2.0), 1, 1, "Radeon <RX> & co"), f)
+    page = os.path.join(folder, "page.html")
+    done = subprocess.run([tool, "compare", runs, os.path.join(folder, "b.txt"), os.path.join(folder, "c.json"),
+                           "--html", page], capture_output=True, text=True)
+    expect(done.returncode == 0, f"compare: {done.stderr}")
+
+    browser = ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0",
+               f"--user-data-dir={os.path.join(folder, 'profile')}"]
+    url = "file://" + page
+    dom = subprocess.run(browser + ["--dump-dom", url], capture_output=True, text=True, timeout=120)
+    expect(dom.returncode == 0, f"chromium --dump-dom: {dom.stderr[-2000:]}")
+    console = [line for line in dom.stderr.splitlines() if ":CONSOLE" in line]
+    expect(not console, f"console messages: {console}")
+    parser = Bars()
+    parser.feed(dom.stdout)
+    expect(parser.svgs == 20, f"{parser.svgs} charts, expected 20 (2 sequences x 2 thresholds x 5 tables)")
+    expect(len(parser.bars) == 20 * 5 - 2 * 2, f"{len(parser.bars)} chart cells")  # collision charts have 4
+    for key, inputs in parser.bars.items():
+        expect(sorted(inputs) == ["0", "1", "2"], f"cell {key}: bars for inputs {inputs}")
+    expect("Radeon &lt;RX&gt; &amp; co" in dom.stdout, "renderer name not shown or not escaped")
+    expect("software renderer" in dom.stdout, "software renderer not flagged")
+
+    shot = os.path.join(folder, "shot.png")
+    done = subprocess.run(browser + ["--window-size=1280,1800", f"--screenshot={shot}", url], capture_output=True,
+                          text=True, timeout=120)
+    expect(done.returncode == 0 and os.path.exists(shot), f"no screenshot: {done.stderr[-2000:]}")
+    colours = subprocess.run(["convert", shot, "-format", "%k", "info:"], capture_output=True, text=True, check=True)
+    deviation = subprocess.run(["convert", shot, "-colorspace", "gray", "-format", "%[fx:standard_deviation]", "info:"],
+                               capture_output=True, text=True, check=True)
+    print(f"screenshot: {colours.stdout} colours, grey deviation {deviation.stdout}")
+    expect(int(colours.stdout) >= 8 and float(deviation.stdout) > 0.05, "the screenshot is blank")
+    if os.environ.get("SPRITEBENCH_KEEP_SCREENSHOT"):
+        shutil.copy2(shot, os.environ["SPRITEBENCH_KEEP_SCREENSHOT"])
+    shutil.rmtree(folder)
+    print("page: 20 charts, one bar per input per cell, no console message")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["run", "failing", "info", "page"])
+    parser.add_argument("tool")
+    parser.add_argument("program", nargs="?")
+    parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
+    parser.add_argument("--api", default="gl", choices=["gl", "d3d9"])
+    args = parser.parse_args()
+    try:
+        if args.mode == "run":
+            check_run(args.tool, args.program, args.wine)
+        elif args.mode == "failing":
+            check_failing(args.tool)
+        elif args.mode == "info":
+            check_info(args.tool, args.wine, args.api)
+        else:
+            check_page(args.tool)
+    except (Failure, subprocess.TimeoutExpired, OSError, KeyError, ValueError) as error:
+        print(f"FAIL: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,133 @@
+// The run record's JSON: written and read back, refused when broken, and the software-renderer check.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "results/run_record.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+RunRecord Sample() {
+    RunRecord record;
+    record.program = "spritebench-gl";
+    record.programPath = "/opt/sb/spritebench-gl";
+    record.driver = "OpenGL";
+    record.runIndex = 2;
+    record.runCount = 3;
+    record.startedUtc = "2026-12-14T13:05:00Z";
+    record.durationSeconds = 161.25;
+    record.report = "run-2.txt";
+    record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
+    record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "", 0, 0};
+    record.completeSequences = 2;
+    for (int c = 0; c < CELL_COUNT; ++c) {
+        record.tables.sequences[0].fps50[static_cast<std::size_t>(c)] = 100 * c;
+        record.tables.sequences[1].fps30[static_cast<std::size_t>(c)] = 99999999 - c;
+    }
+    return record;
+}
+
+void ExpectSame(const RunRecord& a, const RunRecord& b) {
+    EXPECT_EQ(RunRecordJson(a), RunRecordJson(b));
+    EXPECT_EQ(a.tables, b.tables);
+    EXPECT_EQ(a.machine.memoryBytes, b.machine.memoryBytes);
+}
+
+TEST(RunRecord, WrittenAndReadBack) {
+    const auto folder = ScratchFolder();
+    const RunRecord record = Sample();
+    WriteRunRecordFile(record, (folder / "run-2.json").string());
+    EXPECT_FALSE(std::filesystem::exists(folder / "run-2.json.partial"));
+    ExpectSame(ReadRunRecordFile((folder / "run-2.json").string()), record);
+
+    const nlohmann::json json = RunRecordJson(record);
+    EXPECT_EQ(json["format"], "spritebench-run");
+    EXPECT_EQ(json["version"], 1);
+    EXPECT_EQ(json["sequences"][0]["fps50"]["16->64"], nlohmann::json({500, 600, 700, 800, 900}));
+    EXPECT_EQ(json["sequences"][1]["fps30"]["collision"], nlohmann::json({99999979, 99999978, 99999977, 99999976}));
+    EXPECT_EQ(json["renderer"]["software"], true);
+
+    RunRecord failed = Sample();
+    failed.failed = true;
+    failed.exitCode = 1;
+    failed.failure = "exit code 1";
+    failed.completeSequences = 1;
+    failed.tables.sequences[1] = {};
+    failed.renderer.reset();
+    failed.rendererError = "no display";
+    ExpectSame(RunRecordFromJson(RunRecordJson(failed).dump(), "f.json"), failed);
+}
+
+TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
+    const nlohmann::json good = RunRecordJson(Sample());
+    struct Case {
+        const char* name;
+        std::function<std::string()> text;
+        const char* reason;
+    };
+    auto edited = [&](std::function<void(nlohmann::json&)> edit) {
+        return [=]() {
+            nlohmann::json copy = good;
+            edit(copy);
+            return copy.dump();
+        };
+    };
+    const Case cases[] = {
+        {"not JSON", [] { return std::string("{\"format\": "); }, "f.json: not a run record: parse error at line 1"},
+        {"an array", [] { return std::string("[1]"); }, "not a JSON object"},
+        // Found by run_record_fuzz: nlohmann reports this as out_of_range, not as a parse error.
+        {"number beyond a double", [] { return std::string("{\"format\": 1e999}"); },
+         "f.json: not a run record: number overflow parsing '1e999'"},
+        {"other format", edited([](auto& j) { j["format"] = "x"; }), "\"format\" is not \"spritebench-run\""},
+        {"newer version", edited([](auto& j) { j["version"] = 2; }), "run record version 2; this tool reads version 1"},
+        {"missing program", edited([](auto& j) { j.erase("program"); }), "field \"program\" missing"},
+        {"core count a string", edited([](auto& j) { j["machine"]["logicalCores"] = "2"; }), "\"machine.logicalCores\""},
+        {"short row", edited([](auto& j) { j["sequences"][0]["fps50"]["16->32"].erase(0); }),
+         "\"sequences[0].fps50.16->32\" is not a list of 5 counts"},
+        {"negative count", edited([](auto& j) { j["sequences"][1]["fps30"]["collision"][2] = -100; }),
+         "\"sequences[1].fps30.collision\" item 3 is not a count"},
+        {"fractional count", edited([](auto& j) { j["sequences"][1]["fps30"]["collision"][0] = 1.5; }), "item 1"},
+        {"unknown row", edited([](auto& j) { j["sequences"][0]["fps30"]["16->512"] = {1, 2, 3, 4, 5}; }), "unknown rows"},
+        {"sequences out of order", edited([](auto& j) { std::swap(j["sequences"][0], j["sequences"][1]); }), "out of order"},
+        {"whole run with one sequence", edited([](auto& j) { j["sequences"].erase(1); }), "must hold both"},
+        {"run beyond the count", edited([](auto& j) { j["run"] = 4; }), "\"run\" is not an integer from 1 to 3"},
+    };
+    for (const Case& c : cases) {
+        try {
+            RunRecordFromJson(c.text(), "f.json");
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("f.json: ", 0), 0u) << c.name;
+        }
+    }
+}
+
+TEST(RunRecord, SoftwareRenderersAreFlagged) {
+    struct Case {
+        const char* renderer;
+        std::uint32_t vendorId, deviceId;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, true},
+        {"softpipe", 0, 0, true},
+        {"Google SwiftShader", 0, 0, true},
+        {"GDI Generic", 0, 0, true},
+        {"Microsoft Basic Render Driver", 0x1414, 0x8c, true},
+        {"Some adapter", 0x1414, 0x8c, true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 0, 0, false},
+        {"NVIDIA GeForce GTX 1080", 0x10de, 0x1b80, false},
+        {"", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        RendererInfo info;
+        info.renderer = c.renderer;
+        info.vendorId = c.vendorId;
+        info.deviceId = c.deviceId;
+        EXPECT_EQ(IsSoftwareRenderer(info), c.software) << c.renderer;
+    }
+}
+
+}  // namespace
