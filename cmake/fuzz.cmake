@@ -1,4 +1,5 @@
-# libFuzzer target for the PNG loader (configure with SPRITEBENCH_FUZZ=ON and clang: the `fuzz` preset).
+# libFuzzer targets for the PNG loader and the results companion's readers (configure with
+# SPRITEBENCH_FUZZ=ON and clang: the `fuzz` preset).
 # The loader is compiled into the fuzzer itself with coverage and address/undefined-behaviour checks.
 # The system libpng and zlib are not instrumented: only our side of their calls is checked, and
 # libFuzzer sees no coverage inside libpng. SPRITEBENCH_FUZZ_LIBPNG_SOURCE, a libpng 1.6 source tree
