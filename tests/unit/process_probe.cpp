@@ -4,9 +4,11 @@
 //   signal N           raises signal N (POSIX: ends the process by it)
 //   echo FILE [ARG..]  writes each ARG to FILE as "<byte count>:<bytes>\n", in UTF-8, then exits with 0
 //   fds FILE           (POSIX) writes the numbers of its open descriptors above 2 to FILE, one a line
+//   handle N           (Windows) exits with 1 when handle value N is a signalled event here, else 0
 // On Windows it reads its arguments through wmain, i.e. as the C runtime split the command line.
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,7 +50,15 @@ int Run(const std::vector<std::string>& args, OpenFile open) {
         }
         return std::fclose(file) == 0 ? 0 : 103;
     }
-#ifndef _WIN32
+#ifdef _WIN32
+    if (mode == "handle") {
+        // An inherited handle keeps its value; the caller's event is manual-reset and signalled.
+        const auto handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(args[2])));
+        DWORD flags = 0;
+        return GetHandleInformation(handle, &flags) && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 ? 1
+                                                                                                       : 0;
+    }
+#else
     if (mode == "fds") {
         FILE* file = open(2);
         if (file == nullptr) return 102;

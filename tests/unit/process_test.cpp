@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,7 +193,16 @@ TEST_F(ChildProcessTest, WaitTimesOutWhileTheChildRunsAndKillEndsIt) {
     child->Kill();  // once ended, a no-op
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST_F(ChildProcessTest, TheChildInheritsNoHandleBeyondTheStandardStreams) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE event = CreateEventW(&inheritable, TRUE, TRUE, nullptr);
+    ASSERT_NE(event, nullptr);
+    const int code = RunProbe({"handle", std::to_string(reinterpret_cast<std::uintptr_t>(event))});
+    CloseHandle(event);
+    EXPECT_EQ(code, 0) << "the child could use the caller's inheritable event";
+}
+#else
 TEST_F(ChildProcessTest, TheChildGetsNoDescriptorBeyondTheStandardStreams) {
     int pipeEnds[2] = {-1, -1};
     ASSERT_EQ(pipe(pipeEnds), 0);  // inheritable: no close-on-exec
