@@ -44,7 +44,11 @@ PosixChildProcess::~PosixChildProcess() {
     // Nobody can wait for it any more: end it rather than leave a stray window or a zombie behind.
     if (!ended_) {
         kill(pid_, SIGKILL);
-        Reap(0);
+        try {
+            Reap(0);
+        } catch (const PlatformError&) {
+            // Already reaped elsewhere: nothing is left to end.
+        }
     }
 }
 
