@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "platform/platform_error.h"
@@ -20,12 +19,25 @@
 
 namespace {
 
+// True when text starts with `parts` runs of digits joined by dots ("8.0", "10.0.19045"); with
+// `whole`, when nothing follows them.
+bool LooksLikeVersion(const std::string& text, int parts, bool whole) {
+    std::size_t at = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (part > 0 && (at >= text.size() || text[at++] != '.')) return false;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == start) return false;
+    }
+    return !whole || at == text.size();
+}
+
 TEST(RendererQuery, OpenGLNamesTheRasteriserItDrawsWith) {
     const RendererInfo info = QueryRendererInfo(GraphicsDriver::OpenGL);
     EXPECT_EQ(info.api, "OpenGL");
     EXPECT_FALSE(info.vendor.empty());
     EXPECT_NE(info.renderer.find("llvmpipe"), std::string::npos) << info.renderer;
-    EXPECT_TRUE(std::regex_search(info.version, std::regex(R"(^\d+\.\d+)"))) << info.version;
+    EXPECT_TRUE(LooksLikeVersion(info.version, 2, false)) << info.version;
     // Ids and a driver file are Direct3D's alone.
     EXPECT_EQ(info.driver, "");
     EXPECT_EQ(info.vendorId, 0u);
@@ -57,6 +69,7 @@ TEST(RendererQuery, Direct3D9NamesTheDefaultAdapter) {
     EXPECT_EQ(info.deviceId, identifier.DeviceId);
     const auto high = static_cast<DWORD>(identifier.DriverVersion.HighPart);
     const auto low = identifier.DriverVersion.LowPart;
+    EXPECT_TRUE(LooksLikeVersion(info.version, 4, true)) << info.version;
     EXPECT_EQ(info.version, std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
                                 std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low)));
 }

@@ -7,17 +7,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
 namespace {
 
+// True when text starts with `parts` runs of digits joined by dots ("8.0", "10.0.19045"); with
+// `whole`, when nothing follows them.
+bool LooksLikeVersion(const std::string& text, int parts, bool whole) {
+    std::size_t at = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (part > 0 && (at >= text.size() || text[at++] != '.')) return false;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == start) return false;
+    }
+    return !whole || at == text.size();
+}
+
 TEST(MachineInfo, NamesTheSystemProcessorCoresAndMemory) {
     const MachineInfo info = QueryMachineInfo();
 #ifdef _WIN32
     EXPECT_EQ(info.osName, "Windows");
-    EXPECT_TRUE(std::regex_match(info.osVersion, std::regex(R"(\d+\.\d+\.\d+)"))) << info.osVersion;
+    EXPECT_TRUE(LooksLikeVersion(info.osVersion, 3, true)) << info.osVersion;
 #else
     EXPECT_EQ(info.osName, "Linux");
     std::ifstream release("/proc/sys/kernel/osrelease");
@@ -51,7 +63,7 @@ TEST(MachineInfo, NamesWineExactlyWhenRunningUnderIt) {
     const char* expectWine = std::getenv("SPRITEBENCH_EXPECT_WINE");
     const MachineInfo info = QueryMachineInfo();
     if (expectWine != nullptr && std::string(expectWine) == "1") {
-        EXPECT_TRUE(std::regex_match(info.wineVersion, std::regex(R"(\d+\.\d+.*)"))) << info.wineVersion;
+        EXPECT_TRUE(LooksLikeVersion(info.wineVersion, 2, false)) << info.wineVersion;
     } else {
         EXPECT_EQ(info.wineVersion, "");
     }
