@@ -461,7 +461,8 @@ RendererInfo D3D9Driver::Describe() const {
     D3DADAPTER_IDENTIFIER9 identifier{};
     const HRESULT result = d3d_->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
     if (FAILED(result))
-        throw PlatformError("cannot describe the Direct3D 9 adapter: " + FailedCall("GetAdapterIdentifier", result));
+        throw PlatformError("cannot describe the Direct3D 9 adapter: " +
+                            FailedCall("GetAdapterIdentifier", result));
     RendererInfo info;
     info.api = "Direct3D 9";
     info.renderer = AnsiToUtf8(identifier.Description);

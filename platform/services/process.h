@@ -10,13 +10,18 @@ class ChildProcess {
 public:
     // Starts `program` with `arguments` in `workingDirectory`, standard streams inherited.
     // Throws PlatformError naming the program and the reason when it cannot be started.
+    // Strings are UTF-8. A relative program path is taken from the caller's current folder (not the
+    // child's); an empty workingDirectory keeps the caller's. The child inherits no other handles.
     static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
                                                const std::string& workingDirectory);
+    // A child still running when its ChildProcess goes is ended (no stray windows, no zombies).
     virtual ~ChildProcess() = default;
 
     // Waits at most timeoutMs (0 polls). True once the process has ended; exitCode is then its exit
-    // code (on POSIX a process killed by signal n reports 128 + n).
+    // code (on POSIX a process killed by signal n reports 128 + n). Throws PlatformError only when
+    // the system has lost the process (reaped elsewhere).
     virtual bool Wait(int timeoutMs, int& exitCode) = 0;
-    // Ends the process at once (for callers that give up on it).
+    // Ends the process at once (for callers that give up on it); Wait then reports 137 (128 + SIGKILL)
+    // on every system. Does nothing once the process has ended.
     virtual void Kill() = 0;
 };

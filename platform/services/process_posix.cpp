@@ -1,6 +1,6 @@
-// Child processes on POSIX: posix_spawn (glibc reports a failed exec, such as a missing program, as
-// its own error, so Start can name the reason), the working folder changed in the child before the
-// exec, and waitpid polled without blocking for a bounded wait.
+// Child processes on POSIX (glibc 2.34 or later): posix_spawn, which reports a failed exec such as a
+// missing program as its own error, so Start can name the reason; the working folder changed and the
+// caller's other descriptors closed in the child before the exec; waitpid polled for a bounded wait.
 #include "platform/services/process.h"
 
 #include <signal.h>
@@ -44,7 +44,11 @@ PosixChildProcess::~PosixChildProcess() {
     // Nobody can wait for it any more: end it rather than leave a stray window or a zombie behind.
     if (!ended_) {
         kill(pid_, SIGKILL);
-        Reap(0);
+        try {
+            Reap(0);
+        } catch (const PlatformError&) {
+            // Already reaped elsewhere: nothing is left to end.
+        }
     }
 }
 
@@ -103,7 +107,8 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
                                                   const std::string& workingDirectory) {
     const std::string failed = "cannot start \"" + program + "\": ";
     if (program.empty()) throw PlatformError("cannot start a program: no program named");
@@ -125,7 +130,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
     argv.push_back(nullptr);
 
     SpawnSetup setup;
-    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.c_str());
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.c_str());
+    // Only the standard streams go to the child: a descriptor of the caller's that leaked into it (a
+    // pipe's write end, say) would keep the caller waiting for an end of file until the child ends.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     // The child starts with default signal handling and nothing blocked, whatever the caller set
     // for itself (an ignored SIGPIPE, a blocked SIGINT).
     sigset_t all;
@@ -137,7 +146,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    const int result =
+        posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (result != 0) throw PlatformError(failed + std::strerror(result));
     return std::make_unique<PosixChildProcess>(pid);
 }

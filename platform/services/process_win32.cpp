@@ -28,8 +28,8 @@ constexpr std::size_t kMaxCommandLine = 32767;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
                         nullptr);
@@ -40,24 +40,24 @@ std::string Utf8(const std::wstring& text) {
 // into U+FFFD and the child would see a different argument).
 std::wstring Utf16(const std::string& text, const std::string& failed) {
     if (text.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
     if (length <= 0) throw PlatformError(failed + "\"" + text + "\" is not valid UTF-8");
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                        wide.data(), length);
     return wide;
 }
 
 std::string SystemMessage(DWORD error) {
     wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
     if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' ||
-                             text.back() == L' '))
+    while (!text.empty() &&
+           (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' '))
         text.pop_back();
     const std::string code = "error " + std::to_string(error);
     return text.empty() ? code : Utf8(text) + " (" + code + ")";
@@ -197,7 +197,8 @@ public:
             list_ = list;
     }
     ~HandleListAttribute() {
-        if (initialised_) DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
+        if (initialised_)
+            DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
     }
     HandleListAttribute(const HandleListAttribute&) = delete;
     HandleListAttribute& operator=(const HandleListAttribute&) = delete;
@@ -214,7 +215,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
                                                   const std::string& workingDirectory) {
     const std::string failed = "cannot start \"" + program + "\": ";
     if (program.empty()) throw PlatformError("cannot start a program: no program named");
@@ -263,8 +265,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
     }
 
     PROCESS_INFORMATION created{};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &created))
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags,
+                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &created))
         throw PlatformError(failed + SystemMessage(GetLastError()));
     CloseHandle(created.hThread);
     return std::make_unique<Win32ChildProcess>(created.hProcess);

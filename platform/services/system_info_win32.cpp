@@ -38,7 +38,9 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-HMODULE Ntdll() { return GetModuleHandleW(L"ntdll.dll"); }
+HMODULE Ntdll() {
+    return GetModuleHandleW(L"ntdll.dll");
+}
 
 template <typename Function>
 Function NtdllExport(const char* name) {
