@@ -145,9 +145,6 @@ struct PreparedImage {
     const std::uint8_t* opaque;
     const OverlapMask* mask;
     ImageToScreen toScreen;
-    // How far, in pixels, the snapped quad may stray from the exact image rectangle (float corners,
-    // then the subpixel grid): a texel's pixels lie within this of its exact footprint.
-    double quadSlack;
 };
 
 bool Snap(float value, std::int64_t& snapped) {
@@ -202,17 +199,6 @@ bool Prepare(const OverlapMask& mask, const Placement& at, PreparedImage& out) {
     out.opaque = mask.Texels();
     out.mask = &mask;
     out.toScreen = t;
-    // Each corner moved at most this far; by convexity so did every point of the quad.
-    double slack = 0;
-    const double exactU[4] = {0, static_cast<double>(out.width), static_cast<double>(out.width), 0};
-    const double exactV[4] = {0, 0, static_cast<double>(out.height), static_cast<double>(out.height)};
-    for (int k = 0; k < 4; ++k) {
-        const double x = t.originX + t.xAxisX * exactU[k] + t.yAxisX * exactV[k];
-        const double y = t.originY + t.xAxisY * exactU[k] + t.yAxisY * exactV[k];
-        slack = std::max({slack, std::fabs(static_cast<double>(cx[k]) / kSubpixel - x),
-                          std::fabs(static_cast<double>(cy[k]) / kSubpixel - y)});
-    }
-    out.quadSlack = slack;
     return true;
 }
 
@@ -382,12 +368,31 @@ inline int TexelAt(const PreparedImage& p, double x, double y) {
     return TexelIndex(v, p.height) * p.width + TexelIndex(u, p.width);
 }
 
+// How far, in pixels, the snapped quad strays from the exact image rectangle (float corners, then
+// the subpixel grid). Each corner moved at most this far, so by convexity did every point of the
+// quad: a pixel that shows a texel lies within this of the texel's exact footprint, even where the
+// lookup clamps at the border.
+double QuadSlack(const PreparedImage& p) {
+    const ImageToScreen& t = p.toScreen;
+    const double exactU[4] = {0, static_cast<double>(p.width), static_cast<double>(p.width), 0};
+    const double exactV[4] = {0, 0, static_cast<double>(p.height), static_cast<double>(p.height)};
+    double slack = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double x = t.originX + t.xAxisX * exactU[k] + t.yAxisX * exactV[k];
+        const double y = t.originY + t.xAxisY * exactU[k] + t.yAxisY * exactV[k];
+        slack = std::max({slack, std::fabs(static_cast<double>(p.edge[k].ax) / kSubpixel - x),
+                          std::fabs(static_cast<double>(p.edge[k].ay) / kSubpixel - y)});
+    }
+    return slack;
+}
+
 // Half the width and height of the screen box around one texel's footprint, with a pixel to spare
-// for the rounding of pixel centres and the quad's own slack (see PreparedImage::quadSlack).
+// for the rounding of pixel centres, and the quad's slack.
 void FootprintHalfExtent(const PreparedImage& p, double& halfX, double& halfY) {
     const ImageToScreen& t = p.toScreen;
-    halfX = 0.5 * (std::fabs(t.xAxisX) + std::fabs(t.yAxisX)) + 1 + p.quadSlack;
-    halfY = 0.5 * (std::fabs(t.xAxisY) + std::fabs(t.yAxisY)) + 1 + p.quadSlack;
+    const double slack = QuadSlack(p);
+    halfX = 0.5 * (std::fabs(t.xAxisX) + std::fabs(t.yAxisX)) + 1 + slack;
+    halfY = 0.5 * (std::fabs(t.xAxisY) + std::fabs(t.yAxisY)) + 1 + slack;
 }
 
 // The sparse way to the same answer: for each opaque texel of `walked`, the pixels of the candidate
@@ -430,8 +435,9 @@ bool SparseTexelsMeetOpaque(const PreparedImage& walked, const PreparedImage& ot
     return false;
 }
 
-// Relative cost of one probe of the sparse walk against one pixel of the span walk (measured with
-// BM_ImagesOverlap-style pairs: a probe does two inside tests and up to two inverse maps).
+// Weight of one probe of the sparse walk against one pixel of the span walk: a probe makes up to two
+// inside tests and two inverse maps where a span pixel makes two additions and a lookup or two. Only
+// the order of magnitude matters: the choice is between costs that differ by factors of hundreds.
 constexpr double kProbeCost = 3.0;
 
 // The probes walking `p`'s listed texels would take; infinite when it keeps no list.
