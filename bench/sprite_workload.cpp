@@ -96,9 +96,13 @@ void RunSpriteWorkload(Platform& platform, BenchState& state, Handle spriteImage
         const std::int32_t y1 = platform.Rand(1, 599);
         const std::int32_t x1 = platform.Rand(1, 799);
         const ImagePlacement first{
-            spriteImage, 0, {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(rotation1), s, s}};
+            spriteImage,
+            0,
+            {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(rotation1), s, s}};
         const ImagePlacement second{
-            spriteImage, 0, {static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(rotation2), s, s}};
+            spriteImage,
+            0,
+            {static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(rotation2), s, s}};
         platform.ImagesCollide(first, second);  // the result is deliberately unused
     }
 

@@ -48,8 +48,8 @@ Summary Summarise(std::vector<double> values) {
 }
 
 void PrintRow(const std::string& stage, const std::string& scales, const char* clock, const Summary& s) {
-    std::printf("%-6s %-7s %-5s %10.2f %10.2f %10.2f %10.3f\n", stage.c_str(), scales.c_str(), clock, s.median,
-                s.mean, s.worst, s.total / 1e6);
+    std::printf("%-6s %-7s %-5s %10.2f %10.2f %10.2f %10.3f\n", stage.c_str(), scales.c_str(), clock,
+                s.median, s.mean, s.worst, s.total / 1e6);
 }
 
 RgbaImage TwoCorners(int size) {
@@ -100,13 +100,16 @@ int main(int argc, char** argv) {
     try {
         NullRenderDriver driver;
         SpritePlatform platform(driver);
-        const Handle image = platform.AddImage(png != nullptr ? LoadPngImage(png, IMAGE_MASKED) : TwoCorners(size));
-        std::printf("image: %s; %d sprites per collision stage, times in microseconds\n",
-                    png != nullptr ? png : ("two opaque corners, " + std::to_string(size) + " x " +
-                                            std::to_string(size)).c_str(),
-                    count);
-        std::printf("%-6s %-7s %-5s %10s %10s %10s %10s\n", "stage", "scales", "clock", "median", "mean", "worst",
-                    "total (s)");
+        const Handle image =
+            platform.AddImage(png != nullptr ? LoadPngImage(png, IMAGE_MASKED) : TwoCorners(size));
+        std::printf(
+            "image: %s; %d sprites per collision stage, times in microseconds\n",
+            png != nullptr
+                ? png
+                : ("two opaque corners, " + std::to_string(size) + " x " + std::to_string(size)).c_str(),
+            count);
+        std::printf("%-6s %-7s %-5s %10s %10s %10s %10s\n", "stage", "scales", "clock", "median", "mean",
+                    "worst", "total (s)");
         std::vector<double> allWall;
         std::vector<double> allCpu;
         for (const int stage : {40, 42, 44, 46}) {

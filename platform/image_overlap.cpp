@@ -415,11 +415,13 @@ bool SparseTexelsMeetOpaque(const PreparedImage& walked, const PreparedImage& ot
         const double v = static_cast<double>(index / static_cast<std::uint32_t>(walked.width)) + 0.5;
         const double centreX = t.originX + t.xAxisX * u + t.yAxisX * v;
         const double centreY = t.originY + t.xAxisY * u + t.yAxisY * v;
-        if (!(centreX >= boxLeft && centreX <= boxRight && centreY >= boxTop && centreY <= boxBottom)) continue;
+        if (!(centreX >= boxLeft && centreX <= boxRight && centreY >= boxTop && centreY <= boxBottom))
+            continue;
         const std::int64_t i0 = std::max(left, static_cast<std::int64_t>(std::ceil(centreX - halfX - 0.5)));
         const std::int64_t i1 = std::min(right, static_cast<std::int64_t>(std::floor(centreX + halfX - 0.5)));
         const std::int64_t j0 = std::max(top, static_cast<std::int64_t>(std::ceil(centreY - halfY - 0.5)));
-        const std::int64_t j1 = std::min(bottom, static_cast<std::int64_t>(std::floor(centreY + halfY - 0.5)));
+        const std::int64_t j1 =
+            std::min(bottom, static_cast<std::int64_t>(std::floor(centreY + halfY - 0.5)));
         for (std::int64_t j = j0; j <= j1; ++j) {
             const double y = static_cast<double>(j) + 0.5;
             const std::int64_t py = j * kSubpixel + kHalfPixel;
@@ -452,7 +454,8 @@ double SparseWalkCost(const PreparedImage& p) {
 
 }  // namespace
 
-OverlapMask::OverlapMask(int width, int height, std::vector<std::uint8_t> opaque) : opaque_(std::move(opaque)) {
+OverlapMask::OverlapMask(int width, int height, std::vector<std::uint8_t> opaque)
+    : opaque_(std::move(opaque)) {
     if (width <= 0 || height <= 0) {
         opaque_.clear();
         return;

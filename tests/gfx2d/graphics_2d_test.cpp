@@ -187,7 +187,8 @@ TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
         graphics.SetBlend(i % 2 == 0 ? BLEND_ADD : BLEND_MULTIPLY);
         graphics.DrawImage(*image, 10, 20);
         graphics.DrawString(text, 0, 0);
-        Graphics2D::ImagesCollide(*image, {100, 100, static_cast<float>(i), 8, 8}, *image, {120, 110, 45, 8, 8});
+        const Placement turning{100, 100, static_cast<float>(i), 8, 8};
+        Graphics2D::ImagesCollide(*image, turning, *image, {120, 110, 45, 8, 8});
     }
     EXPECT_EQ(allocationCount, before);
     EXPECT_EQ(driver.CountOf(DriverCall::Kind::DrawQuad), 100u * (1 + text.size()));

@@ -145,7 +145,8 @@ TEST(ImagesOverlap, ReferenceCoversExactlyTheQuadAtQuarterTurns) {
             int covered = 0;
             for (std::int64_t j = 0; j < 120; ++j) {
                 for (std::int64_t i = 0; i < 120; ++i) {
-                    covered += ReferencePixelCovered(m.Width(), m.Height(), {50, 60, rotation, scale, scale}, i, j);
+                    covered +=
+                        ReferencePixelCovered(m.Width(), m.Height(), {50, 60, rotation, scale, scale}, i, j);
                 }
             }
             EXPECT_EQ(covered, static_cast<int>(6 * scale * scale)) << rotation << " " << scale;

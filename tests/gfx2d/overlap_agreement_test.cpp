@@ -57,7 +57,8 @@ OverlapMask BorderDots(int size) {
 // The outer ring of texels opaque: sparse, but thousands of texels.
 OverlapMask Frame(int size) {
     std::vector<std::pair<int, int>> texels;
-    for (int k = 0; k < size; ++k) texels.insert(texels.end(), {{k, 0}, {k, size - 1}, {0, k}, {size - 1, k}});
+    for (int k = 0; k < size; ++k)
+        texels.insert(texels.end(), {{k, 0}, {k, size - 1}, {0, k}, {size - 1, k}});
     return Sparse(size, texels);
 }
 
@@ -245,8 +246,8 @@ TEST(OverlapAgreement, SpriteOnTheBorderOfALargeNearlyEmptyImage) {
             const double y = t.originY + t.xAxisY * u + t.yAxisY * v;
             const int reach = 32 * static_cast<int>(sS);
             p.second = {static_cast<float>(std::round(x) + random.Range(-reach, reach / 2)),
-                        static_cast<float>(std::round(y) + random.Range(-reach, reach / 2)), Draw(random, 1, 360),
-                        sS, sS};
+                        static_cast<float>(std::round(y) + random.Range(-reach, reach / 2)),
+                        Draw(random, 1, 360), sS, sS};
             return p;
         });
         EXPECT_EQ(tally.mismatches, 0);

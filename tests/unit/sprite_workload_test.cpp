@@ -168,8 +168,10 @@ void ExpectPlacements(const RecordingPlatform& platform, int firstCollisionDraw,
     const PlatformCall& collide = platform.calls.back();
     const int d = firstCollisionDraw;
     // Handle 1 is the only image the fixture loaded; frame 0.
-    const ImagePlacement second{1, 0, {float(draws[d + 2]), float(draws[d + 1]), float(draws[d]), scale, scale}};
-    const ImagePlacement first{1, 0, {float(draws[d + 5]), float(draws[d + 4]), float(draws[d + 3]), scale, scale}};
+    const ImagePlacement second{
+        1, 0, {float(draws[d + 2]), float(draws[d + 1]), float(draws[d]), scale, scale}};
+    const ImagePlacement first{
+        1, 0, {float(draws[d + 5]), float(draws[d + 4]), float(draws[d + 3]), scale, scale}};
     EXPECT_EQ(collide.first, first);
     EXPECT_EQ(collide.second, second);
 }
