@@ -14,6 +14,14 @@
 
 #include "platform/quad_transform.h"
 
+// The sparse walk is the rare path: kept out of line so that it does not crowd the span walk's
+// registers and code.
+#if defined(_MSC_VER)
+#define OVERLAP_NOINLINE __declspec(noinline)
+#else
+#define OVERLAP_NOINLINE __attribute__((noinline))
+#endif
+
 namespace {
 
 // Subpixel grid the corners are snapped to, and a pixel centre's offset on it.
@@ -144,7 +152,7 @@ struct PreparedImage {
     int width, height;
     const std::uint8_t* opaque;
     const OverlapMask* mask;
-    ImageToScreen toScreen;
+    const Placement* at;  // the forward map, rebuilt only by the sparse walk
 };
 
 bool Snap(float value, std::int64_t& snapped) {
@@ -198,7 +206,7 @@ bool Prepare(const OverlapMask& mask, const Placement& at, PreparedImage& out) {
     out.height = mask.Height();
     out.opaque = mask.Texels();
     out.mask = &mask;
-    out.toScreen = t;
+    out.at = &at;
     return true;
 }
 
@@ -372,8 +380,7 @@ inline int TexelAt(const PreparedImage& p, double x, double y) {
 // the subpixel grid). Each corner moved at most this far, so by convexity did every point of the
 // quad: a pixel that shows a texel lies within this of the texel's exact footprint, even where the
 // lookup clamps at the border.
-double QuadSlack(const PreparedImage& p) {
-    const ImageToScreen& t = p.toScreen;
+double QuadSlack(const PreparedImage& p, const ImageToScreen& t) {
     const double exactU[4] = {0, static_cast<double>(p.width), static_cast<double>(p.width), 0};
     const double exactV[4] = {0, 0, static_cast<double>(p.height), static_cast<double>(p.height)};
     double slack = 0;
@@ -388,9 +395,8 @@ double QuadSlack(const PreparedImage& p) {
 
 // Half the width and height of the screen box around one texel's footprint, with a pixel to spare
 // for the rounding of pixel centres, and the quad's slack.
-void FootprintHalfExtent(const PreparedImage& p, double& halfX, double& halfY) {
-    const ImageToScreen& t = p.toScreen;
-    const double slack = QuadSlack(p);
+void FootprintHalfExtent(const PreparedImage& p, const ImageToScreen& t, double& halfX, double& halfY) {
+    const double slack = QuadSlack(p, t);
     halfX = 0.5 * (std::fabs(t.xAxisX) + std::fabs(t.yAxisX)) + 1 + slack;
     halfY = 0.5 * (std::fabs(t.xAxisY) + std::fabs(t.yAxisY)) + 1 + slack;
 }
@@ -398,12 +404,14 @@ void FootprintHalfExtent(const PreparedImage& p, double& halfX, double& halfY) {
 // The sparse way to the same answer: for each opaque texel of `walked`, the pixels of the candidate
 // box that show it (inside its quad, mapped back to it) are probed in `other`. A pixel that shows an
 // opaque texel of `walked` shows exactly one, so every pixel the span walk would find is probed once.
-bool SparseTexelsMeetOpaque(const PreparedImage& walked, const PreparedImage& other, std::int64_t left,
-                            std::int64_t right, std::int64_t top, std::int64_t bottom) {
-    const ImageToScreen& t = walked.toScreen;
+OVERLAP_NOINLINE bool SparseTexelsMeetOpaque(const PreparedImage& walked, const PreparedImage& other,
+                                             std::int64_t left, std::int64_t right, std::int64_t top,
+                                             std::int64_t bottom) {
+    const Placement& at = *walked.at;
+    const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
     double halfX = 0;
     double halfY = 0;
-    FootprintHalfExtent(walked, halfX, halfY);
+    FootprintHalfExtent(walked, t, halfX, halfY);
     // Pixel centres i + 0.5 within [centre - half, centre + half]; a box entirely outside the
     // candidate box is skipped before any conversion, so the casts below stay in range.
     const double boxLeft = static_cast<double>(left) + 0.5 - halfX;
@@ -446,9 +454,10 @@ constexpr double kProbeCost = 3.0;
 double SparseWalkCost(const PreparedImage& p) {
     const auto& texels = p.mask->SparseTexels();
     if (texels.empty()) return kOpen;
+    const ImageToScreen t = MakeImageToScreen(p.at->x, p.at->y, p.at->rotation, p.at->scaleX, p.at->scaleY);
     double halfX = 0;
     double halfY = 0;
-    FootprintHalfExtent(p, halfX, halfY);
+    FootprintHalfExtent(p, t, halfX, halfY);
     return kProbeCost * static_cast<double>(texels.size()) * (2 * halfX + 1) * (2 * halfY + 1);
 }
 
@@ -520,13 +529,16 @@ bool ImagesOverlap(const OverlapMask& first, const Placement& firstAt, const Ove
     }
     if (left > right || top > bottom) return false;
 
-    // Few opaque texels: walk them rather than the pixels the quads share.
-    const double scanCost = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
-    const double walkA = SparseWalkCost(a);
-    const double walkB = SparseWalkCost(b);
-    if (std::min(walkA, walkB) < scanCost) {
-        return walkA <= walkB ? SparseTexelsMeetOpaque(a, b, left, right, top, bottom)
-                              : SparseTexelsMeetOpaque(b, a, left, right, top, bottom);
+    // Few opaque texels: walk them rather than the pixels the quads share. Small boxes are walked as
+    // they are: there the choice would cost more than it could save.
+    if (useOutlines) {
+        const double scanCost = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
+        const double walkA = SparseWalkCost(a);
+        const double walkB = SparseWalkCost(b);
+        if (std::min(walkA, walkB) < scanCost) {
+            return walkA <= walkB ? SparseTexelsMeetOpaque(a, b, left, right, top, bottom)
+                                  : SparseTexelsMeetOpaque(b, a, left, right, top, bottom);
+        }
     }
 
     // Edges going down bound each row's span on the right, edges going up on the left.
