@@ -95,10 +95,14 @@ void RunSpriteWorkload(Platform& platform, BenchState& state, Handle spriteImage
         const std::int32_t rotation1 = platform.Rand(1, 360);
         const std::int32_t y1 = platform.Rand(1, 599);
         const std::int32_t x1 = platform.Rand(1, 799);
-        const ImagePlacement first{spriteImage, static_cast<float>(x1), static_cast<float>(y1), 0,
-                                   static_cast<float>(rotation1), s, s};
-        const ImagePlacement second{spriteImage, static_cast<float>(x2), static_cast<float>(y2), 0,
-                                    static_cast<float>(rotation2), s, s};
+        const ImagePlacement first{
+            spriteImage,
+            0,
+            {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(rotation1), s, s}};
+        const ImagePlacement second{
+            spriteImage,
+            0,
+            {static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(rotation2), s, s}};
         platform.ImagesCollide(first, second);  // the result is deliberately unused
     }
 

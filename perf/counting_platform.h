@@ -25,7 +25,7 @@ public:
     int StringWidth(std::string_view text) override { return static_cast<int>(text.size()) * 8; }
     bool ImagesCollide(const ImagePlacement& first, const ImagePlacement&) override {
         ++collisionTests_;
-        return first.x < 0;
+        return first.at.x < 0;
     }
     std::int32_t Millisecs() override { return 0; }
     bool KeyDown(int) override { return false; }

@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "perf/overlap_reference.h"
 #include "perf/perf_sprite.h"
 #include "platform/gfx2d/image_overlap.h"
 #include "platform/gfx2d/quad_transform.h"
 #include "platform/services/random.h"
+#include "tests/support/overlap_reference.h"
 
 namespace {
 
-struct Placement {
+struct DrawPlacement {
     float x, y, rotation, scale;
 };
 
 // Placements as the workload draws them: position 250..550 x 250..350, rotation 1..360, scale 0..8.
-std::vector<Placement> WorkloadPlacements(int count) {
+std::vector<DrawPlacement> WorkloadPlacements(int count) {
     Random random;
-    std::vector<Placement> placements;
+    std::vector<DrawPlacement> placements;
     for (int n = 0; n < count; ++n) {
-        Placement p{};
+        DrawPlacement p{};
         p.scale = static_cast<float>(random.Range(0, 8));
         p.rotation = static_cast<float>(random.Range(1, 360));
         p.y = static_cast<float>(random.Range(250, 350));
@@ -37,11 +37,11 @@ std::vector<Placement> WorkloadPlacements(int count) {
 
 // What Graphics2D::DrawImage computes before it calls the driver.
 void BM_QuadTransform(benchmark::State& state) {
-    const std::vector<Placement> placements = WorkloadPlacements(1024);
+    const std::vector<DrawPlacement> placements = WorkloadPlacements(1024);
     const RgbaImage& sprite = PerfSprite();
     std::size_t next = 0;
     for (auto _ : state) {
-        const Placement& p = placements[next];
+        const DrawPlacement& p = placements[next];
         next = (next + 1) & 1023;
         const ImageToScreen t = MakeImageToScreen(p.x, p.y, p.rotation, p.scale, p.scale);
         ScreenQuad quad = TransformRect(t, 0, 0, sprite.width, sprite.height, kWholeTexture);
@@ -51,11 +51,11 @@ void BM_QuadTransform(benchmark::State& state) {
 BENCHMARK(BM_QuadTransform);
 
 struct OverlapPair {
-    OverlapPlacement first, second;
+    Placement first, second;
 };
 
 // Float corner extent of a placement, as the two tests' bounding boxes start from.
-std::array<double, 4> Extent(const OverlapPlacement& p, int width, int height) {
+std::array<double, 4> Extent(const Placement& p, int width, int height) {
     const ScreenQuad q = TransformRect(MakeImageToScreen(p.x, p.y, p.rotation, p.scaleX, p.scaleY), 0, 0,
                                        width, height, kWholeTexture);
     std::array<double, 4> e{q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
@@ -75,11 +75,10 @@ std::array<double, 4> Extent(const OverlapPlacement& p, int width, int height) {
 enum PairKind { kApart, kOverlapping, kOverlappingMiss, kOverlappingHit };
 
 std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
-    const PerfSpriteMask& mask = PerfSpriteOpaqueMask();
-    const OpaqueMaskView view = mask.View();
+    const OverlapMask& mask = PerfSpriteCollision();
     Random random;
     std::vector<OverlapPair> pairs;
-    const int size = static_cast<int>(scale) * mask.width;
+    const int size = static_cast<int>(scale) * mask.Width();
     while (static_cast<int>(pairs.size()) < count) {
         OverlapPair pair{};
         pair.first = {400, 300, static_cast<float>(random.Range(1, 360)), scale, scale};
@@ -87,12 +86,12 @@ std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
         pair.second = {static_cast<float>(400 + random.Range(-reach, reach)),
                        static_cast<float>(300 + random.Range(-reach, reach)),
                        static_cast<float>(random.Range(1, 360)), scale, scale};
-        const auto a = Extent(pair.first, mask.width, mask.height);
-        const auto b = Extent(pair.second, mask.width, mask.height);
+        const auto a = Extent(pair.first, mask.Width(), mask.Height());
+        const auto b = Extent(pair.second, mask.Width(), mask.Height());
         const bool boxes = a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
         if (boxes != (kind != kApart)) continue;
         if (kind == kOverlappingMiss || kind == kOverlappingHit) {
-            const bool hit = ImagesOverlapBruteForce(view, pair.first, view, pair.second);
+            const bool hit = ImagesOverlapBruteForce(mask, pair.first, mask, pair.second);
             if (hit != (kind == kOverlappingHit)) continue;
         }
         pairs.push_back(pair);
@@ -100,18 +99,17 @@ std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
     return pairs;
 }
 
-template <bool (*Test)(const OpaqueMaskView&, const OverlapPlacement&, const OpaqueMaskView&,
-                       const OverlapPlacement&)>
+template <bool (*Test)(const OverlapMask&, const Placement&, const OverlapMask&, const Placement&)>
 void BM_Overlap(benchmark::State& state) {
     const auto scale = static_cast<float>(state.range(0));
     const auto kind = static_cast<PairKind>(state.range(1));
     const std::vector<OverlapPair> pairs = Pairs(scale, kind, 256);
-    const OpaqueMaskView view = PerfSpriteOpaqueMask().View();
+    const OverlapMask& mask = PerfSpriteCollision();
     // Both tests must give the same answers on these pairs, or the timing compares different work.
     int hits = 0;
     for (const OverlapPair& pair : pairs) {
-        const bool fast = ImagesOverlap(view, pair.first, view, pair.second);
-        if (fast != ImagesOverlapBruteForce(view, pair.first, view, pair.second)) {
+        const bool fast = ImagesOverlap(mask, pair.first, mask, pair.second);
+        if (fast != ImagesOverlapBruteForce(mask, pair.first, mask, pair.second)) {
             state.SkipWithError("the fast and brute-force overlap tests disagree");
             return;
         }
@@ -121,7 +119,7 @@ void BM_Overlap(benchmark::State& state) {
     for (auto _ : state) {
         const OverlapPair& pair = pairs[next];
         next = (next + 1) & 255;
-        benchmark::DoNotOptimize(Test(view, pair.first, view, pair.second));
+        benchmark::DoNotOptimize(Test(mask, pair.first, mask, pair.second));
     }
     state.counters["hit_fraction"] = hits / 256.0;
 }

@@ -31,7 +31,7 @@ struct OtherKind {
 // The program's table holds the sprite image and the report stream; the sprite is looked up per draw.
 void BM_HandleTableGet(benchmark::State& state) {
     HandleTable table;
-    const Handle image = table.Add(std::make_unique<TImage>(PerfSprite(), 0));
+    const Handle image = table.Add(std::make_unique<TImage>(0, OverlapMask::FromAlpha(PerfSprite())));
     table.Add(std::make_unique<OtherKind>());
     for (auto _ : state) {
         benchmark::DoNotOptimize(image);

@@ -9,15 +9,7 @@ const RgbaImage& PerfSprite() {
     return sprite;
 }
 
-const PerfSpriteMask& PerfSpriteOpaqueMask() {
-    static const PerfSpriteMask mask = [] {
-        const RgbaImage& sprite = PerfSprite();
-        PerfSpriteMask m;
-        m.width = sprite.width;
-        m.height = sprite.height;
-        for (int y = 0; y < sprite.height; ++y)
-            for (int x = 0; x < sprite.width; ++x) m.opaque.push_back(sprite.Alpha(x, y) >= 128 ? 1 : 0);
-        return m;
-    }();
+const OverlapMask& PerfSpriteCollision() {
+    static const OverlapMask mask = OverlapMask::FromAlpha(PerfSprite());
     return mask;
 }

@@ -32,8 +32,7 @@ void SpritePlatform::DrawImage(Handle image, float x, float y, int /*frame: sing
 bool SpritePlatform::ImagesCollide(const ImagePlacement& first, const ImagePlacement& second) {
     const TImage& a = handles_.Get<TImage>(first.image);
     const TImage& b = handles_.Get<TImage>(second.image);
-    return Graphics2D::ImagesCollide(a, first.x, first.y, first.rotation, first.scaleX, first.scaleY, b,
-                                     second.x, second.y, second.rotation, second.scaleX, second.scaleY);
+    return Graphics2D::ImagesCollide(a, first.at, b, second.at);
 }
 
 void SpritePlatform::SetGraphicsDriver(GraphicsDriver, int) {

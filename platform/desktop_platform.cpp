@@ -60,8 +60,7 @@ int DesktopPlatform::StringWidth(std::string_view text) { return Graphics2D::Str
 bool DesktopPlatform::ImagesCollide(const ImagePlacement& first, const ImagePlacement& second) {
     const TImage& a = handles_.Get<TImage>(first.image);
     const TImage& b = handles_.Get<TImage>(second.image);
-    return Graphics2D::ImagesCollide(a, first.x, first.y, first.rotation, first.scaleX, first.scaleY, b, second.x,
-                                     second.y, second.rotation, second.scaleX, second.scaleY);
+    return Graphics2D::ImagesCollide(a, first.at, b, second.at);
 }
 
 std::int32_t DesktopPlatform::Millisecs() { return static_cast<std::int32_t>(SystemMillisecs()); }

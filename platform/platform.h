@@ -33,13 +33,21 @@ inline constexpr int GRAPHICS_BACKBUFFER = 2;
 // Image flag for LoadImageFile: black is transparent when the file has no alpha; no filtering.
 inline constexpr int IMAGE_MASKED = 1;
 
-// One transformed copy of an image, as the overlap test places it (same rule as DrawImage).
-struct ImagePlacement {
-    Handle image;
+// Where one copy of an image lands, by the DrawImage rule: pivot (top-left corner) at (x, y), turned
+// clockwise by `rotation` degrees, scaled by (scaleX, scaleY).
+struct Placement {
     float x, y;
-    int frame;
     float rotation;
     float scaleX, scaleY;
+
+    bool operator==(const Placement&) const = default;
+};
+
+// One transformed copy of an image, as the overlap test places it.
+struct ImagePlacement {
+    Handle image;
+    int frame;
+    Placement at;
 
     bool operator==(const ImagePlacement&) const = default;
 };

@@ -58,17 +58,7 @@ std::uint8_t ClampChannel(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-OpaqueMaskView MaskOf(const TImage& image) {
-    return {image.Width(), image.Height(), image.OpaqueMask().data()};
-}
-
 }  // namespace
-
-TImage::TImage(RgbaImage pixels, int texture) : pixels_(std::move(pixels)), texture_(texture) {
-    const std::size_t count = static_cast<std::size_t>(pixels_.width) * pixels_.height;
-    opaque_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) opaque_[i] = pixels_.pixels[i * 4 + 3] >= 128 ? 1 : 0;
-}
 
 Graphics2D::Graphics2D(RenderDriver& driver) : driver_(driver) {
     fontTexture_ = driver_.CreateTexture(MakeFontTexture());
@@ -76,7 +66,9 @@ Graphics2D::Graphics2D(RenderDriver& driver) : driver_(driver) {
 
 std::unique_ptr<TImage> Graphics2D::CreateImage(RgbaImage pixels) {
     const int texture = driver_.CreateTexture(pixels);
-    return std::make_unique<TImage>(std::move(pixels), texture);
+    OverlapMask collision = OverlapMask::FromAlpha(pixels);
+    pixels = RgbaImage();  // the largest part of a big image, not needed from here on
+    return std::make_unique<TImage>(texture, std::move(collision));
 }
 
 void Graphics2D::SetColor(int red, int green, int blue) {
@@ -110,8 +102,7 @@ int Graphics2D::StringWidth(std::string_view text) {
     return count * kFontCellWidth;
 }
 
-bool Graphics2D::ImagesCollide(const TImage& a, float ax, float ay, float arot, float asx, float asy,
-                               const TImage& b, float bx, float by, float brot, float bsx, float bsy) {
-    return ImagesOverlap(MaskOf(a), OverlapPlacement{ax, ay, arot, asx, asy}, MaskOf(b),
-                         OverlapPlacement{bx, by, brot, bsx, bsy});
+bool Graphics2D::ImagesCollide(const TImage& first, const Placement& firstAt, const TImage& second,
+                               const Placement& secondAt) {
+    return ImagesOverlap(first.Collision(), firstAt, second.Collision(), secondAt);
 }

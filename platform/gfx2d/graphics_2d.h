@@ -5,31 +5,30 @@
 
 #include <memory>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "platform/gfx2d/image_overlap.h"
 #include "platform/platform.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/image/rgba_image.h"
 
-// A loaded image: its pixels, its texture on the driver and its collision mask (alpha >= 128).
+// A loaded image: its texture on the driver and its collision data. The decoded pixels are not kept:
+// once uploaded, drawing needs only the texture and the overlap test only the mask.
 class TImage {
 public:
     static constexpr const char* kKindName = "image";
 
-    TImage(RgbaImage pixels, int texture);
+    TImage(int texture, OverlapMask collision) : texture_(texture), collision_(std::move(collision)) {}
 
-    int Width() const { return pixels_.width; }
-    int Height() const { return pixels_.height; }
+    int Width() const { return collision_.Width(); }
+    int Height() const { return collision_.Height(); }
     int Texture() const { return texture_; }
-    const RgbaImage& Pixels() const { return pixels_; }
-    // 1 where the texel is opaque for drawing and collisions, row-major.
-    const std::vector<std::uint8_t>& OpaqueMask() const { return opaque_; }
-    bool Opaque(int x, int y) const { return opaque_[static_cast<std::size_t>(y) * pixels_.width + x] != 0; }
+    // Opaque (alpha >= 128) for drawing and collisions.
+    const OverlapMask& Collision() const { return collision_; }
 
 private:
-    RgbaImage pixels_;
     int texture_;
-    std::vector<std::uint8_t> opaque_;
+    OverlapMask collision_;
 };
 
 class Graphics2D {
@@ -49,8 +48,8 @@ public:
     static int StringWidth(std::string_view text);
 
     // Each placement carries its own rotation and scale; the current ones are left as they were.
-    static bool ImagesCollide(const TImage& a, float ax, float ay, float arot, float asx, float asy,
-                              const TImage& b, float bx, float by, float brot, float bsx, float bsy);
+    static bool ImagesCollide(const TImage& first, const Placement& firstAt, const TImage& second,
+                              const Placement& secondAt);
 
 private:
     RenderDriver& driver_;

@@ -1,13 +1,26 @@
 // The overlap test: exact integer coverage on the snapped quads, row spans from edges walked down the
 // rows, and an incremental inverse map along each span. Only pixels inside both quads reach the masks,
 // and of those only the ones that can map into each image's opaque outline (a conservative octagon).
+// When one image has few opaque texels, the test walks those texels' footprints instead: its cost is
+// then bounded by the opaque content, however large the images or their overlap.
 #include "platform/gfx2d/image_overlap.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/gfx2d/quad_transform.h"
+
+// The sparse walk is the rare path: kept out of line so that it does not crowd the span walk's
+// registers and code.
+#if defined(_MSC_VER)
+#define OVERLAP_NOINLINE __declspec(noinline)
+#else
+#define OVERLAP_NOINLINE __attribute__((noinline))
+#endif
 
 namespace {
 
@@ -75,45 +88,24 @@ void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
     }
 }
 
-// A convex outline around an image's opaque texels, in unclamped texel coordinates (u, v): every
-// pixel whose texel is opaque maps inside it. Bounds on u, v, u + v and u - v; a side stays open
-// (infinite) where opaque texels touch the image's border, because the texel lookup clamps there.
-struct OpaqueOutline {
-    bool empty = true;
-    bool closed = false;  // all four u and v bounds finite
-    double uMin, uMax, vMin, vMax;
-    bool diagonals = false;  // the u + v and u - v bounds apply
-    double sumMin, sumMax, diffMin, diffMax;
-};
-
 // Slack, in texels, for the rounding of the inverse map: far larger than its error, far smaller than
 // a texel, so the outline never drops a pixel the span walk would find opaque.
 constexpr double kOutlineSlack = 1.0 / 1024.0;
 constexpr double kOpen = 1e300;
-// Candidate boxes of at most this many pixels skip the outlines.
+// Candidate boxes of at most this many pixels skip the outlines: narrowing each row costs more than
+// walking it there.
 constexpr std::int64_t kOutlineMinPixels = 2048;
 
-// Whether any of the eight bytes at p is non-zero.
-inline bool AnyOf8(const std::uint8_t* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word != 0;
-}
-
-OpaqueOutline OutlineOf(const OpaqueMaskView& mask) {
+OpaqueOutline OutlineOf(int width, int height, const std::uint8_t* opaque, bool& empty) {
     OpaqueOutline o;
-    int x0 = mask.width, x1 = -1, y0 = -1, y1 = -1;
+    int x0 = width, x1 = -1, y0 = -1, y1 = -1;
     int s0 = 0, s1 = 0, d0 = 0, d1 = 0;
-    for (int r = 0; r < mask.height; ++r) {
-        const std::uint8_t* row = mask.opaque + static_cast<std::size_t>(r) * mask.width;
-        // Transparent stretches are skipped eight texels at a time: this runs for every pair whose
-        // boxes meet, so it must stay small next to the pixel walk.
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* row = opaque + static_cast<std::size_t>(r) * width;
         int first = 0;
-        while (first + 8 <= mask.width && !AnyOf8(row + first)) first += 8;
-        while (first < mask.width && row[first] == 0) ++first;
-        if (first == mask.width) continue;
-        int last = mask.width - 1;
-        while (last - 7 > first && !AnyOf8(row + last - 7)) last -= 8;
+        while (first < width && row[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
         while (row[last] == 0) --last;
         if (y0 < 0) {
             y0 = r;
@@ -130,14 +122,14 @@ OpaqueOutline OutlineOf(const OpaqueMaskView& mask) {
         d0 = std::min(d0, first - r);
         d1 = std::max(d1, last - r);
     }
-    if (y0 < 0) return o;
-    o.empty = false;
+    empty = y0 < 0;
+    if (empty) return o;
     // A texel index c inside 1..size-2 can only come from u in [c, c + 1); at the border the clamp
     // also maps everything beyond it there, so that side has no bound.
     const bool left = x0 > 0;
-    const bool right = x1 < mask.width - 1;
+    const bool right = x1 < width - 1;
     const bool top = y0 > 0;
-    const bool bottom = y1 < mask.height - 1;
+    const bool bottom = y1 < height - 1;
     o.uMin = left ? x0 - kOutlineSlack : -kOpen;
     o.uMax = right ? x1 + 1 + kOutlineSlack : kOpen;
     o.vMin = top ? y0 - kOutlineSlack : -kOpen;
@@ -145,7 +137,6 @@ OpaqueOutline OutlineOf(const OpaqueMaskView& mask) {
     o.closed = left && right && top && bottom;
     // Texel (c, r) spans c + r <= u + v < c + r + 2 and c - r - 1 < u - v < c - r + 1, once neither
     // index is clamped.
-    o.diagonals = o.closed;
     o.sumMin = s0 - kOutlineSlack;
     o.sumMax = s1 + 2 + kOutlineSlack;
     o.diffMin = d0 - 1 - kOutlineSlack;
@@ -160,7 +151,8 @@ struct PreparedImage {
     double uPerX, uPerY, vPerX, vPerY;  // inverse map: u = uPerX * (X - originX) + uPerY * (Y - originY)
     int width, height;
     const std::uint8_t* opaque;
-    OpaqueOutline outline;
+    const OverlapMask* mask;
+    const Placement* at;  // the forward map, rebuilt only by the sparse walk
 };
 
 bool Snap(float value, std::int64_t& snapped) {
@@ -170,10 +162,10 @@ bool Snap(float value, std::int64_t& snapped) {
     return true;
 }
 
-bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedImage& out) {
-    if (mask.width <= 0 || mask.height <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
+bool Prepare(const OverlapMask& mask, const Placement& at, PreparedImage& out) {
+    if (mask.Width() <= 0 || mask.Height() <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
     const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
-    const ScreenQuad quad = TransformRect(t, 0, 0, mask.width, mask.height, kWholeTexture);
+    const ScreenQuad quad = TransformRect(t, 0, 0, mask.Width(), mask.Height(), kWholeTexture);
 
     std::int64_t cx[4];
     std::int64_t cy[4];
@@ -210,9 +202,11 @@ bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedIma
     out.uPerY = t.sinA / t.scaleX;
     out.vPerX = -t.sinA / t.scaleY;
     out.vPerY = t.cosA / t.scaleY;
-    out.width = mask.width;
-    out.height = mask.height;
-    out.opaque = mask.opaque;
+    out.width = mask.Width();
+    out.height = mask.Height();
+    out.opaque = mask.Texels();
+    out.mask = &mask;
+    out.at = &at;
     return true;
 }
 
@@ -220,7 +214,7 @@ bool Prepare(const OpaqueMaskView& mask, const OverlapPlacement& at, PreparedIma
 // mapped forward through the inverse of the inverse map, with a pixel to spare.
 void ClipToOutlineBox(const PreparedImage& p, std::int64_t& left, std::int64_t& right, std::int64_t& top,
                       std::int64_t& bottom) {
-    const OpaqueOutline& o = p.outline;
+    const OpaqueOutline& o = p.mask->Outline();
     if (!o.closed) return;
     const double det = p.uPerX * p.vPerY - p.uPerY * p.vPerX;
     if (!(std::fabs(det) > 0)) return;
@@ -233,7 +227,7 @@ void ClipToOutlineBox(const PreparedImage& p, std::int64_t& left, std::int64_t& 
     const auto corner = [&](double cu, double cv, double du, double dv, bool cut) {
         // (du, dv): where the cut meets the horizontal side (v = cv) and the vertical side (u = cu).
         const bool inside = du >= o.uMin && du <= o.uMax && dv >= o.vMin && dv <= o.vMax;
-        if (o.diagonals && cut && inside) {
+        if (cut && inside) {
             pu[count] = du;
             pv[count++] = cv;
             pu[count] = cu;
@@ -298,13 +292,13 @@ struct RowBounds {
     }
 
     void AddOutline(const PreparedImage& p) {
-        const OpaqueOutline& o = p.outline;
+        const OpaqueOutline& o = p.mask->Outline();
         // u = uPerX * X + uPerY * Y + u0, likewise v.
         const double u0 = -p.uPerX * p.originX - p.uPerY * p.originY;
         const double v0 = -p.vPerX * p.originX - p.vPerY * p.originY;
         AddRange(p.uPerX, p.uPerY, u0, o.uMin, o.uMax);
         AddRange(p.vPerX, p.vPerY, v0, o.vMin, o.vMax);
-        if (o.diagonals) {
+        if (o.closed) {
             AddRange(p.uPerX + p.vPerX, p.uPerY + p.vPerY, u0 + v0, o.sumMin, o.sumMax);
             AddRange(p.uPerX - p.vPerX, p.uPerY - p.vPerY, u0 - v0, o.diffMin, o.diffMax);
         }
@@ -365,10 +359,150 @@ bool SpanHasCommonOpaque(const PreparedImage& a, const PreparedImage& b, std::in
     return false;
 }
 
+// Whether the pixel centre (px, py), in subpixel units, is inside all four edges of a quad.
+inline bool Inside(const Edge (&edge)[4], std::int64_t px, std::int64_t py) {
+    for (const Edge& e : edge) {
+        if (e.dx * (py - e.ay) - e.dy * (px - e.ax) < e.threshold) return false;
+    }
+    return true;
+}
+
+// The texel under the pixel centre (x, y), as a row-major index; by the same inverse map as the spans.
+inline int TexelAt(const PreparedImage& p, double x, double y) {
+    const double dx = x - p.originX;
+    const double dy = y - p.originY;
+    const double u = p.uPerX * dx + p.uPerY * dy;
+    const double v = p.vPerX * dx + p.vPerY * dy;
+    return TexelIndex(v, p.height) * p.width + TexelIndex(u, p.width);
+}
+
+// How far, in pixels, the snapped quad strays from the exact image rectangle (float corners, then
+// the subpixel grid). Each corner moved at most this far, so by convexity did every point of the
+// quad: a pixel that shows a texel lies within this of the texel's exact footprint, even where the
+// lookup clamps at the border.
+double QuadSlack(const PreparedImage& p, const ImageToScreen& t) {
+    const double exactU[4] = {0, static_cast<double>(p.width), static_cast<double>(p.width), 0};
+    const double exactV[4] = {0, 0, static_cast<double>(p.height), static_cast<double>(p.height)};
+    double slack = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double x = t.originX + t.xAxisX * exactU[k] + t.yAxisX * exactV[k];
+        const double y = t.originY + t.xAxisY * exactU[k] + t.yAxisY * exactV[k];
+        slack = std::max({slack, std::fabs(static_cast<double>(p.edge[k].ax) / kSubpixel - x),
+                          std::fabs(static_cast<double>(p.edge[k].ay) / kSubpixel - y)});
+    }
+    return slack;
+}
+
+// Half the width and height of the screen box around one texel's footprint, with a pixel to spare
+// for the rounding of pixel centres, and the quad's slack.
+void FootprintHalfExtent(const PreparedImage& p, const ImageToScreen& t, double& halfX, double& halfY) {
+    const double slack = QuadSlack(p, t);
+    halfX = 0.5 * (std::fabs(t.xAxisX) + std::fabs(t.yAxisX)) + 1 + slack;
+    halfY = 0.5 * (std::fabs(t.xAxisY) + std::fabs(t.yAxisY)) + 1 + slack;
+}
+
+// The sparse way to the same answer: for each opaque texel of `walked`, the pixels of the candidate
+// box that show it (inside its quad, mapped back to it) are probed in `other`. A pixel that shows an
+// opaque texel of `walked` shows exactly one, so every pixel the span walk would find is probed once.
+OVERLAP_NOINLINE bool SparseTexelsMeetOpaque(const PreparedImage& walked, const PreparedImage& other,
+                                             std::int64_t left, std::int64_t right, std::int64_t top,
+                                             std::int64_t bottom) {
+    const Placement& at = *walked.at;
+    const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
+    double halfX = 0;
+    double halfY = 0;
+    FootprintHalfExtent(walked, t, halfX, halfY);
+    // Pixel centres i + 0.5 within [centre - half, centre + half]; a box entirely outside the
+    // candidate box is skipped before any conversion, so the casts below stay in range.
+    const double boxLeft = static_cast<double>(left) + 0.5 - halfX;
+    const double boxRight = static_cast<double>(right) + 0.5 + halfX;
+    const double boxTop = static_cast<double>(top) + 0.5 - halfY;
+    const double boxBottom = static_cast<double>(bottom) + 0.5 + halfY;
+    for (const std::uint32_t index : walked.mask->SparseTexels()) {
+        const double u = static_cast<double>(index % static_cast<std::uint32_t>(walked.width)) + 0.5;
+        const double v = static_cast<double>(index / static_cast<std::uint32_t>(walked.width)) + 0.5;
+        const double centreX = t.originX + t.xAxisX * u + t.yAxisX * v;
+        const double centreY = t.originY + t.xAxisY * u + t.yAxisY * v;
+        if (!(centreX >= boxLeft && centreX <= boxRight && centreY >= boxTop && centreY <= boxBottom))
+            continue;
+        const std::int64_t i0 = std::max(left, static_cast<std::int64_t>(std::ceil(centreX - halfX - 0.5)));
+        const std::int64_t i1 = std::min(right, static_cast<std::int64_t>(std::floor(centreX + halfX - 0.5)));
+        const std::int64_t j0 = std::max(top, static_cast<std::int64_t>(std::ceil(centreY - halfY - 0.5)));
+        const std::int64_t j1 =
+            std::min(bottom, static_cast<std::int64_t>(std::floor(centreY + halfY - 0.5)));
+        for (std::int64_t j = j0; j <= j1; ++j) {
+            const double y = static_cast<double>(j) + 0.5;
+            const std::int64_t py = j * kSubpixel + kHalfPixel;
+            for (std::int64_t i = i0; i <= i1; ++i) {
+                const std::int64_t px = i * kSubpixel + kHalfPixel;
+                if (!Inside(walked.edge, px, py)) continue;
+                const double x = static_cast<double>(i) + 0.5;
+                if (TexelAt(walked, x, y) != static_cast<int>(index)) continue;
+                if (Inside(other.edge, px, py) && other.opaque[TexelAt(other, x, y)] != 0) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Weight of one probe of the sparse walk against one pixel of the span walk: a probe makes up to two
+// inside tests and two inverse maps where a span pixel makes two additions and a lookup or two. Only
+// the order of magnitude matters: the choice is between costs that differ by factors of hundreds.
+constexpr double kProbeCost = 3.0;
+
+// The probes walking `p`'s listed texels would take; infinite when it keeps no list.
+double SparseWalkCost(const PreparedImage& p) {
+    const auto& texels = p.mask->SparseTexels();
+    if (texels.empty()) return kOpen;
+    const ImageToScreen t = MakeImageToScreen(p.at->x, p.at->y, p.at->rotation, p.at->scaleX, p.at->scaleY);
+    double halfX = 0;
+    double halfY = 0;
+    FootprintHalfExtent(p, t, halfX, halfY);
+    return kProbeCost * static_cast<double>(texels.size()) * (2 * halfX + 1) * (2 * halfY + 1);
+}
+
 }  // namespace
 
-bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt, const OpaqueMaskView& second,
-                   const OverlapPlacement& secondAt) {
+OverlapMask::OverlapMask(int width, int height, std::vector<std::uint8_t> opaque)
+    : opaque_(std::move(opaque)) {
+    if (width <= 0 || height <= 0) {
+        opaque_.clear();
+        return;
+    }
+    const std::size_t total = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (opaque_.size() != total) {
+        throw std::invalid_argument("a " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " collision mask needs " + std::to_string(total) + " bytes, not " +
+                                    std::to_string(opaque_.size()));
+    }
+    width_ = width;
+    height_ = height;
+    for (std::uint8_t& texel : opaque_) {
+        texel = texel != 0 ? 1 : 0;
+        opaqueCount_ += texel;
+    }
+    if (opaqueCount_ == 0) return;
+    bool empty = false;
+    outline_ = OutlineOf(width_, height_, opaque_.data(), empty);
+    if (static_cast<std::size_t>(opaqueCount_) <= total / kSparseTexelRatio &&
+        total <= std::numeric_limits<std::uint32_t>::max()) {
+        sparse_.reserve(static_cast<std::size_t>(opaqueCount_));
+        for (std::size_t i = 0; i < total; ++i) {
+            if (opaque_[i] != 0) sparse_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+OverlapMask OverlapMask::FromAlpha(const RgbaImage& image) {
+    const std::size_t total = static_cast<std::size_t>(std::max(image.width, 0)) * std::max(image.height, 0);
+    std::vector<std::uint8_t> opaque(std::min(total, image.pixels.size() / 4));
+    for (std::size_t i = 0; i < opaque.size(); ++i) opaque[i] = image.pixels[i * 4 + 3] >= 128 ? 1 : 0;
+    return OverlapMask(image.width, image.height, std::move(opaque));
+}
+
+bool ImagesOverlap(const OverlapMask& first, const Placement& firstAt, const OverlapMask& second,
+                   const Placement& secondAt) {
+    if (first.OpaqueCount() == 0 || second.OpaqueCount() == 0) return false;
     PreparedImage a;
     PreparedImage b;
     if (!Prepare(first, firstAt, a) || !Prepare(second, secondAt, b)) return false;
@@ -378,13 +512,10 @@ bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
     std::int64_t top = std::max(a.top, b.top);
     std::int64_t bottom = std::min(a.bottom, b.bottom);
     if (left > right || top > bottom) return false;
-    // Reading the masks' outlines costs about as much as walking a couple of thousand pixels, so small
-    // candidate boxes (sprites near their natural size) are walked as they are.
+    // Narrowing rows by the outlines costs more than it saves on small candidate boxes (sprites near
+    // their natural size), which are walked as they are.
     const bool useOutlines = (right - left + 1) * (bottom - top + 1) > kOutlineMinPixels;
     if (useOutlines) {
-        a.outline = OutlineOf(first);
-        b.outline = OutlineOf(second);
-        if (a.outline.empty || b.outline.empty) return false;
         ClipToOutlineBox(a, left, right, top, bottom);
         ClipToOutlineBox(b, left, right, top, bottom);
     }
@@ -397,6 +528,18 @@ bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
         if (e->dy == 0) ClipRows(*e, top, bottom);
     }
     if (left > right || top > bottom) return false;
+
+    // Few opaque texels: walk them rather than the pixels the quads share. Small boxes are walked as
+    // they are: there the choice would cost more than it could save.
+    if (useOutlines) {
+        const double scanCost = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
+        const double walkA = SparseWalkCost(a);
+        const double walkB = SparseWalkCost(b);
+        if (std::min(walkA, walkB) < scanCost) {
+            return walkA <= walkB ? SparseTexelsMeetOpaque(a, b, left, right, top, bottom)
+                                  : SparseTexelsMeetOpaque(b, a, left, right, top, bottom);
+        }
+    }
 
     // Edges going down bound each row's span on the right, edges going up on the left.
     BoundWalker rightBounds[8];

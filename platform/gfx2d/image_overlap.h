@@ -15,22 +15,56 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/image/rgba_image.h"
 
 inline constexpr double kOverlapCoordinateLimit = 1048576.0;  // 2^20 pixels keeps edge sums in 64 bits
 
-// An image's collision data: 1 where the texel is opaque (alpha >= 128), row-major.
-struct OpaqueMaskView {
-    int width;
-    int height;
-    const std::uint8_t* opaque;
+// A convex outline around an image's opaque texels, in unclamped texel coordinates (u, v): every
+// pixel whose texel is opaque maps inside it. Bounds on u, v, u + v and u - v; a side stays open
+// (infinite) where opaque texels touch the image's border, because the texel lookup clamps there.
+struct OpaqueOutline {
+    bool closed = false;  // all four u and v bounds finite
+    double uMin = 0, uMax = 0, vMin = 0, vMax = 0;
+    double sumMin = 0, sumMax = 0, diffMin = 0, diffMax = 0;  // u + v and u - v, when closed
 };
 
-struct OverlapPlacement {
-    float x, y;
-    float rotation;  // degrees, clockwise
-    float scaleX, scaleY;
+// An image's collision data. Everything that depends on the image alone is derived here, once, when
+// the image is loaded: the test itself then only pays for the placements.
+class OverlapMask {
+public:
+    OverlapMask() = default;
+    // `opaque`: width * height bytes, rows from the top, non-zero where the texel is opaque.
+    OverlapMask(int width, int height, std::vector<std::uint8_t> opaque);
+    // Opaque where the alpha is at least 128, the threshold BLEND_MASK draws by.
+    static OverlapMask FromAlpha(const RgbaImage& image);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Opaque(int x, int y) const { return opaque_[static_cast<std::size_t>(y) * width_ + x] != 0; }
+    // 1 where opaque, 0 elsewhere, row-major.
+    const std::uint8_t* Texels() const { return opaque_.data(); }
+    std::int64_t OpaqueCount() const { return opaqueCount_; }
+    const OpaqueOutline& Outline() const { return outline_; }
+    // The opaque texels as row-major indices, kept when they are few (at most one texel in
+    // kSparseTexelRatio): then a test may walk them instead of the pixels the two images share.
+    // Empty when there are too many, or none.
+    const std::vector<std::uint32_t>& SparseTexels() const { return sparse_; }
+
+    static constexpr int kSparseTexelRatio = 16;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> opaque_;
+    std::int64_t opaqueCount_ = 0;
+    OpaqueOutline outline_;
+    std::vector<std::uint32_t> sparse_;
 };
 
-// True when some screen pixel is covered by an opaque texel of both placed images. Keeps no state.
-bool ImagesOverlap(const OpaqueMaskView& first, const OverlapPlacement& firstAt, const OpaqueMaskView& second,
-                   const OverlapPlacement& secondAt);
+// True when some screen pixel is covered by an opaque texel of both placed images. Keeps no state:
+// each call costs the same whatever came before.
+bool ImagesOverlap(const OverlapMask& first, const Placement& firstAt, const OverlapMask& second,
+                   const Placement& secondAt);

@@ -168,20 +168,13 @@ void ExpectPlacements(const RecordingPlatform& platform, int firstCollisionDraw,
         if (call.kind == CallKind::Rand) draws.push_back(call.args[2]);
     const PlatformCall& collide = platform.calls.back();
     const int d = firstCollisionDraw;
-    const ImagePlacement second{1, float(draws[d + 2]), float(draws[d + 1]), 0, float(draws[d]), scale, scale};
-    const ImagePlacement first{1, float(draws[d + 5]), float(draws[d + 4]), 0, float(draws[d + 3]), scale, scale};
-    EXPECT_EQ(collide.first.x, first.x);
-    EXPECT_EQ(collide.first.y, first.y);
-    EXPECT_EQ(collide.first.rotation, first.rotation);
-    EXPECT_EQ(collide.second.x, second.x);
-    EXPECT_EQ(collide.second.y, second.y);
-    EXPECT_EQ(collide.second.rotation, second.rotation);
-    for (const ImagePlacement* p : {&collide.first, &collide.second}) {
-        EXPECT_EQ(p->image, 1);
-        EXPECT_EQ(p->frame, 0);
-        EXPECT_EQ(p->scaleX, scale);
-        EXPECT_EQ(p->scaleY, scale);
-    }
+    // Handle 1 is the only image the fixture loaded; frame 0.
+    const ImagePlacement second{
+        1, 0, {float(draws[d + 2]), float(draws[d + 1]), float(draws[d]), scale, scale}};
+    const ImagePlacement first{
+        1, 0, {float(draws[d + 5]), float(draws[d + 4]), float(draws[d + 3]), scale, scale}};
+    EXPECT_EQ(collide.first, first);
+    EXPECT_EQ(collide.second, second);
 }
 
 TEST(SpriteWorkload, Stage42ColourDrawsStillHappenBeforeTheOverride) {

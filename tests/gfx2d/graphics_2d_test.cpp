@@ -79,10 +79,12 @@ TEST_F(Graphics2DTest, MaskMarksAlphaFrom128AsOpaque) {
     const std::uint8_t alphas[4] = {0, 127, 128, 255};
     for (int x = 0; x < 4; ++x) pixels.pixels[static_cast<std::size_t>(x) * 4 + 3] = alphas[x];
     const auto image = graphics.CreateImage(pixels);
-    const std::vector<std::uint8_t> expected = {0, 0, 1, 1};
-    EXPECT_EQ(image->OpaqueMask(), expected);
-    EXPECT_FALSE(image->Opaque(1, 0));
-    EXPECT_TRUE(image->Opaque(2, 0));
+    const OverlapMask& mask = image->Collision();
+    ASSERT_EQ(mask.Width(), 4);
+    ASSERT_EQ(mask.Height(), 1);
+    const bool expected[4] = {false, false, true, true};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(mask.Opaque(x, 0), expected[x]) << "alpha " << int(alphas[x]);
+    EXPECT_EQ(mask.OpaqueCount(), 2);
 }
 
 struct DrawCase {
@@ -195,7 +197,8 @@ TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
         graphics.SetBlend(i % 2 == 0 ? BLEND_ADD : BLEND_MULTIPLY);
         graphics.DrawImage(*image, 10, 20);
         graphics.DrawString(text, 0, 0);
-        Graphics2D::ImagesCollide(*image, 100, 100, static_cast<float>(i), 8, 8, *image, 120, 110, 45, 8, 8);
+        const Placement turning{100, 100, static_cast<float>(i), 8, 8};
+        Graphics2D::ImagesCollide(*image, turning, *image, {120, 110, 45, 8, 8});
     }
     EXPECT_EQ(allocationCount, before);
     EXPECT_EQ(driver.CountOf(DriverCall::Kind::DrawQuad), 100u * (1 + text.size()));
@@ -344,8 +347,8 @@ TEST_F(Graphics2DTest, ImagesCollideUsesTheMaskAndItsOwnPlacements) {
     graphics.SetScale(5, 5);
     graphics.SetRotation(90);
     // At scale 1 the opaque texel 1 of a at (10, 10) is pixel (11, 10); texel 0 is pixel (10, 10).
-    EXPECT_TRUE(Graphics2D::ImagesCollide(*a, 10, 10, 0, 1, 1, *dot, 11, 10, 0, 1, 1));
-    EXPECT_FALSE(Graphics2D::ImagesCollide(*a, 10, 10, 0, 1, 1, *dot, 10, 10, 0, 1, 1));
+    EXPECT_TRUE(Graphics2D::ImagesCollide(*a, {10, 10, 0, 1, 1}, *dot, {11, 10, 0, 1, 1}));
+    EXPECT_FALSE(Graphics2D::ImagesCollide(*a, {10, 10, 0, 1, 1}, *dot, {10, 10, 0, 1, 1}));
     // The current scale 5 and rotation 90 still apply to the next draw: the dot's corners (0, 0),
     // (1, 0), (1, 1), (0, 1) land at (100 - 5 py, 100 + 5 px).
     driver.ForgetCalls();

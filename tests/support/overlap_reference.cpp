@@ -1,10 +1,12 @@
 // Brute-force overlap: per pixel, an edge-function inside test with the top-left rule on corners
 // snapped to 1/256 pixel, then the texel under the pixel centre from the inverse transform.
-#include "perf/overlap_reference.h"
+#include "tests/support/overlap_reference.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/gfx2d/quad_transform.h"
 
@@ -19,14 +21,12 @@ struct SnappedQuad {
     double left, top, right, bottom;  // float extent of the corners, in pixels
     CosSin rotation;
     double originX, originY, scaleX, scaleY;
-    int width, height;
-    const std::uint8_t* opaque;
 };
 
-bool MakeQuad(const OpaqueMaskView& mask, const OverlapPlacement& at, SnappedQuad& q) {
-    if (mask.width <= 0 || mask.height <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
+bool MakeQuad(int width, int height, const Placement& at, SnappedQuad& q) {
+    if (width <= 0 || height <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
     const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
-    const ScreenQuad corners = TransformRect(t, 0, 0, mask.width, mask.height, kWholeTexture);
+    const ScreenQuad corners = TransformRect(t, 0, 0, width, height, kWholeTexture);
     for (int k = 0; k < 4; ++k) {
         const double cx = corners.corner[k].x;
         const double cy = corners.corner[k].y;
@@ -50,9 +50,6 @@ bool MakeQuad(const OpaqueMaskView& mask, const OverlapPlacement& at, SnappedQua
     q.originY = at.y;
     q.scaleX = at.scaleX;
     q.scaleY = at.scaleY;
-    q.width = mask.width;
-    q.height = mask.height;
-    q.opaque = mask.opaque;
     return true;
 }
 
@@ -77,23 +74,26 @@ bool Covers(const SnappedQuad& q, std::int64_t i, std::int64_t j) {
 }
 
 // The texel under the centre of pixel (i, j), through the inverse of the rotation and scale.
-bool OpaqueAt(const SnappedQuad& q, std::int64_t i, std::int64_t j) {
+bool OpaqueAt(const OverlapMask& mask, const SnappedQuad& q, std::int64_t i, std::int64_t j) {
     const double dx = static_cast<double>(i) + 0.5 - q.originX;
     const double dy = static_cast<double>(j) + 0.5 - q.originY;
     const double u = (q.rotation.c * dx + q.rotation.s * dy) / q.scaleX;
     const double v = (q.rotation.c * dy - q.rotation.s * dx) / q.scaleY;
-    const int column = std::clamp(static_cast<int>(std::floor(u)), 0, q.width - 1);
-    const int row = std::clamp(static_cast<int>(std::floor(v)), 0, q.height - 1);
-    return q.opaque[static_cast<std::size_t>(row) * q.width + column] != 0;
+    const int column = std::clamp(static_cast<int>(std::floor(u)), 0, mask.Width() - 1);
+    const int row = std::clamp(static_cast<int>(std::floor(v)), 0, mask.Height() - 1);
+    return mask.Opaque(column, row);
 }
 
 }  // namespace
 
-bool ImagesOverlapBruteForce(const OpaqueMaskView& first, const OverlapPlacement& firstAt,
-                             const OpaqueMaskView& second, const OverlapPlacement& secondAt) {
+bool ImagesOverlapBruteForce(const OverlapMask& first, const Placement& firstAt, const OverlapMask& second,
+                             const Placement& secondAt) {
     SnappedQuad a;
     SnappedQuad b;
-    if (!MakeQuad(first, firstAt, a) || !MakeQuad(second, secondAt, b)) return false;
+    if (!MakeQuad(first.Width(), first.Height(), firstAt, a) ||
+        !MakeQuad(second.Width(), second.Height(), secondAt, b)) {
+        return false;
+    }
     // Every pixel whose centre could lie in both quads, with a pixel to spare on each side.
     const auto left = static_cast<std::int64_t>(std::floor(std::max(a.left, b.left))) - 1;
     const auto right = static_cast<std::int64_t>(std::ceil(std::min(a.right, b.right))) + 1;
@@ -101,8 +101,25 @@ bool ImagesOverlapBruteForce(const OpaqueMaskView& first, const OverlapPlacement
     const auto bottom = static_cast<std::int64_t>(std::ceil(std::min(a.bottom, b.bottom))) + 1;
     for (std::int64_t j = top; j <= bottom; ++j) {
         for (std::int64_t i = left; i <= right; ++i) {
-            if (Covers(a, i, j) && Covers(b, i, j) && OpaqueAt(a, i, j) && OpaqueAt(b, i, j)) return true;
+            if (Covers(a, i, j) && Covers(b, i, j) && OpaqueAt(first, a, i, j) && OpaqueAt(second, b, i, j)) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+bool ReferencePixelCovered(int width, int height, const Placement& at, std::int64_t i, std::int64_t j) {
+    SnappedQuad q;
+    return MakeQuad(width, height, at, q) && Covers(q, i, j);
+}
+
+OverlapMask MaskFromRows(std::initializer_list<const char*> rows) {
+    std::vector<std::uint8_t> opaque;
+    int width = 0;
+    for (const char* row : rows) {
+        width = static_cast<int>(std::strlen(row));
+        for (const char* at = row; *at != '\0'; ++at) opaque.push_back(*at == '#' ? 1 : 0);
+    }
+    return OverlapMask(width, static_cast<int>(rows.size()), std::move(opaque));
 }
