@@ -54,20 +54,6 @@ struct OverlapPair {
     Placement first, second;
 };
 
-// Float corner extent of a placement, as the two tests' bounding boxes start from.
-std::array<double, 4> Extent(const Placement& p, int width, int height) {
-    const ScreenQuad q = TransformRect(MakeImageToScreen(p.x, p.y, p.rotation, p.scaleX, p.scaleY), 0, 0,
-                                       width, height, kWholeTexture);
-    std::array<double, 4> e{q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
-    for (const QuadVertex& c : q.corner) {
-        e[0] = std::min<double>(e[0], c.x);
-        e[1] = std::min<double>(e[1], c.y);
-        e[2] = std::max<double>(e[2], c.x);
-        e[3] = std::max<double>(e[3], c.y);
-    }
-    return e;
-}
-
 // Which pairs a benchmark times. The boxes of "overlapping" pairs overlap (the second copy within one
 // sprite size of the first) and about half of them share an opaque pixel; the split kinds keep only
 // the pairs that do (a hit stops the scan early) or only those that do not (every candidate pixel
@@ -86,8 +72,8 @@ std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
         pair.second = {static_cast<float>(400 + random.Range(-reach, reach)),
                        static_cast<float>(300 + random.Range(-reach, reach)),
                        static_cast<float>(random.Range(1, 360)), scale, scale};
-        const auto a = Extent(pair.first, mask.Width(), mask.Height());
-        const auto b = Extent(pair.second, mask.Width(), mask.Height());
+        const auto a = PlacedExtent(pair.first, mask.Width(), mask.Height());
+        const auto b = PlacedExtent(pair.second, mask.Width(), mask.Height());
         const bool boxes = a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
         if (boxes != (kind != kApart)) continue;
         if (kind == kOverlappingMiss || kind == kOverlappingHit) {

@@ -146,20 +146,6 @@ TEST(OverlapAgreement, CrowdedPlacements) {
     EXPECT_GT(total.misses, 2000);
 }
 
-// Float corner extent of a placed image: {left, top, right, bottom}.
-std::array<double, 4> Extent(const OverlapMask& mask, const Placement& at) {
-    const ScreenQuad q = TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0,
-                                       mask.Width(), mask.Height(), kWholeTexture);
-    std::array<double, 4> e{q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
-    for (const QuadVertex& c : q.corner) {
-        e[0] = std::min<double>(e[0], c.x);
-        e[1] = std::min<double>(e[1], c.y);
-        e[2] = std::max<double>(e[2], c.x);
-        e[3] = std::max<double>(e[3], c.y);
-    }
-    return e;
-}
-
 // Mostly near a quarter turn, where a large image's borders run along its box's sides; sometimes any.
 float LargeImageRotation(Random& random) {
     if (random.Range(0, 3) == 0) return Draw(random, 1, 360);
@@ -174,8 +160,8 @@ Pair EdgeToEdge(Random& random, const OverlapMask& a, const OverlapMask& b) {
     Pair p{};
     p.first = {Draw(random, -200, 1000), Draw(random, -200, 800), LargeImageRotation(random), sA, sA};
     p.second = {0, 0, LargeImageRotation(random), sB, sB};
-    const std::array<double, 4> ea = Extent(a, p.first);
-    const std::array<double, 4> eb = Extent(b, p.second);
+    const std::array<double, 4> ea = PlacedExtent(p.first, a.Width(), a.Height());
+    const std::array<double, 4> eb = PlacedExtent(p.second, b.Width(), b.Height());
     // Across the side: the strip is `depth` pixels deep; along it, `length` pixels long, at one end.
     const double depth = random.Range(-2, static_cast<int>(3 * std::max(sA, sB)) + 4);
     const double length = random.Range(1, 400);

@@ -123,3 +123,16 @@ OverlapMask MaskFromRows(std::initializer_list<const char*> rows) {
     }
     return OverlapMask(width, static_cast<int>(rows.size()), std::move(opaque));
 }
+
+std::array<double, 4> PlacedExtent(const Placement& at, int width, int height) {
+    const ScreenQuad q = TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0, width,
+                                       height, kWholeTexture);
+    std::array<double, 4> e{q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
+    for (const QuadVertex& c : q.corner) {
+        e[0] = std::min<double>(e[0], c.x);
+        e[1] = std::min<double>(e[1], c.y);
+        e[2] = std::max<double>(e[2], c.x);
+        e[3] = std::max<double>(e[3], c.y);
+    }
+    return e;
+}
