@@ -5,16 +5,19 @@
 #include <new>
 
 #include "bench/benchmark.h"
+#include "platform/backend_table.h"
 #include "platform/desktop_platform.h"
 #include "platform/platform_error.h"
 #include "platform/services/system.h"
 
-int RunProgram(const char* programName, GraphicsDriver driver, const char* reportFileName) {
+int RunProgram(GraphicsDriver driver) {
+    const BackendRow& backend = Backend(driver);
+    const char* programName = backend.program;
     try {
         ChangeToExecutableDirectory();
         TimerPeriodScope timerPeriod;
         DesktopPlatform platform;
-        RunBenchmark(platform, driver, reportFileName);
+        RunBenchmark(platform, driver, backend.reportFile);
         return 0;
     } catch (const PlatformError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());

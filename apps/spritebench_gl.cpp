@@ -1,4 +1,4 @@
 // spritebench-gl: the benchmark on the OpenGL driver.
 #include "apps/run_program.h"
 
-int main() { return RunProgram("spritebench-gl", GraphicsDriver::OpenGL, "TestData_OpenGL.txt"); }
+int main() { return RunProgram(GraphicsDriver::OpenGL); }

@@ -1,8 +1,18 @@
-// Links into a program that offers every back end of a Windows build (the results companion, which
-// names either renderer): OpenGL and Direct3D 9.
+// Links into a program that offers every back end of its build (the results companion, which names
+// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9.
+#include <string>
+
 #include "platform/graphics_backend.h"
+#include "platform/platform_error.h"
 
 GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, int width, int height) {
-    if (driver == GraphicsDriver::Direct3D9) return OpenDirect3D9Backend(title, width, height);
-    return OpenOpenGLBackend(title, width, height);
+    switch (driver) {
+        case GraphicsDriver::OpenGL:
+            return OpenOpenGLBackend(title, width, height);
+        case GraphicsDriver::Direct3D9:
+            return OpenDirect3D9Backend(title, width, height);
+        case GraphicsDriver::Vulkan:
+            throw PlatformError("this program has no Vulkan driver yet");
+    }
+    throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

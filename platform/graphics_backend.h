@@ -1,13 +1,16 @@
 // The graphics back end a program runs on: a window with its driver. Each back end library offers
 // its own Open...Backend; a deliverable links exactly one of them, and with it one definition of
-// OpenGraphicsBackend (gl/gl_backend_selection.cpp, d3d9/d3d9_backend_selection.cpp), so it carries
-// and imports only its own graphics API.
+// OpenGraphicsBackend (gl/gl_backend_selection.cpp, d3d9/d3d9_backend_selection.cpp,
+// vulkan/vulkan_backend_selection.cpp), so it carries and imports only its own graphics API.
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "platform/backend_table.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/platform.h"
+#include "platform/platform_error.h"
 #include "platform/window/window.h"
 
 struct GraphicsBackend {
@@ -20,11 +23,14 @@ struct GraphicsBackend {
 // that says so. Throws PlatformError naming what failed otherwise.
 GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, int width, int height);
 
-// The readable name of a driver, as messages spell it.
-inline const char* GraphicsDriverName(GraphicsDriver driver) {
-    return driver == GraphicsDriver::OpenGL ? "OpenGL" : "Direct3D 9";
+// What a program built with `carried` alone says when asked for `asked`.
+[[noreturn]] inline void ThrowBackendNotCarried(GraphicsDriver asked, GraphicsDriver carried) {
+    throw PlatformError(std::string("this program has no ") + GraphicsDriverName(asked) +
+                        " driver: it is built with " + GraphicsDriverName(carried) + " only");
 }
 
-// Each back end library's own opener (gl_backend.cpp, d3d9_backend.cpp).
+// Each back end library's own opener (gl_backend.cpp, d3d9_backend.cpp, vulkan_backend.cpp). Where a
+// back end does not exist (Direct3D 9 outside Windows), its opener throws PlatformError saying so.
 GraphicsBackend OpenOpenGLBackend(const char* title, int width, int height);
 GraphicsBackend OpenDirect3D9Backend(const char* title, int width, int height);
+GraphicsBackend OpenVulkanBackend(const char* title, int width, int height);

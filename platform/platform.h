@@ -18,7 +18,8 @@
 
 using Handle = std::int32_t;
 
-enum class GraphicsDriver { OpenGL, Direct3D9 };
+// The graphics back ends; platform/backend_table.h names each of them.
+enum class GraphicsDriver { OpenGL, Direct3D9, Vulkan };
 
 inline constexpr int BLEND_MASK = 1;
 inline constexpr int BLEND_SOLID = 2;

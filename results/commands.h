@@ -30,6 +30,7 @@ struct RunOptions {
     int repeat = 1;
     std::string outDir;   // empty: a new folder under ./spritebench-runs
     std::string program;  // empty: the deliverable beside this tool
+    std::string api;      // the program's driver token; empty: told by the program's file name
     double progressSeconds = 15;
     double timeoutSeconds = 3600;  // per run; 0 for none
 };

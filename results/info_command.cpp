@@ -2,6 +2,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/backend_table.h"
 #include "platform/platform_error.h"
 #include "results/commands.h"
 #include "results/run_record.h"
@@ -18,6 +19,46 @@ void Field(const char* name, const std::string& value) {
     std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : value.c_str());
 }
 
+void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const RendererFacts& facts) {
+    switch (driver) {
+        case GraphicsDriver::OpenGL:
+            Field("vendor", renderer.vendor);
+            Field("renderer", renderer.renderer);
+            Field("version", renderer.version);
+            return;
+        case GraphicsDriver::Direct3D9:
+            Field("adapter", renderer.renderer);
+            Field("driver", renderer.driver);
+            Field("driver version", renderer.version);
+            Field("vendor id", Hex(renderer.vendorId));
+            Field("device id", Hex(renderer.deviceId));
+            if (facts.wineOpenGL)
+                Field("drawn by Wine on", facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
+            return;
+        case GraphicsDriver::Vulkan:
+            Field("device", renderer.renderer);
+            Field("device type", renderer.deviceType);
+            Field("driver", renderer.driver);
+            Field("API version", renderer.version);
+            Field("vendor id", Hex(renderer.vendorId));
+            Field("device id", Hex(renderer.deviceId));
+            Field("presentation", renderer.presentation);
+            return;
+    }
+}
+
+// Under Wine, Direct3D 9 is translated to the host's OpenGL; OpenGL and Vulkan reach the host's own.
+bool DrawnThroughWineOpenGL(GraphicsDriver driver) {
+    switch (driver) {
+        case GraphicsDriver::Direct3D9:
+            return true;
+        case GraphicsDriver::OpenGL:
+        case GraphicsDriver::Vulkan:
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
@@ -28,7 +69,7 @@ RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
         facts.error = error.what();
         return facts;
     }
-    if (driver == GraphicsDriver::Direct3D9 && !machine.wineVersion.empty()) {
+    if (DrawnThroughWineOpenGL(driver) && !machine.wineVersion.empty()) {
         try {
             facts.wineOpenGL = QueryRendererInfo(GraphicsDriver::OpenGL);
         } catch (const PlatformError&) {
@@ -71,21 +112,9 @@ int InfoCommand(GraphicsDriver driver, bool json) {
         if (machine.memoryBytes)
             std::snprintf(memory, sizeof memory, "%.1f GiB", static_cast<double>(machine.memoryBytes) / (1 << 30));
         Field("memory", memory);
-        std::printf("Renderer (%s)\n", driver == GraphicsDriver::OpenGL ? "OpenGL" : "Direct3D 9");
+        std::printf("Renderer (%s)\n", GraphicsDriverName(driver));
         if (rendererError.empty()) {
-            if (driver == GraphicsDriver::OpenGL) {
-                Field("vendor", renderer.vendor);
-                Field("renderer", renderer.renderer);
-                Field("version", renderer.version);
-            } else {
-                Field("adapter", renderer.renderer);
-                Field("driver", renderer.driver);
-                Field("driver version", renderer.version);
-                Field("vendor id", Hex(renderer.vendorId));
-                Field("device id", Hex(renderer.deviceId));
-                if (facts.wineOpenGL)
-                    Field("drawn by Wine on", facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
-            }
+            PrintRenderer(driver, renderer, facts);
             const std::string warning = SoftwareWarning(facts);
             if (!warning.empty()) std::printf("%s\n", warning.c_str());
         } else {

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "platform/backend_table.h"
 #include "results/commands.h"
 
 int ResultsMain(int argc, char** argv) {
@@ -12,7 +13,9 @@ int ResultsMain(int argc, char** argv) {
     std::string api = "gl";
     bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "The machine and the renderer the benchmark would use");
-    info->add_option("--api", api, "Graphics driver to ask")->check(CLI::IsMember({"gl", "d3d9"}))->capture_default_str();
+    std::vector<std::string> apiTokens;
+    for (const BackendRow& row : kBackendTable) apiTokens.push_back(row.token);
+    info->add_option("--api", api, "Graphics driver to ask")->check(CLI::IsMember(apiTokens))->capture_default_str();
     info->add_flag("--json", infoJson, "Print as JSON");
 
     RunOptions runOptions;
@@ -26,6 +29,8 @@ int ResultsMain(int argc, char** argv) {
     run->add_option("--time-limit", runOptions.timeoutSeconds, "Seconds after which a run is ended and failed (0: none)")
         ->check(CLI::Range(0.0, 1e6))
         ->capture_default_str();
+    run->add_option("--api", runOptions.api, "The program's graphics driver, for a program under another name")
+        ->check(CLI::IsMember(apiTokens));
     run->add_option("PROGRAM", runOptions.program, "The benchmark program (default: the one beside this tool)");
 
     std::string showFile;
@@ -52,7 +57,7 @@ int ResultsMain(int argc, char** argv) {
         std::fprintf(stderr, "spritebench-results: %s (see --help)\n", e.what());
         return 2;
     }
-    if (*info) return InfoCommand(api == "d3d9" ? GraphicsDriver::Direct3D9 : GraphicsDriver::OpenGL, infoJson);
+    if (*info) return InfoCommand(BackendByToken(api)->driver, infoJson);
     if (*run) return RunCommand(runOptions);
     if (*show) return ShowCommand(showFile, showJson);
     return CompareCommand(compareInputs, htmlFile);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bench/report_layout.h"
+#include "platform/backend_table.h"
 #include "platform/platform_error.h"
 #include "platform/services/process.h"
 #include "platform/services/system.h"
@@ -54,24 +55,32 @@ fs::path ToolFolder() {
 }
 
 fs::path DefaultProgram() {
-#ifdef _WIN32
-    const char* const CANDIDATES[] = {"spritebench-gl.exe", "spritebench-d3d9.exe"};
-#else
-    const char* const CANDIDATES[] = {"spritebench-gl"};
-#endif
     const fs::path folder = ToolFolder();
     std::vector<fs::path> found;
-    for (const char* name : CANDIDATES)
-        if (fs::is_regular_file(folder / name)) found.push_back(folder / name);
+    for (const BackendRow& row : kBackendTable) {
+        const fs::path candidate = folder / (std::string(row.program) + ExecutableSuffix());
+        if (fs::is_regular_file(candidate)) found.push_back(candidate);
+    }
     if (found.empty()) throw InputError("no benchmark program beside this tool in " + folder.string() + "; name one");
-    if (found.size() > 1)
-        throw InputError("both " + found[0].filename().string() + " and " + found[1].filename().string() +
-                         " lie beside this tool; name the one to run");
+    if (found.size() > 1) {
+        std::string names;
+        for (const fs::path& program : found) names += (names.empty() ? "" : ", ") + program.filename().string();
+        throw InputError(names + " lie beside this tool; name the one to run");
+    }
     return found[0];
 }
 
-bool IsDirect3D9Program(const fs::path& program) {
-    return program.filename().string().find("d3d9") != std::string::npos;
+// The back end a program draws with, by its file name; --api for a program under another name.
+const BackendRow& ProgramBackend(const fs::path& program, const std::string& apiToken) {
+    if (!apiToken.empty()) {
+        if (const BackendRow* row = BackendByToken(apiToken)) return *row;
+        throw InputError("--api " + apiToken + ": no such graphics driver");
+    }
+    if (const BackendRow* row = BackendByProgramFile(program.filename().string())) return *row;
+    std::string names;
+    for (const BackendRow& row : kBackendTable) names += (names.empty() ? "" : ", ") + std::string(row.program);
+    throw InputError(program.filename().string() + ": not a benchmark program's name (" + names +
+                     "); say which driver it uses with --api");
 }
 
 struct ReportWatch {
@@ -100,9 +109,9 @@ int RunCommand(const RunOptions& options) {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
         const fs::path program = fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
         if (!fs::is_regular_file(program)) throw InputError(program.string() + ": no such program");
-        const bool d3d9 = IsDirect3D9Program(program);
-        const GraphicsDriver driver = d3d9 ? GraphicsDriver::Direct3D9 : GraphicsDriver::OpenGL;
-        const fs::path report = program.parent_path() / (d3d9 ? "TestData_DirectX9.txt" : "TestData_OpenGL.txt");
+        const BackendRow& backend = ProgramBackend(program, options.api);
+        const GraphicsDriver driver = backend.driver;
+        const fs::path report = program.parent_path() / backend.reportFile;
         const std::string stem = program.stem().string();
         const fs::path out = options.outDir.empty()
                                  ? fs::path("spritebench-runs") / (stem + "-" + UtcNow("%Y%m%d-%H%M%S"))
@@ -118,7 +127,7 @@ int RunCommand(const RunOptions& options) {
         RunRecord base;
         base.program = program.filename().string();
         base.programPath = program.string();
-        base.driver = d3d9 ? "Direct3D 9" : "OpenGL";
+        base.driver = backend.name;
         base.runCount = options.repeat;
         base.machine = QueryMachineInfo();
         const RendererFacts facts = AskRenderer(driver, base.machine);

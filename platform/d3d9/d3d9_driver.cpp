@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend_table.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/texture_check.h"
@@ -464,7 +465,8 @@ RendererInfo D3D9Driver::Describe() const {
         throw PlatformError("cannot describe the Direct3D 9 adapter: " +
                             FailedCall("GetAdapterIdentifier", result));
     RendererInfo info;
-    info.api = "Direct3D 9";
+    info.api = GraphicsDriverName(GraphicsDriver::Direct3D9);
+    info.presentation = "immediate (no wait for the retrace)";
     info.renderer = AnsiToUtf8(identifier.Description);
     info.driver = AnsiToUtf8(identifier.Driver);
     // Product, version, sub-version and build, 16 bits each from the high word down.

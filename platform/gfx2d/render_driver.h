@@ -1,11 +1,41 @@
-// What a graphics back end (OpenGL, Direct3D 9) implements. The 2D layer does all geometry on the CPU
-// and hands the driver finished screen-space quads, so every driver and the overlap test agree on
-// where a sprite lands by construction.
+// What a graphics back end (OpenGL, Direct3D 9, Vulkan) implements: the contract every driver keeps,
+// written once for the author of the next one. The 2D layer does all geometry on the CPU and hands the
+// driver finished screen-space quads, so every driver and the overlap test agree on where a sprite
+// lands by construction; the drivers' pixels are checked against one CPU reference (tests/render).
 //
-// A driver must: clear to opaque black; present without waiting for the retrace; sample nearest;
-// draw each DrawQuad as its own draw; send only device state that changed since the last quad;
-// allocate nothing per quad. Screen coordinates: origin at the top-left, y down, pixel centres at
-// half-integers (a driver whose rasteriser differs applies its own offset, once).
+// Drawing
+// - Screen coordinates: origin at the top-left, y down, pixel centres at half-integers; a pixel
+//   centre exactly on an edge belongs to the quad when the edge is a top or a left one. A driver
+//   whose rasteriser differs applies its own correction, once (Direct3D 9's half-pixel offset).
+// - Every DrawQuad is its own draw: no batching, no culling (mirrored quads are drawn), and a
+//   zero-size quad is still issued. Texels are sampled nearest, clamped to the texture's edge.
+// - Colour modulation: a fragment's colour is the texel's colour times `colour` / 255 per channel;
+//   its alpha is the texel's alpha alone.
+// - Blend modes, with src the modulated fragment, a its alpha and dst the back buffer:
+//     BLEND_MASK      dst = src where a >= 128/255 (an alpha test), dst unchanged elsewhere
+//     BLEND_SOLID     dst = src
+//     BLEND_ALPHA     dst = src * a + dst * (1 - a)
+//     BLEND_ADD       dst = dst + src * a (saturating)
+//     BLEND_MULTIPLY  dst = dst * src, alpha ignored (transparent texels darken too)
+//   A mode outside these five draws as BLEND_SOLID, the state that depends on nothing.
+// - Clear fills the back buffer with opaque black; Present never waits for the vertical retrace and
+//   nothing in the driver sleeps.
+//
+// Cost
+// - Only device state that changed since the last quad is sent (texture, blend); "changed" is judged
+//   against a cache of what the device holds. Whenever the device's state may have been touched
+//   behind the cache (a lost device reset, a tool drawing through the same device), the cache is
+//   set to values no caller can pass, so the next quad sends everything it needs.
+// - Nothing is allocated per quad; whatever grows with the sprite count grows in steps and is kept.
+//
+// Textures
+// - CreateTexture runs CheckTextureImage (texture_check.h) with the device's own size limit and the
+//   API's name before anything reaches the API, and reports the API's own refusals with
+//   TextureError, so every driver refuses the same images in the same words.
+//
+// Failures
+// - Setting up throws PlatformError naming what is missing. A call that fails mid-run throws
+//   PlatformError naming the call and its result; it is never ignored and never retried forever.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +58,19 @@ struct Rgb8 {
     bool operator==(const Rgb8&) const = default;
 };
 
-// What a driver says about the renderer it runs on, as its API reports it.
+// What a driver says about the renderer it runs on, in the API's own words; a field the API does not
+// answer stays empty (or 0).
 struct RendererInfo {
-    std::string api;       // "OpenGL" or "Direct3D 9"
-    std::string vendor;    // GL_VENDOR; Direct3D 9: empty (see vendorId)
-    std::string renderer;  // GL_RENDERER; Direct3D 9: the adapter's description
-    std::string version;   // GL_VERSION; Direct3D 9: the driver version as "a.b.c.d"
-    std::string driver;    // Direct3D 9: the driver's file name; OpenGL: empty
-    std::uint32_t vendorId = 0;  // Direct3D 9 only
-    std::uint32_t deviceId = 0;  // Direct3D 9 only
+    std::string api;         // the back end's name (backend_table.h)
+    std::string vendor;      // the vendor's name, where the API gives one as text
+    std::string renderer;    // the device or adapter as the API names it
+    std::string version;     // the API version the device offers, or the driver's version where
+                             // that is all the API tells
+    std::string driver;      // the driver's name and version, where the API tells them apart
+    std::uint32_t vendorId = 0;  // PCI vendor and device ids, where the API gives them
+    std::uint32_t deviceId = 0;
+    std::string deviceType;    // "discrete GPU", "integrated GPU", "virtual GPU" or "CPU", where known
+    std::string presentation;  // how frames reach the screen, where the driver chose among ways
 };
 
 class RenderDriver {

@@ -6,6 +6,9 @@
 // Makes the folder holding the running executable the current directory. Throws PlatformError.
 void ChangeToExecutableDirectory();
 
+// What this system's executable file names end with: ".exe" on Windows, nothing elsewhere.
+const char* ExecutableSuffix();
+
 // Milliseconds of a monotonic clock, truncated to 32 bits (wraps like the Windows multimedia timer).
 std::uint32_t SystemMillisecs();
 

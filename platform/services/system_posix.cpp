@@ -9,6 +9,8 @@
 
 #include "platform/platform_error.h"
 
+const char* ExecutableSuffix() { return ""; }
+
 void ChangeToExecutableDirectory() {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);

@@ -12,6 +12,8 @@
 
 #include "platform/platform_error.h"
 
+const char* ExecutableSuffix() { return ".exe"; }
+
 void ChangeToExecutableDirectory() {
     // Long paths exceed MAX_PATH; grow until the whole name fits.
     std::wstring path(MAX_PATH, L'\0');

@@ -19,7 +19,7 @@ RunRecord Sample() {
     record.durationSeconds = 161.25;
     record.report = "run-2.txt";
     record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
-    record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "", 0, 0};
+    record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "", 0, 0, "", ""};
     record.completeSequences = 2;
     for (int c = 0; c < CELL_COUNT; ++c) {
         record.tables.sequences[0].fps50[static_cast<std::size_t>(c)] = 100 * c;

@@ -1,0 +1,62 @@
+// Who each graphics back end is: one row per GraphicsDriver, in enum order, with every name the
+// programs, tools, messages and scripts use for it. Adding a back end is one row here, its folder
+// under platform/, and whatever the compiler then names: code that behaves differently per back end
+// switches over GraphicsDriver without a default, so a missing case is a build error.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+#include "platform/platform.h"
+
+struct BackendRow {
+    GraphicsDriver driver;
+    const char* name;        // as messages, reports about runs and run records spell it
+    const char* token;       // on command lines: --api gl, ./run.sh vulkan, ...
+    const char* program;     // the deliverable, without ".exe"
+    const char* reportFile;  // the report the deliverable writes beside itself
+    bool windowsOnly;        // no implementation outside Windows
+};
+
+inline constexpr BackendRow kBackendTable[] = {
+    {GraphicsDriver::OpenGL, "OpenGL", "gl", "spritebench-gl", "TestData_OpenGL.txt", false},
+    {GraphicsDriver::Direct3D9, "Direct3D 9", "d3d9", "spritebench-d3d9", "TestData_DirectX9.txt", true},
+    {GraphicsDriver::Vulkan, "Vulkan", "vulkan", "spritebench-vulkan", "TestData_Vulkan.txt", false},
+};
+
+inline constexpr std::size_t kBackendCount = std::size(kBackendTable);
+
+constexpr bool BackendTableFollowsEnum() {
+    for (std::size_t i = 0; i < kBackendCount; ++i)
+        if (static_cast<std::size_t>(kBackendTable[i].driver) != i) return false;
+    return true;
+}
+static_assert(BackendTableFollowsEnum(), "one row per GraphicsDriver, in enum order");
+static_assert(static_cast<std::size_t>(GraphicsDriver::Vulkan) + 1 == kBackendCount,
+              "the last GraphicsDriver has the last row");
+
+constexpr const BackendRow& Backend(GraphicsDriver driver) {
+    return kBackendTable[static_cast<std::size_t>(driver)];
+}
+
+// The readable name of a driver, as messages spell it.
+constexpr const char* GraphicsDriverName(GraphicsDriver driver) { return Backend(driver).name; }
+
+// The row of a command-line token; nullptr for a token no back end has.
+constexpr const BackendRow* BackendByToken(std::string_view token) {
+    for (const BackendRow& row : kBackendTable)
+        if (token == row.token) return &row;
+    return nullptr;
+}
+
+// The row of a deliverable's file name ("spritebench-vulkan", "spritebench-d3d9.exe"); nullptr for
+// any other name.
+constexpr const BackendRow* BackendByProgramFile(std::string_view fileName) {
+    constexpr std::string_view kExe = ".exe";
+    if (fileName.size() > kExe.size() && fileName.substr(fileName.size() - kExe.size()) == kExe)
+        fileName.remove_suffix(kExe.size());
+    for (const BackendRow& row : kBackendTable)
+        if (fileName == row.program) return &row;
+    return nullptr;
+}
