@@ -141,7 +141,7 @@ void BatchedGlReference::DrawBatch() {
         std::size_t at = start;
         for (; at < quads_.size() && quads_[at].texture == texture; ++at) {
             const Recorded& r = quads_[at];
-            const std::uint8_t alpha = useProgram ? GlDualSourceModeCode(r.blend) : 255;
+            const std::uint8_t alpha = useProgram ? DualSourceModeCode(r.blend) : 255;
             glColor4ub(r.colour.r, r.colour.g, r.colour.b, alpha);
             for (const QuadVertex& corner : r.quad.corner) {
                 glTexCoord2f(corner.u, corner.v);

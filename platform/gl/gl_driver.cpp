@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/backend_table.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
@@ -247,7 +248,7 @@ void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int bl
             ApplyBlend(blend);
         }
     }
-    const std::uint8_t alpha = programBound_ ? GlDualSourceModeCode(blend) : 255;
+    const std::uint8_t alpha = programBound_ ? DualSourceModeCode(blend) : 255;
     glBegin(GL_QUADS);
     // The colour goes with every quad, inside the begin/end pair: llvmpipe fills quads whose colour
     // is per-vertex data faster than quads under one constant current colour (perf/README.md).
@@ -315,7 +316,7 @@ RendererInfo DescribeOpenGLContext() {
         return value != nullptr ? std::string(value) : std::string();
     };
     RendererInfo info;
-    info.api = "OpenGL";
+    info.api = GraphicsDriverName(GraphicsDriver::OpenGL);
     info.vendor = text(GL_VENDOR);
     info.renderer = text(GL_RENDERER);
     info.version = text(GL_VERSION);

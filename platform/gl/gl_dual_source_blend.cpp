@@ -8,9 +8,6 @@
 
 #include "platform/platform.h"
 
-static_assert(std::size(kGlDualSourceWeights) == kGlDualSourceModeCount, "one row per blend mode and row 0");
-static_assert(kGlDualSourceModeCount == BLEND_MULTIPLY + 1, "the table covers every blend mode");
-
 namespace {
 
 // Every entry point the program needs beyond GL 1.1, loaded by name.
@@ -69,14 +66,14 @@ std::string GlFloatText(float value) {
 template <typename Columns>
 std::string GlWeightArray(const char* type, const char* name, Columns columns) {
     std::string text = std::string("const ") + type + " " + name + "[" +
-                       std::to_string(kGlDualSourceModeCount) + "] = " + type + "[" +
-                       std::to_string(kGlDualSourceModeCount) + "](";
-    for (int mode = 0; mode < kGlDualSourceModeCount; ++mode) {
+                       std::to_string(kDualSourceModeCount) + "] = " + type + "[" +
+                       std::to_string(kDualSourceModeCount) + "](";
+    for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
         text += mode == 0 ? "\n    " : ",\n    ";
         text += type;
         text += "(";
         bool first = true;
-        for (float value : columns(kGlDualSourceWeights[mode])) {
+        for (float value : columns(kDualSourceWeights[mode])) {
             text += first ? "" : ", ";
             text += GlFloatText(value);
             first = false;
@@ -109,15 +106,11 @@ GLuint GlCompile(const GlShaderApi& api, GLenum type, const std::string& source,
 
 }  // namespace
 
-std::uint8_t GlDualSourceModeCode(int blend) {
-    return static_cast<std::uint8_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : 0);
-}
-
 std::string GlDualSourceVertexShader() {
-    const auto sourceColumns = [](const GlDualSourceWeights& w) {
+    const auto sourceColumns = [](const DualSourceWeights& w) {
         return std::vector<float>{w.alphaConstant, w.alphaFromTexel, w.alphaCut};
     };
-    const auto destinationColumns = [](const GlDualSourceWeights& w) {
+    const auto destinationColumns = [](const DualSourceWeights& w) {
         return std::vector<float>{w.keep, w.keepPerAlpha, w.source};
     };
     return "#version 130\n" + GlWeightArray("vec3", "kSourceWeights", sourceColumns) +
@@ -133,7 +126,7 @@ std::string GlDualSourceVertexShader() {
            // The colour's alpha byte is the mode code; anything outside the table draws as row 0.
            "    int mode = int(gl_Color.a * 255.0 + 0.5);\n"
            "    if (mode >= " +
-           std::to_string(kGlDualSourceModeCount) +
+           std::to_string(kDualSourceModeCount) +
            ") mode = 0;\n"
            "    sourceWeights = kSourceWeights[mode];\n"
            "    destinationWeights = kDestinationWeights[mode];\n"

@@ -1,50 +1,17 @@
-// Every blend mode through one blend function: a small GLSL program writes two colours per fragment
-// and dual-source blending (GL 3.3 or ARB_blend_func_extended) combines them with the destination as
-// result = colour0 * colour0.a + destination * colour1. The mode travels with each vertex instead of
-// being device state, so sprites of different modes follow each other with no state change between
-// them.
+// Every blend mode through one blend function on OpenGL: a small GLSL program built from the weight
+// table (gfx2d/dual_source_weights.h) and dual-source blending (GL 3.3 or ARB_blend_func_extended),
+// glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR). The mode rides in the vertex colour's alpha.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 
-// How one mode sets the program's two outputs from the modulated texel m = texel * colour:
-//   fragment discarded when m.a < alphaCut
-//   colour0 = (m.rgb, alphaConstant + alphaFromTexel * m.a)
-//   colour1 = keep + keepPerAlpha * m.a + source * m               (each channel)
-// With glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR) the device then writes, per colour channel,
-// m * colour0.a + destination * colour1. The products are the blender's, on the 8-bit colours, as in
-// the fixed pipeline's modes, so the two give the same pixels. (The destination's alpha channel is
-// not kept as the fixed pipeline would keep it: no mode reads it and the window does not show it.)
-struct GlDualSourceWeights {
-    float alphaConstant;
-    float alphaFromTexel;
-    float alphaCut;
-    float keep;
-    float keepPerAlpha;
-    float source;
-};
-
-// Indexed by blend mode number; row 0 (no mode) draws as BLEND_SOLID does.
-inline constexpr GlDualSourceWeights kGlDualSourceWeights[] = {
-    {1, 0, -1, 0, 0, 0},    // (no mode 0): as BLEND_SOLID
-    {1, 0, 0.5f, 0, 0, 0},  // BLEND_MASK: m where m.a >= 0.5, nothing elsewhere
-    {1, 0, -1, 0, 0, 0},    // BLEND_SOLID: m
-    {0, 1, -1, 1, -1, 0},   // BLEND_ALPHA: m * m.a + dst * (1 - m.a)
-    {0, 1, -1, 1, 0, 0},    // BLEND_ADD: m * m.a + dst
-    {0, 0, -1, 0, 0, 1},    // BLEND_MULTIPLY: dst * m
-};
-inline constexpr int kGlDualSourceModeCount = 6;
-
-// The byte the driver sends as the vertex colour's alpha to select a mode (the drawing colour's own
-// alpha is always 255, so the program takes 1 for it). Modes outside 1..5 select row 0.
-std::uint8_t GlDualSourceModeCode(int blend);
-
-// The shader sources, built from kGlDualSourceWeights (GLSL 1.30, compatibility profile: immediate-mode
+// The shader sources, built from kDualSourceWeights (GLSL 1.30, compatibility profile: immediate-mode
 // vertices, the fixed-function matrices through ftransform so positions match the fixed pipeline's).
 std::string GlDualSourceVertexShader();
 std::string GlDualSourceFragmentShader();

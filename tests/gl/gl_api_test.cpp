@@ -1,7 +1,10 @@
-// The GL string helpers: whole-word extension lookup and version parsing.
+// The GL string helpers (whole-word extension lookup, version parsing) and the blend program's text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/gl/gl_api.h"
+#include "platform/gl/gl_dual_source_blend.h"
 
 namespace {
 
@@ -52,6 +55,20 @@ TEST(ParseGlVersion, ReadsMajorAndMinor) {
     EXPECT_TRUE((GlVersion{1, 2}.AtLeast(1, 2)));
     EXPECT_TRUE((GlVersion{2, 0}.AtLeast(1, 2)));
     EXPECT_FALSE((GlVersion{1, 1}.AtLeast(1, 2)));
+}
+
+// The OpenGL program's shaders are written from the shared weight table.
+TEST(GlDualSourceBlend, ShadersCarryEveryRowOfTheTable) {
+    // The vertex shader's tables are written from kDualSourceWeights: the mask row with its cut of
+    // 0.5, the add row with its cut of -1 (never discards), and both outputs in the fragment shader.
+    const std::string vertex = GlDualSourceVertexShader();
+    const std::string fragment = GlDualSourceFragmentShader();
+    EXPECT_NE(vertex.find("vec3(1.000000, 0.000000, 0.500000)"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, -1.000000)"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("kSourceWeights[6]"), std::string::npos) << vertex;
+    EXPECT_NE(vertex.find("kDestinationWeights[6]"), std::string::npos) << vertex;
+    EXPECT_NE(fragment.find("out vec4 colour0"), std::string::npos);
+    EXPECT_NE(fragment.find("out vec4 colour1"), std::string::npos);
 }
 
 }  // namespace

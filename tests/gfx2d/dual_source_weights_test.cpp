@@ -1,12 +1,10 @@
-// The dual-source program's weight table against the blend rules, worked in exact arithmetic on
+// The dual-source weight table against the blend rules, worked in exact arithmetic on
 // the CPU (no display): for every mode, every texel alpha around the mask threshold and a spread of
 // colour and destination values, m * colour0.a + destination * colour1 must be what the mode's rule
 // says for each colour channel.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "platform/gl/gl_dual_source_blend.h"
+#include "platform/gfx2d/dual_source_weights.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,20 +26,20 @@ double RuleResult(int blend, double x, double a, double d) {
     }
 }
 
-// What the program and glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR) compute from the table.
-double TableResult(const GlDualSourceWeights& w, double x, double a, double d) {
+// What a program and the blend factors (source alpha, second source colour) compute from the table.
+double TableResult(const DualSourceWeights& w, double x, double a, double d) {
     if (a < w.alphaCut) return d;                                        // discarded: the destination stays
     const double sourceFactor = w.alphaConstant + w.alphaFromTexel * a;  // colour0's alpha
     const double colour1 = w.keep + w.keepPerAlpha * a + w.source * x;
     return x * sourceFactor + d * colour1;
 }
 
-TEST(GlDualSourceWeights, EveryModeBlendsByItsRule) {
+TEST(DualSourceWeights, EveryModeBlendsByItsRule) {
     const int alphas[] = {0, 1, 127, 128, 200, 254, 255};
     const int values[] = {0, 1, 100, 128, 254, 255};
     const int modes[] = {0, BLEND_MASK, BLEND_SOLID, BLEND_ALPHA, BLEND_ADD, BLEND_MULTIPLY};
     for (int blend : modes) {
-        const GlDualSourceWeights& w = kGlDualSourceWeights[GlDualSourceModeCode(blend)];
+        const DualSourceWeights& w = kDualSourceWeights[DualSourceModeCode(blend)];
         for (int alpha : alphas) {
             const double a = alpha / 255.0;
             for (int value : values) {
@@ -57,7 +55,7 @@ TEST(GlDualSourceWeights, EveryModeBlendsByItsRule) {
     }
 }
 
-TEST(GlDualSourceWeights, ModeCodesAreTheModeNumbersAndAnythingElseIsRowZero) {
+TEST(DualSourceWeights, ModeCodesAreTheModeNumbersAndAnythingElseIsRowZero) {
     struct Row {
         int blend;
         int code;
@@ -65,20 +63,7 @@ TEST(GlDualSourceWeights, ModeCodesAreTheModeNumbersAndAnythingElseIsRowZero) {
     const Row rows[] = {
         {BLEND_MASK, 1}, {BLEND_SOLID, 2}, {BLEND_ALPHA, 3}, {BLEND_ADD, 4}, {BLEND_MULTIPLY, 5},
         {0, 0},          {6, 0},           {-1, 0},          {255, 0}};
-    for (const Row& row : rows) EXPECT_EQ(GlDualSourceModeCode(row.blend), row.code) << row.blend;
-}
-
-TEST(GlDualSourceWeights, ShadersCarryEveryRowOfTheTable) {
-    // The vertex shader's tables are written from kGlDualSourceWeights: the mask row with its cut of
-    // 0.5, the add row with its cut of -1 (never discards), and both outputs in the fragment shader.
-    const std::string vertex = GlDualSourceVertexShader();
-    const std::string fragment = GlDualSourceFragmentShader();
-    EXPECT_NE(vertex.find("vec3(1.000000, 0.000000, 0.500000)"), std::string::npos) << vertex;
-    EXPECT_NE(vertex.find("vec3(0.000000, 1.000000, -1.000000)"), std::string::npos) << vertex;
-    EXPECT_NE(vertex.find("kSourceWeights[6]"), std::string::npos) << vertex;
-    EXPECT_NE(vertex.find("kDestinationWeights[6]"), std::string::npos) << vertex;
-    EXPECT_NE(fragment.find("out vec4 colour0"), std::string::npos);
-    EXPECT_NE(fragment.find("out vec4 colour1"), std::string::npos);
+    for (const Row& row : rows) EXPECT_EQ(DualSourceModeCode(row.blend), row.code) << row.blend;
 }
 
 }  // namespace
