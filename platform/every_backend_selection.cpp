@@ -12,7 +12,7 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
         case GraphicsDriver::Direct3D9:
             return OpenDirect3D9Backend(title, width, height);
         case GraphicsDriver::Vulkan:
-            throw PlatformError("this program has no Vulkan driver yet");
+            return OpenVulkanBackend(title, width, height);
     }
     throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

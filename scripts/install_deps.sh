@@ -20,6 +20,14 @@ packages=(
   xauth
   x11-utils
   libxtst-dev
+  # The Vulkan back end: headers, volk (loads Vulkan when the program starts), the GLSL compiler for its
+  # shaders, Mesa's lavapipe to run on, and the Khronos validation layer its tests run under
+  libvulkan-dev
+  libvulkan-volk-dev
+  libvulkan1
+  glslang-tools
+  mesa-vulkan-drivers
+  vulkan-validationlayers
   # spritebench-results: JSON and the command line (header-only, also used by the Windows cross build),
   # and a browser for the test of its HTML page
   nlohmann-json3-dev

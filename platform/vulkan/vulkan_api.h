@@ -1,0 +1,35 @@
+// Vulkan as the back end sees it: the entry points (volk, loaded when the program starts), the names
+// of results for messages, and the system's part (the loader library and the window's surface:
+// vulkan_xlib.cpp, vulkan_win32.cpp).
+#pragma once
+
+#include <volk.h>
+
+#include <string>
+
+#include "platform/platform_error.h"
+#include "platform/window/window.h"
+
+// "VK_ERROR_DEVICE_LOST", or the number for a result this header does not know.
+std::string VkResultName(VkResult result);
+
+// "<call> failed: <result>", the words of every failing call.
+PlatformError VulkanCallError(const char* call, VkResult result);
+
+// Throws VulkanCallError unless the call succeeded (VK_SUCCESS or another non-negative result).
+inline void CheckVulkan(VkResult result, const char* call) {
+    if (result < 0) throw VulkanCallError(call, result);
+}
+
+// Loads the system's Vulkan loader and the global entry points, once per process. Throws
+// PlatformError saying which library is missing or broken.
+void LoadVulkan();
+
+// The instance extension the window's surface needs (VK_KHR_xlib_surface, VK_KHR_win32_surface).
+const char* VulkanSurfaceExtension();
+
+// A surface on the program's window; the window must outlive it. Throws PlatformError.
+VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window);
+
+// Implemented per system: the loader's vkGetInstanceProcAddr, or nullptr with the reason in whyNot.
+PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot);

@@ -1,0 +1,630 @@
+// Vulkan driver: frames of one command buffer each, recorded into the swap chain image's render pass,
+// at most two in flight; one indexed draw of four ring vertices per DrawQuad, with a cache so that
+// only the texture's descriptor set and the pipeline that changed are bound. Implements every blend
+// mode, nearest sampling, read-back, and rebuilding the swap chain when the surface changes. Leaves
+// out: depth, mipmaps, multisampling.
+#include "platform/vulkan/vulkan_driver.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/backend_table.h"
+#include "platform/gfx2d/dual_source_weights.h"
+#include "platform/gfx2d/texture_check.h"
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_buffer.h"
+#include "platform/vulkan/vulkan_pipelines.h"
+#include "platform/vulkan/vulkan_swapchain.h"
+#include "platform/vulkan/vulkan_vertex_ring.h"
+
+namespace {
+
+// Frames recorded ahead of the device: a frame's measured interval then holds the work of the frame
+// before it, as the other drivers' presents do.
+constexpr int kFramesInFlight = 2;
+
+// Quads a frame's ring holds before it first grows (about 5,000 sprites at 80 bytes each).
+constexpr std::uint32_t kInitialRingQuads = 4096;
+
+// No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
+constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
+
+// Two triangles per quad from its corners in ScreenQuad order, split along the 0-2 diagonal as the
+// other drivers' fans and quads are.
+constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// No pipeline, texture or mode a caller can pass.
+constexpr int kVulkanInvalid = std::numeric_limits<int>::min();
+
+// The vendors' names for the PCI vendor ids that Vulkan devices report.
+const char* VulkanVendorName(std::uint32_t vendorId) {
+    switch (vendorId) {
+        case 0x1002:
+            return "AMD";
+        case 0x1010:
+            return "Imagination Technologies";
+        case 0x10DE:
+            return "NVIDIA";
+        case 0x13B5:
+            return "ARM";
+        case 0x5143:
+            return "Qualcomm";
+        case 0x8086:
+            return "Intel";
+        case VK_VENDOR_ID_MESA:
+            return "Mesa";
+        default:
+            return "";
+    }
+}
+
+struct VulkanTexture {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+};
+
+struct VulkanFrame {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    VkFence done = VK_NULL_HANDLE;
+    VkSemaphore acquired = VK_NULL_HANDLE;
+    std::unique_ptr<VulkanVertexRing> ring;
+};
+
+class VulkanDriver final : public RenderDriver {
+public:
+    VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options);
+    ~VulkanDriver() override;
+    VulkanDriver(const VulkanDriver&) = delete;
+    VulkanDriver& operator=(const VulkanDriver&) = delete;
+
+    int CreateTexture(const RgbaImage& image) override;
+    void Clear() override;
+    void Present() override;
+    void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
+    RgbaImage ReadBackBuffer() override;
+    RendererInfo Describe() const override;
+
+    VulkanBlendPath BlendPath() const {
+        return pipelines_.DualSourcePipeline() != VK_NULL_HANDLE && !options_.forceModePipelines
+                   ? VulkanBlendPath::DualSource
+                   : VulkanBlendPath::ModePipelines;
+    }
+    VulkanDriverAccess Access(int texture);
+    // After a tool's own commands in the frame: everything the draws rely on is bound again.
+    void ResetState() {
+        if (frameOpen_) BindFrameState();
+    }
+
+private:
+    VkResult Filtered(VulkanCall call, VkResult result) const {
+        return options_.resultFilter ? options_.resultFilter(call, result) : result;
+    }
+    VulkanFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
+    bool BeginFrame(VulkanPassStart start);
+    void BeginPass(VulkanPassStart start);
+    void BindFrameState();
+    void InvalidateCache() {
+        boundTexture_ = kVulkanInvalid;
+        boundPipeline_ = VK_NULL_HANDLE;
+    }
+    void Submit(VkSemaphore signal);
+    bool RebuildSwapchain();
+    void DestroyTexture(VulkanTexture& texture);
+    VkDescriptorSet AllocateTextureSet();
+
+    VulkanDriverOptions options_;
+    VulkanDevice device_;
+    VulkanSwapchain swapchain_;
+    VulkanPipelines pipelines_;
+    bool dualSource_ = false;
+    VkCommandPool commandPool_ = VK_NULL_HANDLE;
+    std::array<VulkanFrame, kFramesInFlight> frames_{};
+    VulkanBuffer quadIndices_;
+    VulkanBuffer readBack_;
+    std::vector<VkDescriptorPool> descriptorPools_;
+    std::vector<VulkanTexture> textures_;
+    int maxTextureSide_ = 0;
+
+    // The frame being recorded: its command buffer is open inside the render pass of image imageIndex_.
+    std::uint64_t frameIndex_ = 0;
+    bool frameOpen_ = false;
+    bool acquireWaitPending_ = false;
+    bool rebuildAfterPresent_ = false;
+    std::uint32_t imageIndex_ = 0;
+    VkCommandBuffer commands_ = VK_NULL_HANDLE;
+    VulkanVertexRing* ring_ = nullptr;
+
+    // What the command buffer has bound now; invalid values force the next draw to bind.
+    int boundTexture_ = kVulkanInvalid;
+    VkPipeline boundPipeline_ = VK_NULL_HANDLE;
+    // The first mode drawn since the last Clear, and whether a later quad of another mode has moved
+    // the rest of the frame onto the dual-source pipeline.
+    int frameBlend_ = kVulkanInvalid;
+    bool onDualSource_ = false;
+};
+
+VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
+    : options_(std::move(options)),
+      device_(window, options_.validationMessages),
+      swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
+      pipelines_(device_, swapchain_.Format()) {
+    const VkDevice device = device_.Device();
+    dualSource_ = BlendPath() == VulkanBlendPath::DualSource;
+    maxTextureSide_ = static_cast<int>(
+        std::min<std::uint32_t>(device_.Choice().properties.limits.maxImageDimension2D,
+                                static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
+    try {
+        VkCommandPoolCreateInfo pool{};
+        pool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+        pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+        pool.queueFamilyIndex = device_.QueueFamily();
+        CheckVulkan(vkCreateCommandPool(device, &pool, nullptr, &commandPool_), "vkCreateCommandPool");
+        for (VulkanFrame& frame : frames_) {
+            VkCommandBufferAllocateInfo allocate{};
+            allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+            allocate.commandPool = commandPool_;
+            allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+            allocate.commandBufferCount = 1;
+            CheckVulkan(vkAllocateCommandBuffers(device, &allocate, &frame.commands), "vkAllocateCommandBuffers");
+            VkFenceCreateInfo fence{};
+            fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+            fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;  // the first wait on a frame slot returns at once
+            CheckVulkan(vkCreateFence(device, &fence, nullptr, &frame.done), "vkCreateFence");
+            VkSemaphoreCreateInfo semaphore{};
+            semaphore.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+            CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
+            frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
+        }
+        quadIndices_ = VulkanBuffer(device_, sizeof kQuadIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        std::memcpy(quadIndices_.Mapped(), kQuadIndices, sizeof kQuadIndices);
+        swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
+    } catch (...) {
+        vkDeviceWaitIdle(device);
+        for (VulkanFrame& frame : frames_) {
+            frame.ring.reset();
+            if (frame.acquired != VK_NULL_HANDLE) vkDestroySemaphore(device, frame.acquired, nullptr);
+            if (frame.done != VK_NULL_HANDLE) vkDestroyFence(device, frame.done, nullptr);
+        }
+        if (commandPool_ != VK_NULL_HANDLE) vkDestroyCommandPool(device, commandPool_, nullptr);
+        throw;
+    }
+}
+
+VulkanDriver::~VulkanDriver() {
+    const VkDevice device = device_.Device();
+    // A lost device answers with an error here; everything goes all the same.
+    vkDeviceWaitIdle(device);
+    for (VulkanTexture& texture : textures_) DestroyTexture(texture);
+    for (VkDescriptorPool pool : descriptorPools_) vkDestroyDescriptorPool(device, pool, nullptr);
+    for (VulkanFrame& frame : frames_) {
+        frame.ring.reset();
+        vkDestroySemaphore(device, frame.acquired, nullptr);
+        vkDestroyFence(device, frame.done, nullptr);
+    }
+    vkDestroyCommandPool(device, commandPool_, nullptr);
+}
+
+void VulkanDriver::DestroyTexture(VulkanTexture& texture) {
+    const VkDevice device = device_.Device();
+    if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(device, texture.view, nullptr);
+    if (texture.image != VK_NULL_HANDLE) vkDestroyImage(device, texture.image, nullptr);
+    if (texture.memory != VK_NULL_HANDLE) vkFreeMemory(device, texture.memory, nullptr);
+    texture = VulkanTexture{};
+}
+
+VkDescriptorSet VulkanDriver::AllocateTextureSet() {
+    // Pools of a few sets each, added as textures come: the program makes two textures, tools more.
+    constexpr std::uint32_t kSetsPerPool = 16;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!descriptorPools_.empty()) {
+            VkDescriptorSetAllocateInfo allocate{};
+            allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+            allocate.descriptorPool = descriptorPools_.back();
+            allocate.descriptorSetCount = 1;
+            const VkDescriptorSetLayout layout = pipelines_.SetLayout();
+            allocate.pSetLayouts = &layout;
+            VkDescriptorSet set = VK_NULL_HANDLE;
+            const VkResult result = vkAllocateDescriptorSets(device_.Device(), &allocate, &set);
+            if (result == VK_SUCCESS) return set;
+            if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL)
+                throw VulkanCallError("vkAllocateDescriptorSets", result);
+        }
+        const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool},
+                                              {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool}};
+        VkDescriptorPoolCreateInfo pool{};
+        pool.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        pool.maxSets = kSetsPerPool;
+        pool.poolSizeCount = 2;
+        pool.pPoolSizes = sizes;
+        VkDescriptorPool created = VK_NULL_HANDLE;
+        CheckVulkan(vkCreateDescriptorPool(device_.Device(), &pool, nullptr, &created), "vkCreateDescriptorPool");
+        descriptorPools_.push_back(created);
+    }
+    throw PlatformError("vkAllocateDescriptorSets failed on a new pool");
+}
+
+int VulkanDriver::CreateTexture(const RgbaImage& image) {
+    CheckTextureImage(image, TextureLimit{GraphicsDriverName(GraphicsDriver::Vulkan), maxTextureSide_, maxTextureSide_});
+    const VkDevice device = device_.Device();
+    VulkanTexture texture;
+    try {
+        VkImageCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = VK_IMAGE_TYPE_2D;
+        info.format = VK_FORMAT_R8G8B8A8_UNORM;
+        info.extent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        CheckVulkan(vkCreateImage(device, &info, nullptr, &texture.image), "vkCreateImage");
+        VkMemoryRequirements requirements{};
+        vkGetImageMemoryRequirements(device, texture.image, &requirements);
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.allocationSize = requirements.size;
+        allocate.memoryTypeIndex = device_.MemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        CheckVulkan(vkAllocateMemory(device, &allocate, nullptr, &texture.memory), "vkAllocateMemory");
+        CheckVulkan(vkBindImageMemory(device, texture.image, texture.memory, 0), "vkBindImageMemory");
+
+        // Through a staging buffer, in a command buffer of its own that is done before this returns.
+        const VulkanBuffer staging(device_, image.pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+        std::memcpy(staging.Mapped(), image.pixels.data(), image.pixels.size());
+        VkCommandBufferAllocateInfo commandsInfo{};
+        commandsInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        commandsInfo.commandPool = commandPool_;
+        commandsInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        commandsInfo.commandBufferCount = 1;
+        VkCommandBuffer upload = VK_NULL_HANDLE;
+        CheckVulkan(vkAllocateCommandBuffers(device, &commandsInfo, &upload), "vkAllocateCommandBuffers");
+        struct UploadCleanup {
+            VkDevice device;
+            VkCommandPool pool;
+            VkCommandBuffer commands;
+            VkFence fence = VK_NULL_HANDLE;
+            ~UploadCleanup() {
+                if (fence != VK_NULL_HANDLE) vkDestroyFence(device, fence, nullptr);
+                vkFreeCommandBuffers(device, pool, 1, &commands);
+            }
+        } cleanup{device, commandPool_, upload};
+        VkCommandBufferBeginInfo begin{};
+        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        CheckVulkan(vkBeginCommandBuffer(upload, &begin), "vkBeginCommandBuffer");
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcAccessMask = 0;
+        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = texture.image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdPipelineBarrier(upload, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                             nullptr, 1, &barrier);
+        VkBufferImageCopy copy{};
+        copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        copy.imageExtent = info.extent;
+        vkCmdCopyBufferToImage(upload, staging.Handle(), texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        vkCmdPipelineBarrier(upload, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
+                             nullptr, 0, nullptr, 1, &barrier);
+        CheckVulkan(vkEndCommandBuffer(upload), "vkEndCommandBuffer");
+        VkFenceCreateInfo fenceInfo{};
+        fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+        CheckVulkan(vkCreateFence(device, &fenceInfo, nullptr, &cleanup.fence), "vkCreateFence");
+        VkSubmitInfo submit{};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &upload;
+        CheckVulkan(vkQueueSubmit(device_.Queue(), 1, &submit, cleanup.fence), "vkQueueSubmit");
+        CheckVulkan(vkWaitForFences(device, 1, &cleanup.fence, VK_TRUE, kFrameTimeoutNs), "vkWaitForFences");
+
+        VkImageViewCreateInfo view{};
+        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        view.image = texture.image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = info.format;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        CheckVulkan(vkCreateImageView(device, &view, nullptr, &texture.view), "vkCreateImageView");
+        texture.set = AllocateTextureSet();
+        VkDescriptorImageInfo imageInfo{VK_NULL_HANDLE, texture.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        VkDescriptorBufferInfo weightsInfo{pipelines_.Weights(), 0, pipelines_.WeightsSize()};
+        VkWriteDescriptorSet writes[2]{};
+        writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[0].dstSet = texture.set;
+        writes[0].dstBinding = 0;
+        writes[0].descriptorCount = 1;
+        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        writes[0].pImageInfo = &imageInfo;
+        writes[1].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[1].dstSet = texture.set;
+        writes[1].dstBinding = 1;
+        writes[1].descriptorCount = 1;
+        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        writes[1].pBufferInfo = &weightsInfo;
+        vkUpdateDescriptorSets(device, 2, writes, 0, nullptr);
+    } catch (const PlatformError& error) {
+        DestroyTexture(texture);
+        throw TextureError(image, error.what());
+    }
+    textures_.push_back(texture);
+    return static_cast<int>(textures_.size()) - 1;
+}
+
+bool VulkanDriver::RebuildSwapchain() {
+    rebuildAfterPresent_ = false;
+    return swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
+}
+
+bool VulkanDriver::BeginFrame(VulkanPassStart start) {
+    // While the window has no area there is nothing to draw into; each new frame looks again.
+    if (!swapchain_.Ready() && !RebuildSwapchain()) return false;
+    VulkanFrame& frame = Frame();
+    const VkDevice device = device_.Device();
+    CheckVulkan(Filtered(VulkanCall::WaitForFences, vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                "vkWaitForFences");
+    frame.ring->StartFrame();
+    for (int attempt = 0;; ++attempt) {
+        const VkResult result =
+            Filtered(VulkanCall::AcquireNextImage, vkAcquireNextImageKHR(device, swapchain_.Handle(), kFrameTimeoutNs,
+                                                                         frame.acquired, VK_NULL_HANDLE, &imageIndex_));
+        if (result == VK_SUCCESS) break;
+        if (result == VK_SUBOPTIMAL_KHR) {
+            rebuildAfterPresent_ = true;  // this image is still good to draw into and present
+            break;
+        }
+        if (result != VK_ERROR_OUT_OF_DATE_KHR || attempt > 0) throw VulkanCallError("vkAcquireNextImageKHR", result);
+        if (!RebuildSwapchain()) return false;
+    }
+    CheckVulkan(vkResetFences(device, 1, &frame.done), "vkResetFences");
+    commands_ = frame.commands;
+    ring_ = frame.ring.get();
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    CheckVulkan(vkBeginCommandBuffer(commands_, &begin), "vkBeginCommandBuffer");
+    acquireWaitPending_ = true;
+    frameOpen_ = true;
+    BeginPass(start);
+    return true;
+}
+
+void VulkanDriver::BeginPass(VulkanPassStart start) {
+    const VkExtent2D extent = swapchain_.Extent();
+    VkClearValue black{};
+    black.color.float32[3] = 1.0f;
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = pipelines_.RenderPass(start);
+    pass.framebuffer = swapchain_.Framebuffer(imageIndex_);
+    pass.renderArea = {{0, 0}, extent};
+    pass.clearValueCount = start == VulkanPassStart::Clear ? 1 : 0;
+    pass.pClearValues = &black;
+    vkCmdBeginRenderPass(commands_, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    BindFrameState();
+}
+
+// A new command buffer holds no state: everything the draws rely on is set here.
+void VulkanDriver::BindFrameState() {
+    const VkExtent2D extent = swapchain_.Extent();
+    const VkViewport viewport{0, 0, static_cast<float>(extent.width), static_cast<float>(extent.height), 0, 1};
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(commands_, 0, 1, &viewport);
+    vkCmdSetScissor(commands_, 0, 1, &scissor);
+    const VulkanScreen screen{2.0f / static_cast<float>(extent.width), 2.0f / static_cast<float>(extent.height)};
+    vkCmdPushConstants(commands_, pipelines_.Layout(), VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof screen, &screen);
+    vkCmdBindIndexBuffer(commands_, quadIndices_.Handle(), 0, VK_INDEX_TYPE_UINT16);
+    const VkBuffer vertices = ring_->Buffer();
+    const VkDeviceSize offset = 0;
+    vkCmdBindVertexBuffers(commands_, 0, 1, &vertices, &offset);
+    InvalidateCache();
+}
+
+void VulkanDriver::Clear() {
+    // A new frame starts on the pipeline of its first mode.
+    frameBlend_ = kVulkanInvalid;
+    onDualSource_ = false;
+    if (!frameOpen_) {
+        BeginFrame(VulkanPassStart::Clear);
+        return;
+    }
+    VkClearAttachment attachment{};
+    attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+    attachment.colorAttachment = 0;
+    attachment.clearValue.color.float32[3] = 1.0f;
+    const VkClearRect rect{{{0, 0}, swapchain_.Extent()}, 0, 1};
+    vkCmdClearAttachments(commands_, 1, &attachment, 1, &rect);
+}
+
+// The per-quad path: state filter, four vertices into the ring, one draw.
+void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
+    if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh)) return;
+    if (texture != boundTexture_) {
+        vkCmdBindDescriptorSets(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_.Layout(), 0, 1,
+                                &textures_[static_cast<std::size_t>(texture)].set, 0, nullptr);
+        boundTexture_ = texture;
+    }
+    if (!onDualSource_ && dualSource_) {
+        if (frameBlend_ == kVulkanInvalid) frameBlend_ = blend;
+        onDualSource_ = blend != frameBlend_;
+    }
+    const VkPipeline pipeline = onDualSource_ ? pipelines_.DualSourcePipeline() : pipelines_.ModePipeline(blend);
+    if (pipeline != boundPipeline_) {
+        vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        boundPipeline_ = pipeline;
+    }
+    const std::uint8_t mode = onDualSource_ ? DualSourceModeCode(blend) : 255;
+    std::int32_t firstVertex = 0;
+    VulkanVertex* vertices = ring_->NextQuad(commands_, firstVertex);
+    for (const QuadVertex& corner : quad.corner) {
+        *vertices++ = VulkanVertex{corner.x, corner.y, corner.u, corner.v, colour.r, colour.g, colour.b, mode};
+    }
+    vkCmdDrawIndexed(commands_, 6, 1, 0, firstVertex, 0);
+}
+
+void VulkanDriver::Submit(VkSemaphore signal) {
+    CheckVulkan(vkEndCommandBuffer(commands_), "vkEndCommandBuffer");
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    VulkanFrame& frame = Frame();
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.waitSemaphoreCount = acquireWaitPending_ ? 1 : 0;
+    submit.pWaitSemaphores = &frame.acquired;
+    submit.pWaitDstStageMask = &waitStage;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands_;
+    submit.signalSemaphoreCount = signal != VK_NULL_HANDLE ? 1 : 0;
+    submit.pSignalSemaphores = &signal;
+    acquireWaitPending_ = false;
+    CheckVulkan(Filtered(VulkanCall::QueueSubmit, vkQueueSubmit(device_.Queue(), 1, &submit, frame.done)),
+                "vkQueueSubmit");
+}
+
+void VulkanDriver::Present() {
+    if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh)) return;
+    vkCmdEndRenderPass(commands_);
+    const VkSemaphore finished = swapchain_.RenderFinished(imageIndex_);
+    frameOpen_ = false;
+    Submit(finished);
+    ++frameIndex_;
+
+    VkPresentInfoKHR present{};
+    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &finished;
+    present.swapchainCount = 1;
+    const VkSwapchainKHR swapchain = swapchain_.Handle();
+    present.pSwapchains = &swapchain;
+    present.pImageIndices = &imageIndex_;
+    const VkResult result = Filtered(VulkanCall::QueuePresent, vkQueuePresentKHR(device_.Queue(), &present));
+    if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR || rebuildAfterPresent_) {
+        RebuildSwapchain();
+        return;
+    }
+    CheckVulkan(result, "vkQueuePresentKHR");
+}
+
+RgbaImage VulkanDriver::ReadBackBuffer() {
+    if (!swapchain_.CanReadBack() && swapchain_.Ready())
+        throw PlatformError("cannot read the back buffer: the swap chain's images cannot be copied");
+    if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh))
+        throw PlatformError("cannot read the back buffer: the window has no area");
+    const VkExtent2D extent = swapchain_.Extent();
+    const VkDeviceSize bytes = VkDeviceSize{extent.width} * extent.height * 4;
+    if (readBack_.Size() < bytes) readBack_ = VulkanBuffer(device_, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+
+    vkCmdEndRenderPass(commands_);
+    VkImageMemoryBarrier toTransfer{};
+    toTransfer.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    toTransfer.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    toTransfer.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    toTransfer.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    toTransfer.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    toTransfer.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toTransfer.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toTransfer.image = swapchain_.Image(imageIndex_);
+    toTransfer.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
+                         nullptr, 0, nullptr, 1, &toTransfer);
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageExtent = {extent.width, extent.height, 1};
+    vkCmdCopyImageToBuffer(commands_, swapchain_.Image(imageIndex_), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                           readBack_.Handle(), 1, &copy);
+    VkBufferMemoryBarrier toHost{};
+    toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+    toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    toHost.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toHost.buffer = readBack_.Handle();
+    toHost.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
+                         &toHost, 0, nullptr);
+    Submit(VK_NULL_HANDLE);
+    VulkanFrame& frame = Frame();
+    CheckVulkan(Filtered(VulkanCall::WaitForFences,
+                         vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                "vkWaitForFences");
+    CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
+
+    RgbaImage image;
+    image.width = static_cast<int>(extent.width);
+    image.height = static_cast<int>(extent.height);
+    image.pixels.resize(static_cast<std::size_t>(bytes));
+    const auto* source = static_cast<const std::uint8_t*>(readBack_.Mapped());
+    const bool bgra = swapchain_.Format() == VK_FORMAT_B8G8R8A8_UNORM;
+    for (std::size_t at = 0; at < image.pixels.size(); at += 4) {
+        image.pixels[at + 0] = source[at + (bgra ? 2 : 0)];
+        image.pixels[at + 1] = source[at + 1];
+        image.pixels[at + 2] = source[at + (bgra ? 0 : 2)];
+        image.pixels[at + 3] = 255;  // the window is opaque whatever the blends left in alpha
+    }
+
+    // The frame goes on where it was, in a fresh command buffer.
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    CheckVulkan(vkBeginCommandBuffer(commands_, &begin), "vkBeginCommandBuffer");
+    BeginPass(VulkanPassStart::Keep);
+    return image;
+}
+
+RendererInfo VulkanDriver::Describe() const {
+    const VulkanDeviceChoice& choice = device_.Choice();
+    RendererInfo info;
+    info.api = GraphicsDriverName(GraphicsDriver::Vulkan);
+    info.vendor = VulkanVendorName(choice.properties.vendorID);
+    info.renderer = choice.properties.deviceName;
+    info.version = VulkanVersionText(choice.properties.apiVersion);
+    info.driver = choice.driverName.empty() ? "driver version " + std::to_string(choice.properties.driverVersion)
+                                            : choice.driverName + ", " + choice.driverInfo;
+    info.vendorId = choice.properties.vendorID;
+    info.deviceId = choice.properties.deviceID;
+    info.deviceType = VulkanDeviceTypeName(choice.properties.deviceType);
+    info.presentation = VulkanPresentModeText(swapchain_.PresentMode());
+    return info;
+}
+
+VulkanDriverAccess VulkanDriver::Access(int texture) {
+    if (!frameOpen_) BeginFrame(VulkanPassStart::Fresh);
+    return VulkanDriverAccess{&device_, &pipelines_, frameOpen_ ? commands_ : VK_NULL_HANDLE,
+                              textures_.at(static_cast<std::size_t>(texture)).set, swapchain_.Extent()};
+}
+
+template <typename Driver>
+auto& AsVulkanDriver(Driver& driver) {
+    auto* vulkan =
+        dynamic_cast<std::conditional_t<std::is_const_v<Driver>, const VulkanDriver, VulkanDriver>*>(&driver);
+    if (vulkan == nullptr) throw PlatformError("not a Vulkan driver");
+    return *vulkan;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int height, VulkanDriverOptions options) {
+    return std::make_unique<VulkanDriver>(window, width, height, std::move(options));
+}
+
+VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) { return AsVulkanDriver(driver).BlendPath(); }
+
+VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) { return AsVulkanDriver(driver).Access(texture); }
+
+void ResetVulkanDriverState(RenderDriver& driver) { AsVulkanDriver(driver).ResetState(); }

@@ -1,0 +1,71 @@
+// Everything the Vulkan driver draws with that is built once, at start: the render passes, the
+// layouts, the sampler, the blend weight table and the pipelines (one per blend mode, and one for
+// every mode at once where the device blends two sources). Nothing here is built during a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/vulkan/vulkan_buffer.h"
+#include "platform/vulkan/vulkan_device.h"
+
+// One corner of a quad as the pipelines read it.
+struct VulkanVertex {
+    float x, y;  // screen pixels
+    float u, v;
+    std::uint8_t r, g, b;
+    std::uint8_t mode;  // the dual-source pipeline's mode code; 255 elsewhere
+};
+static_assert(sizeof(VulkanVertex) == 20, "the vertex layout the pipelines declare");
+
+// How a frame's render pass finds the image.
+enum class VulkanPassStart {
+    Clear,  // cleared to opaque black (a frame that starts with Clear)
+    Fresh,  // contents undefined (a frame that starts with a draw, as after a present elsewhere)
+    Keep,   // as a read-back left it, in the transfer layout
+};
+
+class VulkanPipelines {
+public:
+    // Throws PlatformError naming the failed call.
+    VulkanPipelines(const VulkanDevice& device, VkFormat format);
+    ~VulkanPipelines();
+    VulkanPipelines(const VulkanPipelines&) = delete;
+    VulkanPipelines& operator=(const VulkanPipelines&) = delete;
+
+    // The passes differ only in how they start; all end with the image ready to present.
+    VkRenderPass RenderPass(VulkanPassStart start) const { return passes_[static_cast<int>(start)]; }
+    VkDescriptorSetLayout SetLayout() const { return setLayout_; }
+    VkPipelineLayout Layout() const { return layout_; }
+    VkSampler Sampler() const { return sampler_; }
+    // The weight table (binding 1 of every texture's descriptor set).
+    VkBuffer Weights() const { return weights_.Handle(); }
+    VkDeviceSize WeightsSize() const { return weights_.Size(); }
+
+    // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's.
+    VkPipeline ModePipeline(int blend) const;
+    // Every mode, chosen by each vertex's mode code; VK_NULL_HANDLE where the device cannot blend
+    // two sources.
+    VkPipeline DualSourcePipeline() const { return dualSource_; }
+
+private:
+    void Release();
+    void CreatePasses(VkFormat format);
+    void CreateLayouts();
+    void CreatePipelines(bool dualSource);
+
+    VkDevice device_ = VK_NULL_HANDLE;
+    std::array<VkRenderPass, 3> passes_{};
+    VkDescriptorSetLayout setLayout_ = VK_NULL_HANDLE;
+    VkPipelineLayout layout_ = VK_NULL_HANDLE;
+    VkSampler sampler_ = VK_NULL_HANDLE;
+    VulkanBuffer weights_;
+    // Indexed by blend mode number; row 0 is unused (ModePipeline sends other modes to BLEND_SOLID).
+    std::array<VkPipeline, 6> modes_{};
+    VkPipeline dualSource_ = VK_NULL_HANDLE;
+};
+
+// The push constant every pipeline reads: the drawing area's size as a scale to clip space.
+struct VulkanScreen {
+    float pixelsToClipX, pixelsToClipY;
+};

@@ -1,0 +1,37 @@
+// Growing the vertex ring in the middle of a frame.
+#include "platform/vulkan/vulkan_vertex_ring.h"
+
+#include <limits>
+#include <utility>
+
+#include "platform/platform_error.h"
+
+namespace {
+
+VulkanBuffer VertexBuffer(const VulkanDevice& device, std::uint32_t quads) {
+    return VulkanBuffer(device, VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(VulkanVertex),
+                        VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+}
+
+}  // namespace
+
+VulkanVertexRing::VulkanVertexRing(const VulkanDevice& device, std::uint32_t quads)
+    : device_(device), current_(VertexBuffer(device, quads)), capacity_(quads) {
+    vertices_ = static_cast<VulkanVertex*>(current_.Mapped());
+}
+
+void VulkanVertexRing::Grow(VkCommandBuffer commands) {
+    // Vertex indices are signed 32-bit in a draw.
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::int32_t>::max() / kVerticesPerQuad;
+    if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a Vulkan draw can address");
+    const std::uint32_t quads = capacity_ > kLargest / 2 ? kLargest : capacity_ * 2;
+    VulkanBuffer larger = VertexBuffer(device_, quads);
+    retired_.push_back(std::move(current_));
+    current_ = std::move(larger);
+    vertices_ = static_cast<VulkanVertex*>(current_.Mapped());
+    capacity_ = quads;
+    used_ = 0;
+    const VkBuffer buffer = current_.Handle();
+    const VkDeviceSize offset = 0;
+    vkCmdBindVertexBuffers(commands, 0, 1, &buffer, &offset);
+}

@@ -1,0 +1,37 @@
+// What Windows gives the Vulkan back end: the loader library (vulkan-1.dll) and a surface on the
+// program's Win32 window (VK_KHR_win32_surface).
+#include "platform/vulkan/vulkan_api.h"
+#include "platform/window/win32_window.h"
+
+#include <vulkan/vulkan_win32.h>
+
+PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
+    // Kept loaded for the life of the process, as volk's own loader keeps it.
+    HMODULE library = LoadLibraryW(L"vulkan-1.dll");
+    if (library == nullptr) {
+        whyNot = "cannot load vulkan-1.dll (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    // Through a plain function pointer type, as GetProcAddress returns one of its own.
+    auto* proc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "vkGetInstanceProcAddr")));
+    if (proc == nullptr) whyNot = "vulkan-1.dll has no vkGetInstanceProcAddr";
+    return proc;
+}
+
+const char* VulkanSurfaceExtension() { return VK_KHR_WIN32_SURFACE_EXTENSION_NAME; }
+
+VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
+    auto* win32 = dynamic_cast<Win32Window*>(&window);
+    if (win32 == nullptr) throw PlatformError("cannot put a Vulkan surface on a window that is not a Win32 window");
+    VkWin32SurfaceCreateInfoKHR info{};
+    info.sType = VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR;
+    info.hinstance = GetModuleHandleW(nullptr);
+    info.hwnd = win32->Hwnd();
+    const auto create =
+        reinterpret_cast<PFN_vkCreateWin32SurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateWin32SurfaceKHR"));
+    if (create == nullptr) throw PlatformError("the Vulkan instance has no vkCreateWin32SurfaceKHR");
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateWin32SurfaceKHR");
+    return surface;
+}
