@@ -21,6 +21,11 @@ inline void CheckVulkan(VkResult result, const char* call) {
     if (result < 0) throw VulkanCallError(call, result);
 }
 
+// For waits, whose other non-negative answers (VK_TIMEOUT) are failures too.
+inline void CheckVulkanDone(VkResult result, const char* call) {
+    if (result != VK_SUCCESS) throw VulkanCallError(call, result);
+}
+
 // Loads the system's Vulkan loader and the global entry points, once per process. Throws
 // PlatformError saying which library is missing or broken.
 void LoadVulkan();

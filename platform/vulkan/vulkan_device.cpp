@@ -50,7 +50,8 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanMessage(VkDebugUtilsMessageSeverityFlagBits
                                              const VkDebugUtilsMessengerCallbackDataEXT* data, void* user) {
     const auto& sink = *static_cast<const VulkanMessageSink*>(user);
     const char* level = (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0 ? "error" : "warning";
-    sink(std::string(level) + ": " + (data != nullptr && data->pMessage != nullptr ? data->pMessage : "(no text)"));
+    const char* id = data != nullptr && data->pMessageIdName != nullptr ? data->pMessageIdName : "no id";
+    sink(std::string(level) + " [" + id + "]: " + (data != nullptr && data->pMessage != nullptr ? data->pMessage : "(no text)"));
     return VK_FALSE;  // the call goes on as the application made it
 }
 
@@ -113,6 +114,25 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
         choice.driverInfo = driver.driverInfo;
     }
     return {};
+}
+
+// Whether a bare instance sees any device at all (for the message when something else is missing).
+bool AnyVulkanDevice() {
+    VkApplicationInfo application{};
+    application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+    application.apiVersion = kVulkanApiVersion;
+    VkInstanceCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pApplicationInfo = &application;
+    VkInstance instance = VK_NULL_HANDLE;
+    if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) return false;
+    const auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
+        vkGetInstanceProcAddr(instance, "vkEnumeratePhysicalDevices"));
+    const auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(vkGetInstanceProcAddr(instance, "vkDestroyInstance"));
+    std::uint32_t count = 0;
+    const bool any = enumerate != nullptr && enumerate(instance, &count, nullptr) >= 0 && count > 0;
+    if (destroy != nullptr) destroy(instance, nullptr);
+    return any;
 }
 
 }  // namespace
@@ -184,8 +204,12 @@ void VulkanDevice::CreateInstance() {
         "vkEnumerateInstanceExtensionProperties",
         [](std::uint32_t* n, VkExtensionProperties* p) { return vkEnumerateInstanceExtensionProperties(nullptr, n, p); });
     std::vector<const char*> extensions = {VK_KHR_SURFACE_EXTENSION_NAME, VulkanSurfaceExtension()};
-    for (const char* name : extensions)
-        if (!HasExtension(available, name)) throw PlatformError(std::string("no Vulkan window surfaces: the instance has no ") + name);
+    for (const char* name : extensions) {
+        if (HasExtension(available, name)) continue;
+        // The loader lists the surface extensions its drivers offer: none at all usually means no driver.
+        if (!AnyVulkanDevice()) throw PlatformError("no Vulkan device: the Vulkan loader finds no driver");
+        throw PlatformError(std::string("no Vulkan window surfaces: the instance has no ") + name);
+    }
     if (sink_) {
         if (!HasExtension(available, VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
             throw PlatformError("cannot watch Vulkan's validation messages: no VK_EXT_debug_utils");

@@ -9,7 +9,7 @@
 #include "platform/window/window.h"
 
 // Receives each warning or error message of the validation layer (or of the loader) while the
-// instance lives; for tests, which fail on any.
+// instance lives, as "<warning|error> [<message id>]: <text>"; for tests, which fail on them.
 using VulkanMessageSink = std::function<void(const std::string& message)>;
 
 // What a device offers that the driver chooses by.

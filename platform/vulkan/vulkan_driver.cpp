@@ -26,9 +26,9 @@
 
 namespace {
 
-// Frames recorded ahead of the device: a frame's measured interval then holds the work of the frame
-// before it, as the other drivers' presents do.
-constexpr int kFramesInFlight = 2;
+// Frames recorded ahead of the device (kVulkanFramesInFlight, 2): a frame's measured interval then
+// holds the work of the frame before it, as the other drivers' presents do.
+constexpr int kFramesInFlight = kVulkanFramesInFlight;
 
 // Quads a frame's ring holds before it first grows (about 5,000 sprites at 80 bytes each).
 constexpr std::uint32_t kInitialRingQuads = 4096;
@@ -99,6 +99,7 @@ public:
                    : VulkanBlendPath::ModePipelines;
     }
     VulkanDriverAccess Access(int texture);
+    const VulkanDevice& Device() const { return device_; }
     // After a tool's own commands in the frame: everything the draws rely on is bound again.
     void ResetState() {
         if (frameOpen_) BindFrameState();
@@ -118,6 +119,7 @@ private:
     }
     void Submit(VkSemaphore signal);
     bool RebuildSwapchain();
+    void ReplaceSemaphore(VkSemaphore& semaphore);
     void DestroyTexture(VulkanTexture& texture);
     VkDescriptorSet AllocateTextureSet();
 
@@ -334,7 +336,7 @@ int VulkanDriver::CreateTexture(const RgbaImage& image) {
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &upload;
         CheckVulkan(vkQueueSubmit(device_.Queue(), 1, &submit, cleanup.fence), "vkQueueSubmit");
-        CheckVulkan(vkWaitForFences(device, 1, &cleanup.fence, VK_TRUE, kFrameTimeoutNs), "vkWaitForFences");
+        CheckVulkanDone(vkWaitForFences(device, 1, &cleanup.fence, VK_TRUE, kFrameTimeoutNs), "vkWaitForFences");
 
         VkImageViewCreateInfo view{};
         view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
@@ -368,6 +370,15 @@ int VulkanDriver::CreateTexture(const RgbaImage& image) {
     return static_cast<int>(textures_.size()) - 1;
 }
 
+void VulkanDriver::ReplaceSemaphore(VkSemaphore& semaphore) {
+    VkSemaphoreCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+    VkSemaphore fresh = VK_NULL_HANDLE;
+    CheckVulkan(vkCreateSemaphore(device_.Device(), &info, nullptr, &fresh), "vkCreateSemaphore");
+    vkDestroySemaphore(device_.Device(), semaphore, nullptr);
+    semaphore = fresh;
+}
+
 bool VulkanDriver::RebuildSwapchain() {
     rebuildAfterPresent_ = false;
     return swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
@@ -378,8 +389,9 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
     if (!swapchain_.Ready() && !RebuildSwapchain()) return false;
     VulkanFrame& frame = Frame();
     const VkDevice device = device_.Device();
-    CheckVulkan(Filtered(VulkanCall::WaitForFences, vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
-                "vkWaitForFences");
+    CheckVulkanDone(
+        Filtered(VulkanCall::WaitForFences, vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+        "vkWaitForFences");
     frame.ring->StartFrame();
     for (int attempt = 0;; ++attempt) {
         const VkResult result =
@@ -392,6 +404,9 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
         }
         if (result != VK_ERROR_OUT_OF_DATE_KHR || attempt > 0) throw VulkanCallError("vkAcquireNextImageKHR", result);
         if (!RebuildSwapchain()) return false;
+        // Whatever the failed acquire left in the semaphore, the next one starts from a new one (the
+        // device is idle after the rebuild).
+        ReplaceSemaphore(frame.acquired);
     }
     CheckVulkan(vkResetFences(device, 1, &frame.done), "vkResetFences");
     commands_ = frame.commands;
@@ -560,9 +575,9 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
                          &toHost, 0, nullptr);
     Submit(VK_NULL_HANDLE);
     VulkanFrame& frame = Frame();
-    CheckVulkan(Filtered(VulkanCall::WaitForFences,
-                         vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
-                "vkWaitForFences");
+    CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
+                             vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                    "vkWaitForFences");
     CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
 
     RgbaImage image;
@@ -605,8 +620,12 @@ RendererInfo VulkanDriver::Describe() const {
 
 VulkanDriverAccess VulkanDriver::Access(int texture) {
     if (!frameOpen_) BeginFrame(VulkanPassStart::Fresh);
-    return VulkanDriverAccess{&device_, &pipelines_, frameOpen_ ? commands_ : VK_NULL_HANDLE,
-                              textures_.at(static_cast<std::size_t>(texture)).set, swapchain_.Extent()};
+    return VulkanDriverAccess{&device_,
+                              &pipelines_,
+                              frameOpen_ ? commands_ : VK_NULL_HANDLE,
+                              textures_.at(static_cast<std::size_t>(texture)).set,
+                              swapchain_.Extent(),
+                              static_cast<int>(frameIndex_ % kFramesInFlight)};
 }
 
 template <typename Driver>
@@ -626,5 +645,7 @@ std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int 
 VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) { return AsVulkanDriver(driver).BlendPath(); }
 
 VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) { return AsVulkanDriver(driver).Access(texture); }
+
+const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) { return AsVulkanDriver(driver).Device(); }
 
 void ResetVulkanDriverState(RenderDriver& driver) { AsVulkanDriver(driver).ResetState(); }

@@ -54,6 +54,11 @@ struct VulkanDriverAccess {
     VkCommandBuffer commands;
     VkDescriptorSet textureSet;  // the descriptor set of the texture asked for
     VkExtent2D extent;
+    // Which of the frames in flight this one is (0 .. kVulkanFramesInFlight - 1): memory the frame reads
+    // is free again when a later frame of the same slot is opened.
+    int frameSlot;
 };
+inline constexpr int kVulkanFramesInFlight = 2;
 VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture);
+const VulkanDevice& VulkanDriverDevice(RenderDriver& driver);
 void ResetVulkanDriverState(RenderDriver& driver);

@@ -22,3 +22,6 @@ DriverUnderTest& SharedDriverUnderTest();
 // Closes the shared driver and window and opens them afresh, for the checks that need a new driver.
 // Textures created before are gone: a test suite that keeps texture indices must not outlive it.
 DriverUnderTest& ReopenSharedDriverUnderTest();
+//
+// A test environment closes the shared driver and window after the last test, while the program's
+// tests still run, so that whatever a driver reports on closing still fails the run.

@@ -1,0 +1,225 @@
+// The Vulkan driver beyond the shared pixel scenes: the validation layer is really watching, the
+// driver describes its device, the vertex ring grows in the middle of a frame without losing a quad,
+// a frame goes on after a read-back, and the frame loop's failures are rebuilt from or named.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <algorithm>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_driver.h"
+#include "platform/window/window.h"
+#include "tests/support/version_text.h"
+#include "tests/vulkan/vulkan_validation.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct Opened {
+    std::unique_ptr<Window> window;  // first: destroyed after the driver that draws into it
+    std::unique_ptr<RenderDriver> driver;
+};
+
+Opened Open(VulkanDriverOptions options = ValidatedVulkanOptions()) {
+    Opened opened;
+    opened.window = OpenDesktopWindow("spritebench Vulkan driver tests", kWidth, kHeight);
+    opened.driver = CreateVulkanDriver(*opened.window, kWidth, kHeight, std::move(options));
+    return opened;
+}
+
+RgbaImage WhiteTexel() {
+    RgbaImage image;
+    image.width = 1;
+    image.height = 1;
+    image.pixels = {255, 255, 255, 255};
+    return image;
+}
+
+// The quad covering the one pixel whose top-left corner is (x, y).
+ScreenQuad PixelQuad(int x, int y) {
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    return ScreenQuad{{{fx, fy, 0, 0}, {fx + 1, fy, 1, 0}, {fx + 1, fy + 1, 1, 1}, {fx, fy + 1, 0, 1}}};
+}
+
+Rgb8 PixelAt(const RgbaImage& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return Rgb8{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+// A colour of its own for each of many quads.
+Rgb8 ColourOf(int i) {
+    return Rgb8{static_cast<std::uint8_t>(1 + i % 251), static_cast<std::uint8_t>(1 + i / 251 % 251),
+                static_cast<std::uint8_t>(7 + i % 13)};
+}
+
+TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
+    // The suite's proof that the layer is on: without it, a test that hears nothing proves nothing.
+    std::vector<std::string> messages;
+    VulkanDriverOptions options;
+    options.validationMessages = [&](const std::string& message) { messages.push_back(message); };
+    Opened opened = Open(options);
+    const VulkanDriverAccess access = VulkanDriverFrame(*opened.driver, opened.driver->CreateTexture(WhiteTexel()));
+    // A sampler asking for anisotropic filtering that the device was not made with breaks a
+    // valid-usage rule; the layer refuses it before it reaches the driver. (The device, a real object,
+    // is what the message names: Wine passes on only messages whose objects it knows.)
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.anisotropyEnable = VK_TRUE;
+    info.maxAnisotropy = 2.0f;
+    VkSampler sampler = VK_NULL_HANDLE;
+    if (vkCreateSampler(access.device->Device(), &info, nullptr, &sampler) == VK_SUCCESS)
+        vkDestroySampler(access.device->Device(), sampler, nullptr);
+    bool reported = false;
+    for (const std::string& message : messages)
+        reported = reported || message.find("anisotropyEnable") != std::string::npos;
+    EXPECT_TRUE(reported) << "the validation layer is not watching (VK_INSTANCE_LAYERS); heard " << messages.size()
+                          << " messages";
+}
+
+TEST(VulkanDriver, DescribesItsDeviceWithoutNamingAnotherApi) {
+    Opened opened = Open();
+    const RendererInfo info = opened.driver->Describe();
+    EXPECT_EQ(info.api, "Vulkan");
+    EXPECT_FALSE(info.renderer.empty());
+    EXPECT_TRUE(LooksLikeVersion(info.version, 3, true)) << info.version;
+    EXPECT_FALSE(info.driver.empty());
+    const std::vector<std::string> types = {"discrete GPU", "integrated GPU", "virtual GPU", "CPU", "other"};
+    EXPECT_NE(std::find(types.begin(), types.end(), info.deviceType), types.end()) << info.deviceType;
+    EXPECT_NE(info.presentation.find("immediate"), std::string::npos) << "lavapipe offers IMMEDIATE: " << info.presentation;
+    EXPECT_NE(info.vendorId, 0u);
+}
+
+TEST(VulkanDriver, TakesTheDualSourcePathWhereTheDeviceBlendsTwoSources) {
+    Opened dual = Open();
+    EXPECT_EQ(VulkanDriverBlendPath(*dual.driver), VulkanBlendPath::DualSource);
+    dual = Opened();
+    VulkanDriverOptions options = ValidatedVulkanOptions();
+    options.forceModePipelines = true;
+    Opened modes = Open(options);
+    EXPECT_EQ(VulkanDriverBlendPath(*modes.driver), VulkanBlendPath::ModePipelines);
+}
+
+TEST(VulkanDriver, TheRingGrowsInTheMiddleOfAFrameWithoutLosingAQuad) {
+    Opened opened = Open();
+    RenderDriver& driver = *opened.driver;
+    const int texture = driver.CreateTexture(WhiteTexel());
+    // Over twice what a frame's ring holds at first, one pixel each: two growths inside the frame,
+    // then frames that start on the grown ring.
+    constexpr int kQuads = 10000;
+    for (int frame = 0; frame < 3; ++frame) {
+        driver.Clear();
+        for (int i = 0; i < kQuads; ++i) driver.DrawQuad(texture, PixelQuad(i % kWidth, i / kWidth), ColourOf(i), BLEND_MASK);
+        const RgbaImage image = driver.ReadBackBuffer();
+        int wrong = 0;
+        for (int i = 0; i < kQuads; ++i) wrong += PixelAt(image, i % kWidth, i / kWidth) == ColourOf(i) ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+        EXPECT_EQ(PixelAt(image, kQuads % kWidth, kQuads / kWidth), (Rgb8{0, 0, 0}));
+        driver.Present();
+    }
+}
+
+TEST(VulkanDriver, AFrameGoesOnAfterAReadBack) {
+    Opened opened = Open();
+    RenderDriver& driver = *opened.driver;
+    const int texture = driver.CreateTexture(WhiteTexel());
+    driver.Clear();
+    driver.DrawQuad(texture, PixelQuad(10, 10), Rgb8{200, 0, 0}, BLEND_SOLID);
+    const RgbaImage first = driver.ReadBackBuffer();
+    EXPECT_EQ(PixelAt(first, 10, 10), (Rgb8{200, 0, 0}));
+    EXPECT_EQ(PixelAt(first, 20, 20), (Rgb8{0, 0, 0}));
+    // Added on what the read-back left, in a mode whose result depends on it.
+    driver.DrawQuad(texture, PixelQuad(10, 10), Rgb8{0, 50, 0}, BLEND_ADD);
+    driver.DrawQuad(texture, PixelQuad(20, 20), Rgb8{0, 0, 90}, BLEND_SOLID);
+    const RgbaImage second = driver.ReadBackBuffer();
+    EXPECT_EQ(PixelAt(second, 10, 10), (Rgb8{200, 50, 0}));
+    EXPECT_EQ(PixelAt(second, 20, 20), (Rgb8{0, 0, 90}));
+    driver.Present();
+    // The next frame starts from a clear screen again.
+    driver.Clear();
+    EXPECT_EQ(PixelAt(driver.ReadBackBuffer(), 10, 10), (Rgb8{0, 0, 0}));
+    driver.Present();
+}
+
+// One failing result of one call, at its n-th answer; the device's own answers otherwise.
+VulkanDriverOptions FailingAt(VulkanCall failing, int nth, VkResult result, int* answers) {
+    VulkanDriverOptions options = ValidatedVulkanOptions();
+    options.resultFilter = [=](VulkanCall call, VkResult real) {
+        if (call != failing) return real;
+        return ++*answers == nth ? result : real;
+    };
+    return options;
+}
+
+// Draws a red pixel in a frame and says whether the next frame's read-back shows it drawn again.
+bool DrawsAfterwards(RenderDriver& driver, int texture) {
+    driver.Clear();
+    driver.DrawQuad(texture, PixelQuad(5, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
+    const bool drawn = PixelAt(driver.ReadBackBuffer(), 5, 5) == Rgb8{255, 0, 0};
+    driver.Present();
+    return drawn;
+}
+
+TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGoesOn) {
+    struct Case {
+        VulkanCall call;
+        VkResult result;
+    };
+    const Case cases[] = {
+        {VulkanCall::QueuePresent, VK_ERROR_OUT_OF_DATE_KHR},
+        {VulkanCall::QueuePresent, VK_SUBOPTIMAL_KHR},
+        {VulkanCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR},
+        {VulkanCall::AcquireNextImage, VK_SUBOPTIMAL_KHR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
+        SCOPED_TRACE(VkResultName(c.result));
+        int answers = 0;
+        Opened opened = Open(FailingAt(c.call, 2, c.result, &answers));
+        const int texture = opened.driver->CreateTexture(WhiteTexel());
+        for (int frame = 0; frame < 4; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+        EXPECT_GE(answers, 2);
+    }
+}
+
+TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {
+    struct Case {
+        VulkanCall call;
+        VkResult result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {VulkanCall::QueueSubmit, VK_ERROR_DEVICE_LOST, "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST"},
+        {VulkanCall::QueuePresent, VK_ERROR_DEVICE_LOST, "vkQueuePresentKHR failed: VK_ERROR_DEVICE_LOST"},
+        {VulkanCall::QueuePresent, VK_ERROR_SURFACE_LOST_KHR, "vkQueuePresentKHR failed: VK_ERROR_SURFACE_LOST_KHR"},
+        {VulkanCall::AcquireNextImage, VK_ERROR_DEVICE_LOST, "vkAcquireNextImageKHR failed: VK_ERROR_DEVICE_LOST"},
+        {VulkanCall::AcquireNextImage, VK_TIMEOUT, "vkAcquireNextImageKHR failed: VK_TIMEOUT"},
+        {VulkanCall::WaitForFences, VK_TIMEOUT, "vkWaitForFences failed: VK_TIMEOUT"},
+        {VulkanCall::WaitForFences, VK_ERROR_DEVICE_LOST, "vkWaitForFences failed: VK_ERROR_DEVICE_LOST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        int answers = 0;
+        Opened opened = Open(FailingAt(c.call, 3, c.result, &answers));
+        const int texture = opened.driver->CreateTexture(WhiteTexel());
+        std::string caught;
+        try {
+            for (int frame = 0; frame < 5; ++frame) {
+                opened.driver->Clear();
+                opened.driver->DrawQuad(texture, PixelQuad(1, 1), Rgb8{1, 2, 3}, BLEND_MASK);
+                opened.driver->Present();
+            }
+        } catch (const PlatformError& error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught, c.message);
+    }
+}
+
+}  // namespace
