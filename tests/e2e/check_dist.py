@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a Windows package: the program, the results companion, the sprite and the README in one folder,
 and programs that import nothing but Windows system DLLs; the deliverable imports of the graphics APIs
-only its own.
+only its own (Vulkan is loaded when the program starts, so no program imports vulkan-1.dll).
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
@@ -13,9 +13,10 @@ import zipfile
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
 
-# Each deliverable carries one back end; importing the other's API would mean it links both. (The
-# companion carries both: it names either renderer.)
-FOREIGN_GRAPHICS_API = {"spritebench-gl": "d3d9.dll", "spritebench-d3d9": "opengl32.dll"}
+# Each deliverable carries one back end; importing another's API would mean it links more than one. (The
+# companion carries all of them: it names any renderer.)
+FOREIGN_GRAPHICS_API = {"spritebench-gl": {"d3d9.dll"}, "spritebench-d3d9": {"opengl32.dll"},
+                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"}}
 
 
 def main():
@@ -37,8 +38,9 @@ def main():
                 if foreign:
                     print(f"FAIL: {name} needs DLLs that Windows does not ship: {sorted(foreign)}", file=sys.stderr)
                     return 1
-                if name == f"{program}.exe" and FOREIGN_GRAPHICS_API.get(program) in needed:
-                    print(f"FAIL: {name} imports {FOREIGN_GRAPHICS_API[program]}, the other back end's graphics API",
+                foreign_api = needed & FOREIGN_GRAPHICS_API[program] if name == f"{program}.exe" else set()
+                if foreign_api:
+                    print(f"FAIL: {name} imports {sorted(foreign_api)}, another back end's graphics API",
                           file=sys.stderr)
                     return 1
                 dlls |= needed

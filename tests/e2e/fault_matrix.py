@@ -30,7 +30,7 @@ def run(target, folder, env=None, timeout=120, preexec=None):
                           preexec_fn=preexec)
 
 
-def expect_failure(done, program, message):
+def expect_failure(done, program, message, prefix_only=False):
     name = os.path.basename(program).removesuffix(".exe")
     if done.returncode == 0:
         raise ReportError(f"exit code 0, expected a failure; stderr {done.stderr!r}")
@@ -38,7 +38,10 @@ def expect_failure(done, program, message):
         raise ReportError(f"killed by signal {-done.returncode}; stderr {done.stderr!r}")
     # A Windows console program ends its lines with CR LF.
     expected = f"{name}: {message}{chr(13) if WINE else ''}\n".encode()
-    if done.stderr != expected:
+    if prefix_only:
+        if not done.stderr.startswith(expected.rstrip(b"\r\n")) or done.stderr.count(b"\n") != 1:
+            raise ReportError(f"stderr {done.stderr!r}, expected one line starting {expected!r}")
+    elif done.stderr != expected:
         raise ReportError(f"stderr {done.stderr!r}, expected {expected!r}")
     if done.stdout:
         raise ReportError(f"printed to standard output: {done.stdout!r}")
@@ -205,26 +208,80 @@ def display_goes_away(program):
     shutil.rmtree(folder)
 
 
-def killed_in_pass_2(program):
+def no_vulkan_loader(program):
+    """The loader library cannot be loaded: natively a libvulkan.so.1 found first that needs a library
+    that is not there; under Wine, vulkan-1.dll turned off."""
     folder, target = scratch_copy(program)
+    if WINE:
+        env = dict(os.environ, WINEDLLOVERRIDES="mscoree,mshtml,vulkan-1=")
+        message = "no Vulkan on this system: cannot load vulkan-1.dll"
+    else:
+        libraries = os.path.join(folder, "lib")
+        os.mkdir(libraries)
+        source = os.path.join(libraries, "empty.c")
+        open(source, "w").write("int spritebench_nothing;\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libraries, "libgone.so"), source], check=True)
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(libraries, "libvulkan.so.1"), source,
+                        "-Wl,--no-as-needed", "-L" + libraries, "-lgone"], check=True)
+        os.remove(os.path.join(libraries, "libgone.so"))
+        env = dict(os.environ, LD_LIBRARY_PATH=libraries)
+        message = "no Vulkan on this system: cannot load libvulkan.so.1"
+    done = run(target, folder, env=env)
+    expect_failure(done, program, message, prefix_only=True)
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def no_vulkan_device(program):
+    """The loader finds no driver: its list of drivers names a file that does not exist."""
+    folder, target = scratch_copy(program)
+    env = dict(os.environ, VK_ICD_FILENAMES=os.path.join(folder, "no-such-driver.json"))
+    done = run(target, folder, env=env)
+    expect_failure(done, program, "no Vulkan device: the Vulkan loader finds no driver")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def device_lost_in_pass_2(program):
+    """The device is lost once pass 2 has begun (a test layer answers every submit with
+    VK_ERROR_DEVICE_LOST from then on): one line naming the call, exit 1, pass 1's tables kept whole."""
+    folder, target = scratch_copy(program)
+    layers = os.path.abspath(os.environ.get("SPRITEBENCH_VULKAN_TEST_LAYERS", ""))
+    if not os.path.exists(os.path.join(layers, "spritebench_lose_device_layer.json")):
+        raise ReportError(f"no device-losing layer in {layers!r} (SPRITEBENCH_VULKAN_TEST_LAYERS)")
+    trigger = os.path.join(folder, "lose-the-device")
+    env = dict(os.environ, VK_LAYER_PATH=layers, VK_INSTANCE_LAYERS="VK_LAYER_SPRITEBENCH_lose_device",
+               SPRITEBENCH_LOSE_DEVICE_FILE=trigger)
     report = os.path.join(folder, report_name(program))
-    process = subprocess.Popen([target], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command(target, WINE), cwd=folder, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
     try:
-        deadline = time.monotonic() + 600
-        while time.monotonic() < deadline:
-            if os.path.exists(report) and b"Test Two" in open(report, "rb").read():
-                break
-            if process.poll() is not None:
-                raise ReportError("the program ended before pass 2")
-            time.sleep(0.05)
-        else:
-            raise ReportError("pass 2 never started")
-        process.kill()
-        process.wait()
+        wait_for_pass_2(process, report)
+        open(trigger, "w").close()
+        out, err = process.communicate(timeout=120)
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
+    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+                   "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST")
+    expect_pass_1_kept(report)
+    shutil.rmtree(folder)
+
+
+def wait_for_pass_2(process, report):
+    deadline = time.monotonic() + 600
+    while time.monotonic() < deadline:
+        if os.path.exists(report) and b"Test Two" in open(report, "rb").read():
+            return
+        if process.poll() is not None:
+            raise ReportError("the program ended before pass 2")
+        time.sleep(0.05)
+    raise ReportError("pass 2 never started")
+
+
+def expect_pass_1_kept(report):
+    """Pass 1's header and tables and pass 2's header, whole, and nothing after them."""
     with open(report, "rb") as f:
         data = f.read()
     lines = data.split(b"\r\n")
@@ -237,6 +294,21 @@ def killed_in_pass_2(program):
     for cells in rows:
         if len(cells) < 4 or not any(int(c) for c in cells):
             raise ReportError(f"pass 1 row has no counts: {cells!r}")
+
+
+def killed_in_pass_2(program):
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    process = subprocess.Popen([target], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_pass_2(process, report)
+        process.kill()
+        process.wait()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    expect_pass_1_kept(report)
     shutil.rmtree(folder)
 
 
@@ -255,6 +327,9 @@ ROWS = {
     "display_without_glx": display_without_glx,
     "display_goes_away": display_goes_away,
     "killed_in_pass_2": killed_in_pass_2,
+    "no_vulkan_loader": no_vulkan_loader,
+    "no_vulkan_device": no_vulkan_device,
+    "device_lost_in_pass_2": device_lost_in_pass_2,
 }
 
 

@@ -4,6 +4,9 @@
   run_program.py full PROGRAM [--wine RUNNER]   a full run: exit 0, silent, a complete report in which
                                                 every ramp cell of pass 1 is non-zero and 50 fps <= 30 fps
   run_program.py escape PROGRAM [--wine RUNNER] Escape held through the X server ends both passes early
+
+The Vulkan program runs under the Khronos validation layer (natively and under Wine, whose Vulkan is
+the host's), which logs to a file of the scratch folder: the run fails on any line in it.
 """
 import argparse
 import os
@@ -27,19 +30,51 @@ def scratch_copy(program):
     return folder, target
 
 
+REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
+           "spritebench-vulkan": "TestData_Vulkan.txt"}
+
+
 def report_name(program):
-    return "TestData_DirectX9.txt" if "d3d9" in os.path.basename(program) else "TestData_OpenGL.txt"
+    return REPORTS[os.path.basename(program).removesuffix(".exe")]
+
+
+def is_vulkan(program):
+    return os.path.basename(program).removesuffix(".exe") == "spritebench-vulkan"
 
 
 def command(target, wine):
     return shlex.split(wine) + [target] if wine else [target]
 
 
+def validated_environment(folder):
+    """The environment that puts the validation layer under a Vulkan program, with its settings and
+    log in `folder`; the log's path is the second value."""
+    log = os.path.join(folder, "validation.log")
+    with open(os.path.join(folder, "vk_layer_settings.txt"), "w") as f:
+        f.write("khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+                f"khronos_validation.log_filename = {log}\n"
+                "khronos_validation.report_flags = error,warn,perf\n"
+                "khronos_validation.enables = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT\n")
+    return dict(os.environ, VK_INSTANCE_LAYERS="VK_LAYER_KHRONOS_validation", VK_LAYER_SETTINGS_PATH=folder), log
+
+
+def check_validation_log(log):
+    # The layer creates its log when it loads: no log means no layer, and then nothing was checked.
+    if not os.path.exists(log):
+        raise ReportError("the Vulkan validation layer did not load (no log)")
+    with open(log, "rb") as f:
+        messages = f.read()
+    if messages:
+        raise ReportError(f"Vulkan validation: {messages[:2000].decode(errors='replace')}")
+
+
 def check_full(program, wine, timeout):
     folder, target = scratch_copy(program)
+    env, log = validated_environment(folder) if is_vulkan(program) else (None, None)
     started = time.monotonic()
     # Started from another folder: the program must find its image and write beside itself.
-    done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), capture_output=True, timeout=timeout)
+    done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), env=env, capture_output=True,
+                          timeout=timeout)
     seconds = time.monotonic() - started
     if done.returncode != 0:
         raise ReportError(f"exit code {done.returncode}, stderr: {done.stderr.decode(errors='replace')}")
@@ -47,6 +82,8 @@ def check_full(program, wine, timeout):
         raise ReportError(f"printed to standard output: {done.stdout[:200]!r}")
     if done.stderr and not wine:
         raise ReportError(f"printed to standard error: {done.stderr[:200]!r}")
+    if log:
+        check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:
         passes = parse_report(f.read())
     # A ramp always ends by recording its 30 fps count; its 50 fps cell stays 0 only when the average
@@ -111,7 +148,9 @@ def check_escape(program, wine, timeout):
     """Escape held while pass 1 runs ends it at once; still held at pass 2's first poll, it ends pass 2
     too, and the program finishes with a complete report."""
     folder, target = scratch_copy(program)
-    process = subprocess.Popen(command(target, wine), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    env, log = validated_environment(folder) if is_vulkan(program) else (None, None)
+    process = subprocess.Popen(command(target, wine), cwd=folder, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
     try:
         window = find_window("Tarnwick Application", 60)
         time.sleep(1.0)
@@ -123,6 +162,8 @@ def check_escape(program, wine, timeout):
             process.wait()
     if process.returncode != 0:
         raise ReportError(f"exit code {process.returncode}: {process.stderr.read().decode(errors='replace')}")
+    if log:
+        check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:
         passes = parse_report(f.read())
     # Held into pass 2, the key ends it after its first frame; a press repeated because an earlier one
