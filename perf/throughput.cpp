@@ -1,5 +1,5 @@
-// spritebench_throughput: a driver (OpenGL, or Direct3D 9 on Windows) against a batched reference
-// through the same context or device, in one window and one run.
+// spritebench_throughput: a driver (OpenGL, Vulkan, or Direct3D 9 on Windows) against a batched
+// reference through the same context or device, in one window and one run.
 // For each of the benchmark's cells (mode x size group, collision groups) both sides draw the same
 // sprites - the benchmark's own per-sprite workload, the generator reset every frame - one side through
 // the real driver (one draw per sprite), the other recorded and drawn in one call per frame. Frames
@@ -21,6 +21,7 @@
 #include "perf/sprite_platform.h"
 #include "perf/throughput_options.h"
 #include "perf/throughput_rig.h"
+#include "perf/zero_area_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/image/png_loader.h"
@@ -200,22 +201,28 @@ std::string Range(const std::vector<double>& values, const char* format) {
 }
 
 std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
-    if (options.api == ThroughputApi::OpenGL) return OpenGlThroughputRig(options);
-#ifdef _WIN32
-    return OpenD3D9ThroughputRig(options);
-#else
-    throw PlatformError("Direct3D 9 is measured by the Windows build of this tool");
-#endif
+    switch (options.api) {
+        case GraphicsDriver::OpenGL:
+            return OpenGlThroughputRig(options);
+        case GraphicsDriver::Vulkan:
+            return OpenVulkanThroughputRig(options);
+        case GraphicsDriver::Direct3D9:
+            return OpenD3D9ThroughputRig(options);
+    }
+    throw PlatformError("no rig for this graphics driver");
 }
 
 int Run(const ThroughputOptions& options) {
     const std::unique_ptr<ThroughputRig> rig = OpenRig(options);
     const RgbaImage image =
         LoadPngImage(options.sprite.empty() ? SPRITEBENCH_SPRITE_FILE : options.sprite, IMAGE_MASKED);
-    Side driver(rig->Driver(), image, rig.get());
-    Side reference(rig->Reference(), image, nullptr);
+    ZeroAreaDriver pointDriver(rig->Driver());
+    ZeroAreaDriver pointReference(rig->Reference());
+    Side driver(options.zeroArea ? pointDriver : rig->Driver(), image, rig.get());
+    Side reference(options.zeroArea ? pointReference : rig->Reference(), image, nullptr);
 
     rig->PrintSetup();
+    if (options.zeroArea) std::printf("every quad collapsed to a point on both sides: the draws without their pixels\n");
     std::printf("frames %d (+%d warm-up) per side and cell, runs %d; load average %s\n", options.frames,
                 options.warmup, options.runs, LoadAverage().c_str());
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/backend_table.h"
+
 namespace {
 
 bool ParseCount(const std::string& text, int least, int& out) {
@@ -45,7 +47,7 @@ int ThroughputCount(const ThroughputOptions& options, int stage) {
 
 const char* ThroughputUsage() {
     return "usage: spritebench_throughput [options]\n"
-           "  --api A            gl (default) or d3d9 (Windows builds)\n"
+           "  --api A            gl (default), vulkan, or d3d9 (Windows builds)\n"
            "  --count N          sprites per frame in the fixed-count comparison (default: by size\n"
            "                     group, 5000, 2500, 1100 and 300, about 30 ms a frame here)\n"
            "  --frames N         timed frames per side and cell (default 31)\n"
@@ -57,7 +59,10 @@ const char* ThroughputUsage() {
            "  --ramp-repeats N   ramps per side and cell in each run (default 1)\n"
            "  --check            compare one frame of each side pixel by pixel per cell; exit\n"
            "                     status 1 when any pixel differs\n"
-           "  --state-switching  gl: the driver's fallback path instead of dual-source blending\n"
+           "  --state-switching  gl, vulkan: the driver's path for devices without dual-source\n"
+           "                     blending (state switching; one pipeline per mode)\n"
+           "  --zero-area        every quad collapsed to a point on both sides: the cost of a draw\n"
+           "                     beyond its pixels\n"
            "  --reference K      fixed (default): one call a frame, mixed modes on gl's dual-source\n"
            "                     program and one call per run of one mode on d3d9;\n"
            "                     dual (gl): the dual-source program for every frame;\n"
@@ -87,8 +92,9 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
         } else if (name == "--cells") {
             ok = ParseCells(value, options.stages);
         } else if (name == "--api") {
-            ok = value == "gl" || value == "d3d9";
-            options.api = value == "d3d9" ? ThroughputApi::Direct3D9 : ThroughputApi::OpenGL;
+            const BackendRow* backend = BackendByToken(value);
+            ok = backend != nullptr;
+            if (ok) options.api = backend->driver;
         } else if (name == "--reference") {
             ok = value == "fixed" || value == "dual" || value == "one-call";
             options.reference = value == "dual"       ? ReferenceDrawing::DualSource
@@ -110,6 +116,8 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
                 options.check = true;
             } else if (name == "--state-switching") {
                 options.stateSwitching = true;
+            } else if (name == "--zero-area") {
+                options.zeroArea = true;
             } else {
                 error = "unknown option " + name;
                 return false;
@@ -121,13 +129,18 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
         }
         if (tookValue) ++i;
     }
-    const bool gl = options.api == ThroughputApi::OpenGL;
-    if (!gl && (options.stateSwitching || options.reference == ReferenceDrawing::DualSource)) {
-        error = "--state-switching and --reference dual are OpenGL choices";
+    const bool gl = options.api == GraphicsDriver::OpenGL;
+    const bool d3d9 = options.api == GraphicsDriver::Direct3D9;
+    if (d3d9 && options.stateSwitching) {
+        error = "--state-switching is an OpenGL and Vulkan choice (Direct3D 9 has one path)";
         return false;
     }
-    if (gl && options.reference == ReferenceDrawing::OneCall) {
-        error = "--reference one-call is a Direct3D 9 choice (OpenGL draws every frame in one call)";
+    if (!gl && options.reference == ReferenceDrawing::DualSource) {
+        error = "--reference dual is an OpenGL choice";
+        return false;
+    }
+    if (!d3d9 && options.reference == ReferenceDrawing::OneCall) {
+        error = "--reference one-call is a Direct3D 9 choice (OpenGL and Vulkan draw every frame in one call)";
         return false;
     }
     return true;

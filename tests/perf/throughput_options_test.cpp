@@ -27,7 +27,7 @@ Parsed Parse(std::vector<std::string> words) {
 TEST(ThroughputOptions, DefaultsMeasureEveryCellOnOpenGl) {
     const Parsed parsed = Parse({});
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.api, ThroughputApi::OpenGL);
+    EXPECT_EQ(parsed.options.api, GraphicsDriver::OpenGL);
     EXPECT_EQ(parsed.options.reference, ReferenceDrawing::Fixed);
     EXPECT_TRUE(parsed.options.fixedCount);
     EXPECT_FALSE(parsed.options.ramp);
@@ -40,7 +40,7 @@ TEST(ThroughputOptions, DefaultsMeasureEveryCellOnOpenGl) {
 TEST(ThroughputOptions, AcceptedChoices) {
     const Parsed d3d9 = Parse({"--api", "d3d9", "--reference", "one-call", "--cells", "8,38,46", "--ramp-only"});
     ASSERT_TRUE(d3d9.ok) << d3d9.error;
-    EXPECT_EQ(d3d9.options.api, ThroughputApi::Direct3D9);
+    EXPECT_EQ(d3d9.options.api, GraphicsDriver::Direct3D9);
     EXPECT_EQ(d3d9.options.reference, ReferenceDrawing::OneCall);
     EXPECT_EQ(d3d9.options.stages, (std::vector<int>{8, 38, 46}));
     EXPECT_TRUE(d3d9.options.ramp);
@@ -51,6 +51,12 @@ TEST(ThroughputOptions, AcceptedChoices) {
     EXPECT_EQ(gl.options.reference, ReferenceDrawing::DualSource);
     EXPECT_TRUE(gl.options.stateSwitching);
     EXPECT_EQ(gl.options.stages, (std::vector<int>{40, 42, 44, 46}));
+
+    const Parsed vulkan = Parse({"--api", "vulkan", "--state-switching", "--zero-area"});
+    ASSERT_TRUE(vulkan.ok) << vulkan.error;
+    EXPECT_EQ(vulkan.options.api, GraphicsDriver::Vulkan);
+    EXPECT_TRUE(vulkan.options.stateSwitching);
+    EXPECT_TRUE(vulkan.options.zeroArea);
 }
 
 TEST(ThroughputOptions, RefusedWithTheReason) {
@@ -59,11 +65,14 @@ TEST(ThroughputOptions, RefusedWithTheReason) {
         const char* errorMentions;
     };
     const Row rows[] = {
-        {{"--api", "vulkan"}, "--api"},
+        {{"--api", "metal"}, "--api"},
+        {{"--api", "GL"}, "--api"},
         {{"--api"}, "--api"},
         {{"--reference", "one-call"}, "Direct3D 9 choice"},
-        {{"--api", "d3d9", "--reference", "dual"}, "OpenGL choices"},
-        {{"--api", "d3d9", "--state-switching"}, "OpenGL choices"},
+        {{"--api", "vulkan", "--reference", "one-call"}, "Direct3D 9 choice"},
+        {{"--api", "d3d9", "--reference", "dual"}, "OpenGL choice"},
+        {{"--api", "vulkan", "--reference", "dual"}, "OpenGL choice"},
+        {{"--api", "d3d9", "--state-switching"}, "OpenGL and Vulkan choice"},
         {{"--cells", "3"}, "--cells"},   // odd: not the first frame stage of a test
         {{"--cells", "48"}, "--cells"},  // past the last stage
         {{"--frames", "0"}, "--frames"},
