@@ -2,18 +2,22 @@
 # Installs what is missing, builds the benchmark and runs it (under a private Xvfb when there is no
 # display) through spritebench-results, which keeps the run's report with a JSON record of the machine,
 # the renderer and every cell; then prints where both are and what the report says.
-#   ./run.sh              spritebench-gl, native Linux build
-#   ./run.sh d3d9         spritebench-d3d9.exe, Windows cross build under Wine
-#   ./run.sh gl-windows   spritebench-gl.exe, Windows cross build under Wine
+#   ./run.sh                  spritebench-gl, native Linux build
+#   ./run.sh vulkan           spritebench-vulkan, native Linux build
+#   ./run.sh d3d9             spritebench-d3d9.exe, Windows cross build under Wine
+#   ./run.sh gl-windows       spritebench-gl.exe, Windows cross build under Wine
+#   ./run.sh vulkan-windows   spritebench-vulkan.exe, Windows cross build under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 variant=${1:-gl}
 case $variant in
   gl) preset=linux program=spritebench-gl report=TestData_OpenGL.txt ;;
+  vulkan) preset=linux program=spritebench-vulkan report=TestData_Vulkan.txt ;;
   d3d9) preset=windows program=spritebench-d3d9.exe report=TestData_DirectX9.txt ;;
   gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
-  *) echo "usage: ./run.sh [gl | d3d9 | gl-windows]" >&2; exit 2 ;;
+  vulkan-windows) preset=windows program=spritebench-vulkan.exe report=TestData_Vulkan.txt ;;
+  *) echo "usage: ./run.sh [gl | vulkan | d3d9 | gl-windows | vulkan-windows]" >&2; exit 2 ;;
 esac
 
 scripts/install_deps.sh
