@@ -1,4 +1,6 @@
 // spritebench-gl: the benchmark on the OpenGL driver.
 #include "apps/run_program.h"
 
-int main() { return RunProgram(GraphicsDriver::OpenGL); }
+int main() {
+    return RunProgram(GraphicsDriver::OpenGL);
+}

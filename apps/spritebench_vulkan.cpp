@@ -1,4 +1,6 @@
 // spritebench-vulkan: the benchmark on the Vulkan driver.
 #include "apps/run_program.h"
 
-int main() { return RunProgram(GraphicsDriver::Vulkan); }
+int main() {
+    return RunProgram(GraphicsDriver::Vulkan);
+}

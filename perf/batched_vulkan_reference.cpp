@@ -16,7 +16,8 @@ BatchedVulkanReference::BatchedVulkanReference(RenderDriver& driver, std::size_t
         throw PlatformError("the batched reference cannot hold that many quads");
     const VulkanDevice& device = VulkanDriverDevice(driver);
     for (VulkanBuffer& buffer : vertices_)
-        buffer = VulkanBuffer(device, capacity_ * 4 * sizeof(VulkanVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        buffer =
+            VulkanBuffer(device, capacity_ * 4 * sizeof(VulkanVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
     indices_ = VulkanBuffer(device, capacity_ * 6 * sizeof(std::uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
     // The same two triangles per quad as the driver's, split along the 0-2 diagonal.
     auto* index = static_cast<std::uint32_t*>(indices_.Mapped());
@@ -33,7 +34,8 @@ void BatchedVulkanReference::Clear() {
 }
 
 void BatchedVulkanReference::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
-    if (quads_.size() == capacity_) throw PlatformError("more quads in a frame than the batched reference holds");
+    if (quads_.size() == capacity_)
+        throw PlatformError("more quads in a frame than the batched reference holds");
     quads_.push_back(Recorded{quad, colour, texture, blend});
 }
 
@@ -60,8 +62,8 @@ void BatchedVulkanReference::DrawBatch() {
         const int texture = quads_[start].texture;
         const VulkanDriverAccess frame = VulkanDriverFrame(driver_, texture);
         if (frame.commands == VK_NULL_HANDLE) break;  // the window has no area: nothing to draw into
-        const VkPipeline pipeline =
-            oneMode ? frame.pipelines->ModePipeline(quads_.front().blend) : frame.pipelines->DualSourcePipeline();
+        const VkPipeline pipeline = oneMode ? frame.pipelines->ModePipeline(quads_.front().blend)
+                                            : frame.pipelines->DualSourcePipeline();
         if (pipeline == VK_NULL_HANDLE)
             throw PlatformError("a frame of mixed blend modes needs the dual-source pipeline for one draw");
         const VulkanBuffer& buffer = vertices_[static_cast<std::size_t>(frame.frameSlot)];
@@ -71,11 +73,12 @@ void BatchedVulkanReference::DrawBatch() {
             const Recorded& r = quads_[at];
             const std::uint8_t mode = oneMode ? 255 : DualSourceModeCode(r.blend);
             for (const QuadVertex& corner : r.quad.corner)
-                *vertex++ = VulkanVertex{corner.x, corner.y, corner.u, corner.v, r.colour.r, r.colour.g, r.colour.b, mode};
+                *vertex++ = VulkanVertex{corner.x,   corner.y,   corner.u,   corner.v,
+                                         r.colour.r, r.colour.g, r.colour.b, mode};
         }
         vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0, 1,
-                                &frame.textureSet, 0, nullptr);
+        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0,
+                                1, &frame.textureSet, 0, nullptr);
         const VkBuffer vertexBuffer = buffer.Handle();
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(frame.commands, 0, 1, &vertexBuffer, &offset);

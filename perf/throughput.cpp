@@ -222,14 +222,16 @@ int Run(const ThroughputOptions& options) {
     Side reference(options.zeroArea ? pointReference : rig->Reference(), image, nullptr);
 
     rig->PrintSetup();
-    if (options.zeroArea) std::printf("every quad collapsed to a point on both sides: the draws without their pixels\n");
+    if (options.zeroArea)
+        std::printf("every quad collapsed to a point on both sides: the draws without their pixels\n");
     std::printf("frames %d (+%d warm-up) per side and cell, runs %d; load average %s\n", options.frames,
                 options.warmup, options.runs, LoadAverage().c_str());
 
     int cellsDiffering = 0;
     if (options.check) {
         for (int stage : options.stages)
-            cellsDiffering += CheckPixels(driver, reference, stage, ThroughputCount(options, stage)) > 0 ? 1 : 0;
+            cellsDiffering +=
+                CheckPixels(driver, reference, stage, ThroughputCount(options, stage)) > 0 ? 1 : 0;
     }
 
     std::vector<CellRecord> records(options.stages.size());
@@ -284,7 +286,8 @@ int Run(const ThroughputOptions& options) {
         std::printf("\n");
     }
     if (cellsDiffering > 0) {
-        std::fprintf(stderr, "spritebench_throughput: driver and reference drew different pixels in %d cell%s\n",
+        std::fprintf(stderr,
+                     "spritebench_throughput: driver and reference drew different pixels in %d cell%s\n",
                      cellsDiffering, cellsDiffering == 1 ? "" : "s");
         return 1;
     }

@@ -140,7 +140,8 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
         return false;
     }
     if (!d3d9 && options.reference == ReferenceDrawing::OneCall) {
-        error = "--reference one-call is a Direct3D 9 choice (OpenGL and Vulkan draw every frame in one call)";
+        error =
+            "--reference one-call is a Direct3D 9 choice (OpenGL and Vulkan draw every frame in one call)";
         return false;
     }
     return true;

@@ -30,13 +30,16 @@ public:
 
     void PrintSetup() const override {
         const RendererInfo info = driver_->Describe();
-        std::printf("renderer: %s (%s) | Vulkan %s | %s | %s\n", info.renderer.c_str(), info.deviceType.c_str(),
-                    info.version.c_str(), info.driver.c_str(), info.presentation.c_str());
-        std::printf("driver: Vulkan, %s\n", VulkanDriverBlendPath(*driver_) == VulkanBlendPath::DualSource
-                                                ? "mode pipelines, dual-source pipeline from a frame's first change of mode"
-                                                : "mode pipelines only");
-        std::printf("reference: one vkCmdDrawIndexed per frame, the frame's mode pipeline for one-mode frames, "
-                    "the dual-source pipeline for mixed ones\n");
+        std::printf("renderer: %s (%s) | Vulkan %s | %s | %s\n", info.renderer.c_str(),
+                    info.deviceType.c_str(), info.version.c_str(), info.driver.c_str(),
+                    info.presentation.c_str());
+        std::printf("driver: Vulkan, %s\n",
+                    VulkanDriverBlendPath(*driver_) == VulkanBlendPath::DualSource
+                        ? "mode pipelines, dual-source pipeline from a frame's first change of mode"
+                        : "mode pipelines only");
+        std::printf(
+            "reference: one vkCmdDrawIndexed per frame, the frame's mode pipeline for one-mode frames, "
+            "the dual-source pipeline for mixed ones\n");
     }
 
 private:

@@ -41,7 +41,9 @@ constexpr const BackendRow& Backend(GraphicsDriver driver) {
 }
 
 // The readable name of a driver, as messages spell it.
-constexpr const char* GraphicsDriverName(GraphicsDriver driver) { return Backend(driver).name; }
+constexpr const char* GraphicsDriverName(GraphicsDriver driver) {
+    return Backend(driver).name;
+}
 
 // The row of a command-line token; nullptr for a token no back end has.
 constexpr const BackendRow* BackendByToken(std::string_view token) {

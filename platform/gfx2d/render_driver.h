@@ -61,12 +61,12 @@ struct Rgb8 {
 // What a driver says about the renderer it runs on, in the API's own words; a field the API does not
 // answer stays empty (or 0).
 struct RendererInfo {
-    std::string api;         // the back end's name (backend_table.h)
-    std::string vendor;      // the vendor's name, where the API gives one as text
-    std::string renderer;    // the device or adapter as the API names it
-    std::string version;     // the API version the device offers, or the driver's version where
-                             // that is all the API tells
-    std::string driver;      // the driver's name and version, where the API tells them apart
+    std::string api;             // the back end's name (backend_table.h)
+    std::string vendor;          // the vendor's name, where the API gives one as text
+    std::string renderer;        // the device or adapter as the API names it
+    std::string version;         // the API version the device offers, or the driver's version where
+                                 // that is all the API tells
+    std::string driver;          // the driver's name and version, where the API tells them apart
     std::uint32_t vendorId = 0;  // PCI vendor and device ids, where the API gives them
     std::uint32_t deviceId = 0;
     std::string deviceType;    // "discrete GPU", "integrated GPU", "virtual GPU" or "CPU", where known

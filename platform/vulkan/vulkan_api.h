@@ -5,7 +5,9 @@
 
 #include <volk.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform_error.h"
 #include "platform/window/window.h"
@@ -24,6 +26,18 @@ inline void CheckVulkan(VkResult result, const char* call) {
 // For waits, whose other non-negative answers (VK_TIMEOUT) are failures too.
 inline void CheckVulkanDone(VkResult result, const char* call) {
     if (result != VK_SUCCESS) throw VulkanCallError(call, result);
+}
+
+// The items of a Vulkan enumeration (count first, then the items), through a callable that takes the
+// count's and the items' pointers as the enumeration does. Throws VulkanCallError naming `call`.
+template <typename T, typename Enumerate>
+std::vector<T> VulkanList(const char* call, Enumerate enumerate) {
+    std::uint32_t count = 0;
+    CheckVulkan(enumerate(&count, nullptr), call);
+    std::vector<T> items(count);
+    if (count > 0) CheckVulkan(enumerate(&count, items.data()), call);
+    items.resize(count);
+    return items;
 }
 
 // Loads the system's Vulkan loader and the global entry points, once per process. Throws

@@ -18,8 +18,9 @@ VulkanBuffer::VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBuff
         allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
         allocate.allocationSize = requirements.size;
         // Coherent: what the CPU writes needs no flush before the GPU reads it, nor the other way.
-        allocate.memoryTypeIndex = device.MemoryType(
-            requirements.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        allocate.memoryTypeIndex =
+            device.MemoryType(requirements.memoryTypeBits,
+                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
         CheckVulkan(vkAllocateMemory(device_, &allocate, nullptr, &memory_), "vkAllocateMemory");
         CheckVulkan(vkBindBufferMemory(device_, buffer_, memory_, 0), "vkBindBufferMemory");
         CheckVulkan(vkMapMemory(device_, memory_, 0, VK_WHOLE_SIZE, 0, &mapped_), "vkMapMemory");
@@ -29,9 +30,13 @@ VulkanBuffer::VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBuff
     }
 }
 
-VulkanBuffer::~VulkanBuffer() { Release(); }
+VulkanBuffer::~VulkanBuffer() {
+    Release();
+}
 
-VulkanBuffer::VulkanBuffer(VulkanBuffer&& other) noexcept { *this = std::move(other); }
+VulkanBuffer::VulkanBuffer(VulkanBuffer&& other) noexcept {
+    *this = std::move(other);
+}
 
 VulkanBuffer& VulkanBuffer::operator=(VulkanBuffer&& other) noexcept {
     if (this != &other) {

@@ -29,16 +29,6 @@ int VulkanDeviceRank(VkPhysicalDeviceType type) {
     }
 }
 
-template <typename T, typename Enumerate>
-std::vector<T> VulkanList(const char* call, Enumerate enumerate) {
-    std::uint32_t count = 0;
-    CheckVulkan(enumerate(&count, nullptr), call);
-    std::vector<T> items(count);
-    if (count > 0) CheckVulkan(enumerate(&count, items.data()), call);
-    items.resize(count);
-    return items;
-}
-
 bool HasExtension(const std::vector<VkExtensionProperties>& extensions, const char* name) {
     for (const VkExtensionProperties& extension : extensions)
         if (std::strcmp(extension.extensionName, name) == 0) return true;
@@ -51,15 +41,18 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanMessage(VkDebugUtilsMessageSeverityFlagBits
     const auto& sink = *static_cast<const VulkanMessageSink*>(user);
     const char* level = (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0 ? "error" : "warning";
     const char* id = data != nullptr && data->pMessageIdName != nullptr ? data->pMessageIdName : "no id";
-    sink(std::string(level) + " [" + id + "]: " + (data != nullptr && data->pMessage != nullptr ? data->pMessage : "(no text)"));
+    sink(std::string(level) + " [" + id +
+         "]: " + (data != nullptr && data->pMessage != nullptr ? data->pMessage : "(no text)"));
     return VK_FALSE;  // the call goes on as the application made it
 }
 
 VkDebugUtilsMessengerCreateInfoEXT VulkanMessengerInfo(VulkanMessageSink* sink) {
     VkDebugUtilsMessengerCreateInfoEXT info{};
     info.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
-    info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-    info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+    info.messageSeverity =
+        VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                       VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
                        VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
     info.pfnUserCallback = VulkanMessage;
     info.pUserData = sink;
@@ -73,19 +66,21 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
     if (properties.apiVersion < kVulkanApiVersion)
         return "Vulkan " + VulkanVersionText(properties.apiVersion) + " only (1.1 needed)";
     const auto extensions = VulkanList<VkExtensionProperties>(
-        "vkEnumerateDeviceExtensionProperties",
-        [&](std::uint32_t* n, VkExtensionProperties* p) { return vkEnumerateDeviceExtensionProperties(device, nullptr, n, p); });
+        "vkEnumerateDeviceExtensionProperties", [&](std::uint32_t* n, VkExtensionProperties* p) {
+            return vkEnumerateDeviceExtensionProperties(device, nullptr, n, p);
+        });
     if (!HasExtension(extensions, VK_KHR_SWAPCHAIN_EXTENSION_NAME)) return "no VK_KHR_swapchain";
 
-    const auto families = VulkanList<VkQueueFamilyProperties>("vkGetPhysicalDeviceQueueFamilyProperties",
-                                                              [&](std::uint32_t* n, VkQueueFamilyProperties* p) {
-                                                                  vkGetPhysicalDeviceQueueFamilyProperties(device, n, p);
-                                                                  return VK_SUCCESS;
-                                                              });
+    const auto families = VulkanList<VkQueueFamilyProperties>(
+        "vkGetPhysicalDeviceQueueFamilyProperties", [&](std::uint32_t* n, VkQueueFamilyProperties* p) {
+            vkGetPhysicalDeviceQueueFamilyProperties(device, n, p);
+            return VK_SUCCESS;
+        });
     bool graphics = false;
     bool found = false;
     for (std::uint32_t family = 0; family < families.size() && !found; ++family) {
-        if ((families[family].queueFlags & VK_QUEUE_GRAPHICS_BIT) == 0 || families[family].queueCount == 0) continue;
+        if ((families[family].queueFlags & VK_QUEUE_GRAPHICS_BIT) == 0 || families[family].queueCount == 0)
+            continue;
         graphics = true;
         VkBool32 presents = VK_FALSE;
         CheckVulkan(vkGetPhysicalDeviceSurfaceSupportKHR(device, family, surface, &presents),
@@ -103,7 +98,8 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
     VkPhysicalDeviceFeatures features{};
     vkGetPhysicalDeviceFeatures(device, &features);
     choice.dualSourceBlend = features.dualSrcBlend == VK_TRUE;
-    if (properties.apiVersion >= VK_API_VERSION_1_2 || HasExtension(extensions, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME)) {
+    if (properties.apiVersion >= VK_API_VERSION_1_2 ||
+        HasExtension(extensions, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME)) {
         VkPhysicalDeviceDriverProperties driver{};
         driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES;
         VkPhysicalDeviceProperties2 properties2{};
@@ -128,7 +124,8 @@ bool AnyVulkanDevice() {
     if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) return false;
     const auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
         vkGetInstanceProcAddr(instance, "vkEnumeratePhysicalDevices"));
-    const auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(vkGetInstanceProcAddr(instance, "vkDestroyInstance"));
+    const auto destroy =
+        reinterpret_cast<PFN_vkDestroyInstance>(vkGetInstanceProcAddr(instance, "vkDestroyInstance"));
     std::uint32_t count = 0;
     const bool any = enumerate != nullptr && enumerate(instance, &count, nullptr) >= 0 && count > 0;
     if (destroy != nullptr) destroy(instance, nullptr);
@@ -153,7 +150,8 @@ const char* VulkanDeviceTypeName(VkPhysicalDeviceType type) {
 }
 
 std::string VulkanVersionText(std::uint32_t version) {
-    return std::to_string(VK_API_VERSION_MAJOR(version)) + "." + std::to_string(VK_API_VERSION_MINOR(version)) + "." +
+    return std::to_string(VK_API_VERSION_MAJOR(version)) + "." +
+           std::to_string(VK_API_VERSION_MINOR(version)) + "." +
            std::to_string(VK_API_VERSION_PATCH(version));
 }
 
@@ -164,8 +162,9 @@ VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink) : sink_(std::
         surface_ = CreateVulkanSurface(instance_, window);
 
         const auto devices = VulkanList<VkPhysicalDevice>(
-            "vkEnumeratePhysicalDevices",
-            [&](std::uint32_t* n, VkPhysicalDevice* p) { return vkEnumeratePhysicalDevices(instance_, n, p); });
+            "vkEnumeratePhysicalDevices", [&](std::uint32_t* n, VkPhysicalDevice* p) {
+                return vkEnumeratePhysicalDevices(instance_, n, p);
+            });
         if (devices.empty()) throw PlatformError("no Vulkan device: the Vulkan loader lists none");
         std::string passedOver;
         int bestRank = 1 << 30;
@@ -175,7 +174,8 @@ VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink) : sink_(std::
             if (!whyNot.empty()) {
                 VkPhysicalDeviceProperties properties{};
                 vkGetPhysicalDeviceProperties(device, &properties);
-                passedOver += std::string(passedOver.empty() ? "" : "; ") + properties.deviceName + ": " + whyNot;
+                passedOver +=
+                    std::string(passedOver.empty() ? "" : "; ") + properties.deviceName + ": " + whyNot;
                 continue;
             }
             const int rank = VulkanDeviceRank(candidate.properties.deviceType);
@@ -196,13 +196,15 @@ VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink) : sink_(std::
 
 void VulkanDevice::CreateInstance() {
     std::uint32_t loaderVersion = VK_API_VERSION_1_0;
-    if (vkEnumerateInstanceVersion != nullptr) CheckVulkan(vkEnumerateInstanceVersion(&loaderVersion), "vkEnumerateInstanceVersion");
+    if (vkEnumerateInstanceVersion != nullptr)
+        CheckVulkan(vkEnumerateInstanceVersion(&loaderVersion), "vkEnumerateInstanceVersion");
     if (loaderVersion < kVulkanApiVersion)
         throw PlatformError("no Vulkan 1.1: the Vulkan loader offers " + VulkanVersionText(loaderVersion));
 
     const auto available = VulkanList<VkExtensionProperties>(
-        "vkEnumerateInstanceExtensionProperties",
-        [](std::uint32_t* n, VkExtensionProperties* p) { return vkEnumerateInstanceExtensionProperties(nullptr, n, p); });
+        "vkEnumerateInstanceExtensionProperties", [](std::uint32_t* n, VkExtensionProperties* p) {
+            return vkEnumerateInstanceExtensionProperties(nullptr, n, p);
+        });
     std::vector<const char*> extensions = {VK_KHR_SURFACE_EXTENSION_NAME, VulkanSurfaceExtension()};
     for (const char* name : extensions) {
         if (HasExtension(available, name)) continue;
@@ -230,11 +232,14 @@ void VulkanDevice::CreateInstance() {
     if (sink_) info.pNext = &messengerInfo;
     const VkResult result = vkCreateInstance(&info, nullptr, &instance_);
     if (result == VK_ERROR_INCOMPATIBLE_DRIVER)
-        throw PlatformError("no Vulkan device: the Vulkan loader finds no driver (vkCreateInstance: VK_ERROR_INCOMPATIBLE_DRIVER)");
+        throw PlatformError(
+            "no Vulkan device: the Vulkan loader finds no driver (vkCreateInstance: "
+            "VK_ERROR_INCOMPATIBLE_DRIVER)");
     CheckVulkan(result, "vkCreateInstance");
     volkLoadInstanceOnly(instance_);
-    if (sink_) CheckVulkan(vkCreateDebugUtilsMessengerEXT(instance_, &messengerInfo, nullptr, &messenger_),
-                           "vkCreateDebugUtilsMessengerEXT");
+    if (sink_)
+        CheckVulkan(vkCreateDebugUtilsMessengerEXT(instance_, &messengerInfo, nullptr, &messenger_),
+                    "vkCreateDebugUtilsMessengerEXT");
 }
 
 void VulkanDevice::CreateLogicalDevice() {
@@ -259,7 +264,9 @@ void VulkanDevice::CreateLogicalDevice() {
     vkGetDeviceQueue(device_, choice_.queueFamily, 0, &queue_);
 }
 
-VulkanDevice::~VulkanDevice() { Release(); }
+VulkanDevice::~VulkanDevice() {
+    Release();
+}
 
 void VulkanDevice::Release() {
     if (device_ != VK_NULL_HANDLE) {
@@ -282,7 +289,9 @@ void VulkanDevice::Release() {
 
 std::uint32_t VulkanDevice::MemoryType(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const {
     for (std::uint32_t type = 0; type < memory_.memoryTypeCount; ++type) {
-        if ((allowed & (1u << type)) != 0 && (memory_.memoryTypes[type].propertyFlags & wanted) == wanted) return type;
+        if ((allowed & (1u << type)) != 0 && (memory_.memoryTypes[type].propertyFlags & wanted) == wanted)
+            return type;
     }
-    throw PlatformError("the Vulkan device has no memory of the kind needed (flags " + std::to_string(wanted) + ")");
+    throw PlatformError("the Vulkan device has no memory of the kind needed (flags " +
+                        std::to_string(wanted) + ")");
 }

@@ -22,6 +22,7 @@
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_pipelines.h"
 #include "platform/vulkan/vulkan_swapchain.h"
+#include "platform/vulkan/vulkan_texture.h"
 #include "platform/vulkan/vulkan_vertex_ring.h"
 
 namespace {
@@ -64,13 +65,6 @@ const char* VulkanVendorName(std::uint32_t vendorId) {
             return "";
     }
 }
-
-struct VulkanTexture {
-    VkImage image = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    VkImageView view = VK_NULL_HANDLE;
-    VkDescriptorSet set = VK_NULL_HANDLE;
-};
 
 struct VulkanFrame {
     VkCommandBuffer commands = VK_NULL_HANDLE;
@@ -120,7 +114,6 @@ private:
     void Submit(VkSemaphore signal);
     bool RebuildSwapchain();
     void ReplaceSemaphore(VkSemaphore& semaphore);
-    void DestroyTexture(VulkanTexture& texture);
     VkDescriptorSet AllocateTextureSet();
 
     VulkanDriverOptions options_;
@@ -176,7 +169,8 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOp
             allocate.commandPool = commandPool_;
             allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
             allocate.commandBufferCount = 1;
-            CheckVulkan(vkAllocateCommandBuffers(device, &allocate, &frame.commands), "vkAllocateCommandBuffers");
+            CheckVulkan(vkAllocateCommandBuffers(device, &allocate, &frame.commands),
+                        "vkAllocateCommandBuffers");
             VkFenceCreateInfo fence{};
             fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
             fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;  // the first wait on a frame slot returns at once
@@ -205,7 +199,7 @@ VulkanDriver::~VulkanDriver() {
     const VkDevice device = device_.Device();
     // A lost device answers with an error here; everything goes all the same.
     vkDeviceWaitIdle(device);
-    for (VulkanTexture& texture : textures_) DestroyTexture(texture);
+    for (VulkanTexture& texture : textures_) DestroyVulkanTexture(device, texture);
     for (VkDescriptorPool pool : descriptorPools_) vkDestroyDescriptorPool(device, pool, nullptr);
     for (VulkanFrame& frame : frames_) {
         frame.ring.reset();
@@ -213,14 +207,6 @@ VulkanDriver::~VulkanDriver() {
         vkDestroyFence(device, frame.done, nullptr);
     }
     vkDestroyCommandPool(device, commandPool_, nullptr);
-}
-
-void VulkanDriver::DestroyTexture(VulkanTexture& texture) {
-    const VkDevice device = device_.Device();
-    if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(device, texture.view, nullptr);
-    if (texture.image != VK_NULL_HANDLE) vkDestroyImage(device, texture.image, nullptr);
-    if (texture.memory != VK_NULL_HANDLE) vkFreeMemory(device, texture.memory, nullptr);
-    texture = VulkanTexture{};
 }
 
 VkDescriptorSet VulkanDriver::AllocateTextureSet() {
@@ -248,105 +234,23 @@ VkDescriptorSet VulkanDriver::AllocateTextureSet() {
         pool.poolSizeCount = 2;
         pool.pPoolSizes = sizes;
         VkDescriptorPool created = VK_NULL_HANDLE;
-        CheckVulkan(vkCreateDescriptorPool(device_.Device(), &pool, nullptr, &created), "vkCreateDescriptorPool");
+        CheckVulkan(vkCreateDescriptorPool(device_.Device(), &pool, nullptr, &created),
+                    "vkCreateDescriptorPool");
         descriptorPools_.push_back(created);
     }
     throw PlatformError("vkAllocateDescriptorSets failed on a new pool");
 }
 
 int VulkanDriver::CreateTexture(const RgbaImage& image) {
-    CheckTextureImage(image, TextureLimit{GraphicsDriverName(GraphicsDriver::Vulkan), maxTextureSide_, maxTextureSide_});
+    CheckTextureImage(
+        image, TextureLimit{GraphicsDriverName(GraphicsDriver::Vulkan), maxTextureSide_, maxTextureSide_});
     const VkDevice device = device_.Device();
     VulkanTexture texture;
     try {
-        VkImageCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        info.extent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        CheckVulkan(vkCreateImage(device, &info, nullptr, &texture.image), "vkCreateImage");
-        VkMemoryRequirements requirements{};
-        vkGetImageMemoryRequirements(device, texture.image, &requirements);
-        VkMemoryAllocateInfo allocate{};
-        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        allocate.allocationSize = requirements.size;
-        allocate.memoryTypeIndex = device_.MemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        CheckVulkan(vkAllocateMemory(device, &allocate, nullptr, &texture.memory), "vkAllocateMemory");
-        CheckVulkan(vkBindImageMemory(device, texture.image, texture.memory, 0), "vkBindImageMemory");
-
-        // Through a staging buffer, in a command buffer of its own that is done before this returns.
-        const VulkanBuffer staging(device_, image.pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-        std::memcpy(staging.Mapped(), image.pixels.data(), image.pixels.size());
-        VkCommandBufferAllocateInfo commandsInfo{};
-        commandsInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-        commandsInfo.commandPool = commandPool_;
-        commandsInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        commandsInfo.commandBufferCount = 1;
-        VkCommandBuffer upload = VK_NULL_HANDLE;
-        CheckVulkan(vkAllocateCommandBuffers(device, &commandsInfo, &upload), "vkAllocateCommandBuffers");
-        struct UploadCleanup {
-            VkDevice device;
-            VkCommandPool pool;
-            VkCommandBuffer commands;
-            VkFence fence = VK_NULL_HANDLE;
-            ~UploadCleanup() {
-                if (fence != VK_NULL_HANDLE) vkDestroyFence(device, fence, nullptr);
-                vkFreeCommandBuffers(device, pool, 1, &commands);
-            }
-        } cleanup{device, commandPool_, upload};
-        VkCommandBufferBeginInfo begin{};
-        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        CheckVulkan(vkBeginCommandBuffer(upload, &begin), "vkBeginCommandBuffer");
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcAccessMask = 0;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = texture.image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(upload, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                             nullptr, 1, &barrier);
-        VkBufferImageCopy copy{};
-        copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        copy.imageExtent = info.extent;
-        vkCmdCopyBufferToImage(upload, staging.Handle(), texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        vkCmdPipelineBarrier(upload, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-        CheckVulkan(vkEndCommandBuffer(upload), "vkEndCommandBuffer");
-        VkFenceCreateInfo fenceInfo{};
-        fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-        CheckVulkan(vkCreateFence(device, &fenceInfo, nullptr, &cleanup.fence), "vkCreateFence");
-        VkSubmitInfo submit{};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &upload;
-        CheckVulkan(vkQueueSubmit(device_.Queue(), 1, &submit, cleanup.fence), "vkQueueSubmit");
-        CheckVulkanDone(vkWaitForFences(device, 1, &cleanup.fence, VK_TRUE, kFrameTimeoutNs), "vkWaitForFences");
-
-        VkImageViewCreateInfo view{};
-        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        view.image = texture.image;
-        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        view.format = info.format;
-        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        CheckVulkan(vkCreateImageView(device, &view, nullptr, &texture.view), "vkCreateImageView");
+        texture = UploadVulkanTexture(device_, commandPool_, image);
         texture.set = AllocateTextureSet();
-        VkDescriptorImageInfo imageInfo{VK_NULL_HANDLE, texture.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        VkDescriptorImageInfo imageInfo{VK_NULL_HANDLE, texture.view,
+                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         VkDescriptorBufferInfo weightsInfo{pipelines_.Weights(), 0, pipelines_.WeightsSize()};
         VkWriteDescriptorSet writes[2]{};
         writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
@@ -363,7 +267,7 @@ int VulkanDriver::CreateTexture(const RgbaImage& image) {
         writes[1].pBufferInfo = &weightsInfo;
         vkUpdateDescriptorSets(device, 2, writes, 0, nullptr);
     } catch (const PlatformError& error) {
-        DestroyTexture(texture);
+        DestroyVulkanTexture(device, texture);
         throw TextureError(image, error.what());
     }
     textures_.push_back(texture);
@@ -389,20 +293,21 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
     if (!swapchain_.Ready() && !RebuildSwapchain()) return false;
     VulkanFrame& frame = Frame();
     const VkDevice device = device_.Device();
-    CheckVulkanDone(
-        Filtered(VulkanCall::WaitForFences, vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
-        "vkWaitForFences");
+    CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
+                             vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                    "vkWaitForFences");
     frame.ring->StartFrame();
     for (int attempt = 0;; ++attempt) {
-        const VkResult result =
-            Filtered(VulkanCall::AcquireNextImage, vkAcquireNextImageKHR(device, swapchain_.Handle(), kFrameTimeoutNs,
-                                                                         frame.acquired, VK_NULL_HANDLE, &imageIndex_));
+        const VkResult result = Filtered(VulkanCall::AcquireNextImage,
+                                         vkAcquireNextImageKHR(device, swapchain_.Handle(), kFrameTimeoutNs,
+                                                               frame.acquired, VK_NULL_HANDLE, &imageIndex_));
         if (result == VK_SUCCESS) break;
         if (result == VK_SUBOPTIMAL_KHR) {
             rebuildAfterPresent_ = true;  // this image is still good to draw into and present
             break;
         }
-        if (result != VK_ERROR_OUT_OF_DATE_KHR || attempt > 0) throw VulkanCallError("vkAcquireNextImageKHR", result);
+        if (result != VK_ERROR_OUT_OF_DATE_KHR || attempt > 0)
+            throw VulkanCallError("vkAcquireNextImageKHR", result);
         if (!RebuildSwapchain()) return false;
         // Whatever the failed acquire left in the semaphore, the next one starts from a new one (the
         // device is idle after the rebuild).
@@ -439,11 +344,13 @@ void VulkanDriver::BeginPass(VulkanPassStart start) {
 // A new command buffer holds no state: everything the draws rely on is set here.
 void VulkanDriver::BindFrameState() {
     const VkExtent2D extent = swapchain_.Extent();
-    const VkViewport viewport{0, 0, static_cast<float>(extent.width), static_cast<float>(extent.height), 0, 1};
+    const VkViewport viewport{0, 0, static_cast<float>(extent.width), static_cast<float>(extent.height),
+                              0, 1};
     const VkRect2D scissor{{0, 0}, extent};
     vkCmdSetViewport(commands_, 0, 1, &viewport);
     vkCmdSetScissor(commands_, 0, 1, &scissor);
-    const VulkanScreen screen{2.0f / static_cast<float>(extent.width), 2.0f / static_cast<float>(extent.height)};
+    const VulkanScreen screen{2.0f / static_cast<float>(extent.width),
+                              2.0f / static_cast<float>(extent.height)};
     vkCmdPushConstants(commands_, pipelines_.Layout(), VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof screen, &screen);
     vkCmdBindIndexBuffer(commands_, quadIndices_.Handle(), 0, VK_INDEX_TYPE_UINT16);
     const VkBuffer vertices = ring_->Buffer();
@@ -480,7 +387,8 @@ void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
         if (frameBlend_ == kVulkanInvalid) frameBlend_ = blend;
         onDualSource_ = blend != frameBlend_;
     }
-    const VkPipeline pipeline = onDualSource_ ? pipelines_.DualSourcePipeline() : pipelines_.ModePipeline(blend);
+    const VkPipeline pipeline =
+        onDualSource_ ? pipelines_.DualSourcePipeline() : pipelines_.ModePipeline(blend);
     if (pipeline != boundPipeline_) {
         vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
         boundPipeline_ = pipeline;
@@ -489,7 +397,8 @@ void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
     std::int32_t firstVertex = 0;
     VulkanVertex* vertices = ring_->NextQuad(commands_, firstVertex);
     for (const QuadVertex& corner : quad.corner) {
-        *vertices++ = VulkanVertex{corner.x, corner.y, corner.u, corner.v, colour.r, colour.g, colour.b, mode};
+        *vertices++ =
+            VulkanVertex{corner.x, corner.y, corner.u, corner.v, colour.r, colour.g, colour.b, mode};
     }
     vkCmdDrawIndexed(commands_, 6, 1, 0, firstVertex, 0);
 }
@@ -546,18 +455,10 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
     if (readBack_.Size() < bytes) readBack_ = VulkanBuffer(device_, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
 
     vkCmdEndRenderPass(commands_);
-    VkImageMemoryBarrier toTransfer{};
-    toTransfer.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    toTransfer.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    toTransfer.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-    toTransfer.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-    toTransfer.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-    toTransfer.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toTransfer.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toTransfer.image = swapchain_.Image(imageIndex_);
-    toTransfer.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &toTransfer);
+    RecordImageBarrier(commands_, swapchain_.Image(imageIndex_), VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                       VK_ACCESS_TRANSFER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                       VK_PIPELINE_STAGE_TRANSFER_BIT);
     VkBufferImageCopy copy{};
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {extent.width, extent.height, 1};
@@ -571,8 +472,8 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
     toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     toHost.buffer = readBack_.Handle();
     toHost.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
-                         &toHost, 0, nullptr);
+    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr,
+                         1, &toHost, 0, nullptr);
     Submit(VK_NULL_HANDLE);
     VulkanFrame& frame = Frame();
     CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
@@ -609,8 +510,9 @@ RendererInfo VulkanDriver::Describe() const {
     info.vendor = VulkanVendorName(choice.properties.vendorID);
     info.renderer = choice.properties.deviceName;
     info.version = VulkanVersionText(choice.properties.apiVersion);
-    info.driver = choice.driverName.empty() ? "driver version " + std::to_string(choice.properties.driverVersion)
-                                            : choice.driverName + ", " + choice.driverInfo;
+    info.driver = choice.driverName.empty()
+                      ? "driver version " + std::to_string(choice.properties.driverVersion)
+                      : choice.driverName + ", " + choice.driverInfo;
     info.vendorId = choice.properties.vendorID;
     info.deviceId = choice.properties.deviceID;
     info.deviceType = VulkanDeviceTypeName(choice.properties.deviceType);
@@ -638,14 +540,23 @@ auto& AsVulkanDriver(Driver& driver) {
 
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int height, VulkanDriverOptions options) {
+std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int height,
+                                                 VulkanDriverOptions options) {
     return std::make_unique<VulkanDriver>(window, width, height, std::move(options));
 }
 
-VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) { return AsVulkanDriver(driver).BlendPath(); }
+VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) {
+    return AsVulkanDriver(driver).BlendPath();
+}
 
-VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) { return AsVulkanDriver(driver).Access(texture); }
+VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) {
+    return AsVulkanDriver(driver).Access(texture);
+}
 
-const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) { return AsVulkanDriver(driver).Device(); }
+const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) {
+    return AsVulkanDriver(driver).Device();
+}
 
-void ResetVulkanDriverState(RenderDriver& driver) { AsVulkanDriver(driver).ResetState(); }
+void ResetVulkanDriverState(RenderDriver& driver) {
+    AsVulkanDriver(driver).ResetState();
+}

@@ -22,9 +22,12 @@ struct VulkanBlend {
 
 // Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never built.
 constexpr VulkanBlend kVulkanBlends[] = {
-    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO},  // (no mode 0)
-    {true, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO},  // BLEND_MASK
-    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO},  // BLEND_SOLID
+    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
+     VK_BLEND_FACTOR_ZERO},  // (no mode 0)
+    {true, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
+     VK_BLEND_FACTOR_ZERO},  // BLEND_MASK
+    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
+     VK_BLEND_FACTOR_ZERO},  // BLEND_SOLID
     {false, true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA,
      VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},  // BLEND_ALPHA: src * a + dst * (1 - a)
     {false, true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_SRC_ALPHA,
@@ -35,8 +38,12 @@ constexpr VulkanBlend kVulkanBlends[] = {
 static_assert(std::size(kVulkanBlends) == BLEND_MULTIPLY + 1, "one row per blend mode");
 
 // The dual-source pipeline: colour0 * colour0.a + destination * colour1 (dual_source_weights.h).
-constexpr VulkanBlend kVulkanDualSourceBlend = {false, true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC1_COLOR,
-                                               VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC1_ALPHA};
+constexpr VulkanBlend kVulkanDualSourceBlend = {false,
+                                                true,
+                                                VK_BLEND_FACTOR_SRC_ALPHA,
+                                                VK_BLEND_FACTOR_SRC1_COLOR,
+                                                VK_BLEND_FACTOR_SRC_ALPHA,
+                                                VK_BLEND_FACTOR_SRC1_ALPHA};
 
 // The weight table as the vertex shader declares it (std140: one vec4 per row).
 struct VulkanWeightTable {
@@ -53,7 +60,9 @@ public:
         info.codeSize = sizeof code;
         info.pCode = code;
         const VkResult result = vkCreateShaderModule(device, &info, nullptr, &module_);
-        if (result < 0) throw PlatformError(std::string("vkCreateShaderModule (") + name + ") failed: " + VkResultName(result));
+        if (result < 0)
+            throw PlatformError(std::string("vkCreateShaderModule (") + name +
+                                ") failed: " + VkResultName(result));
     }
     ~ShaderModule() { vkDestroyShaderModule(device_, module_, nullptr); }
     ShaderModule(const ShaderModule&) = delete;
@@ -88,7 +97,9 @@ VulkanPipelines::VulkanPipelines(const VulkanDevice& device, VkFormat format) : 
     }
 }
 
-VulkanPipelines::~VulkanPipelines() { Release(); }
+VulkanPipelines::~VulkanPipelines() {
+    Release();
+}
 
 void VulkanPipelines::Release() {
     if (dualSource_ != VK_NULL_HANDLE) vkDestroyPipeline(device_, dualSource_, nullptr);
@@ -112,7 +123,8 @@ void VulkanPipelines::Release() {
 }
 
 VkPipeline VulkanPipelines::ModePipeline(int blend) const {
-    return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID)];
+    return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend
+                                                                                          : BLEND_SOLID)];
 }
 
 void VulkanPipelines::CreatePasses(VkFormat format) {
@@ -139,10 +151,12 @@ void VulkanPipelines::CreatePasses(VkFormat format) {
         VkSubpassDependency dependencies[2]{};
         dependencies[0].srcSubpass = VK_SUBPASS_EXTERNAL;
         dependencies[0].dstSubpass = 0;
-        dependencies[0].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT;
+        dependencies[0].srcStageMask =
+            VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT;
         dependencies[0].dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
         dependencies[0].srcAccessMask = 0;
-        dependencies[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        dependencies[0].dstAccessMask =
+            VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
         dependencies[1].srcSubpass = 0;
         dependencies[1].dstSubpass = VK_SUBPASS_EXTERNAL;
         dependencies[1].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
@@ -157,7 +171,8 @@ void VulkanPipelines::CreatePasses(VkFormat format) {
         info.pSubpasses = &subpass;
         info.dependencyCount = 2;
         info.pDependencies = dependencies;
-        CheckVulkan(vkCreateRenderPass(device_, &info, nullptr, &passes_[static_cast<int>(start)]), "vkCreateRenderPass");
+        CheckVulkan(vkCreateRenderPass(device_, &info, nullptr, &passes_[static_cast<int>(start)]),
+                    "vkCreateRenderPass");
     }
 }
 
@@ -187,7 +202,8 @@ void VulkanPipelines::CreateLayouts() {
     setLayout.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     setLayout.bindingCount = 2;
     setLayout.pBindings = bindings;
-    CheckVulkan(vkCreateDescriptorSetLayout(device_, &setLayout, nullptr, &setLayout_), "vkCreateDescriptorSetLayout");
+    CheckVulkan(vkCreateDescriptorSetLayout(device_, &setLayout, nullptr, &setLayout_),
+                "vkCreateDescriptorSetLayout");
 
     VkPushConstantRange screen{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(VulkanScreen)};
     VkPipelineLayoutCreateInfo layout{};
@@ -238,8 +254,8 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     dynamic.dynamicStateCount = 2;
     dynamic.pDynamicStates = dynamicStates;
 
-    const auto build = [&](const VulkanBlend& blend, VkShaderModule vertexModule, VkShaderModule fragmentModule,
-                           bool specialise) {
+    const auto build = [&](const VulkanBlend& blend, VkShaderModule vertexModule,
+                           VkShaderModule fragmentModule, bool specialise) {
         VkBool32 alphaTest = blend.alphaTest ? VK_TRUE : VK_FALSE;
         VkSpecializationMapEntry entry{0, 0, sizeof alphaTest};
         VkSpecializationInfo specialisation{1, &entry, sizeof alphaTest, &alphaTest};
@@ -262,8 +278,8 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
         attachment.srcAlphaBlendFactor = blend.sourceAlpha;
         attachment.dstAlphaBlendFactor = blend.destinationAlpha;
         attachment.alphaBlendOp = VK_BLEND_OP_ADD;
-        attachment.colorWriteMask =
-            VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+        attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                                    VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
         VkPipelineColorBlendStateCreateInfo colourBlend{};
         colourBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
         colourBlend.attachmentCount = 1;
@@ -291,7 +307,8 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     };
 
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode)
-        modes_[static_cast<std::size_t>(mode)] = build(kVulkanBlends[mode], vertex.Handle(), fragment.Handle(), true);
+        modes_[static_cast<std::size_t>(mode)] =
+            build(kVulkanBlends[mode], vertex.Handle(), fragment.Handle(), true);
     if (dualSource) {
         const ShaderModule dualVertex(device_, kSpirv_sprite_dual_source_vert, "sprite_dual_source.vert");
         const ShaderModule dualFragment(device_, kSpirv_sprite_dual_source_frag, "sprite_dual_source.frag");

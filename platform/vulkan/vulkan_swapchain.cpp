@@ -5,20 +5,6 @@
 
 #include "platform/platform_error.h"
 
-namespace {
-
-template <typename T, typename Enumerate>
-std::vector<T> SurfaceList(const char* call, Enumerate enumerate) {
-    std::uint32_t count = 0;
-    CheckVulkan(enumerate(&count, nullptr), call);
-    std::vector<T> items(count);
-    if (count > 0) CheckVulkan(enumerate(&count, items.data()), call);
-    items.resize(count);
-    return items;
-}
-
-}  // namespace
-
 VkPresentModeKHR ChooseVulkanPresentMode(const std::vector<VkPresentModeKHR>& offered) {
     for (VkPresentModeKHR wanted : {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_MAILBOX_KHR}) {
         if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) return wanted;
@@ -42,7 +28,8 @@ std::string VulkanPresentModeText(VkPresentModeKHR mode) {
 VkSurfaceFormatKHR ChooseVulkanSurfaceFormat(const std::vector<VkSurfaceFormatKHR>& offered) {
     for (VkFormat wanted : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
         for (const VkSurfaceFormatKHR& format : offered) {
-            if (format.format == wanted && format.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR) return format;
+            if (format.format == wanted && format.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+                return format;
         }
     }
     return VkSurfaceFormatKHR{VK_FORMAT_UNDEFINED, VK_COLOR_SPACE_SRGB_NONLINEAR_KHR};
@@ -52,14 +39,14 @@ VulkanSwapchain::VulkanSwapchain(const VulkanDevice& device, std::uint32_t width
     : device_(device), windowWidth_(width), windowHeight_(height) {
     const VkPhysicalDevice physical = device.Physical();
     const VkSurfaceKHR surface = device.Surface();
-    const auto formats = SurfaceList<VkSurfaceFormatKHR>(
+    const auto formats = VulkanList<VkSurfaceFormatKHR>(
         "vkGetPhysicalDeviceSurfaceFormatsKHR", [&](std::uint32_t* n, VkSurfaceFormatKHR* p) {
             return vkGetPhysicalDeviceSurfaceFormatsKHR(physical, surface, n, p);
         });
     format_ = ChooseVulkanSurfaceFormat(formats);
     if (format_.format == VK_FORMAT_UNDEFINED)
         throw PlatformError("the window's Vulkan surface offers no 8-bit BGRA or RGBA format");
-    const auto modes = SurfaceList<VkPresentModeKHR>(
+    const auto modes = VulkanList<VkPresentModeKHR>(
         "vkGetPhysicalDeviceSurfacePresentModesKHR", [&](std::uint32_t* n, VkPresentModeKHR* p) {
             return vkGetPhysicalDeviceSurfacePresentModesKHR(physical, surface, n, p);
         });
@@ -88,11 +75,13 @@ bool VulkanSwapchain::Build(VkRenderPass pass) {
     ReleaseImages();
 
     VkSurfaceCapabilitiesKHR capabilities{};
-    CheckVulkan(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device_.Physical(), device_.Surface(), &capabilities),
-                "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
+    CheckVulkan(
+        vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device_.Physical(), device_.Surface(), &capabilities),
+        "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
     extent_ = capabilities.currentExtent;
     if (extent_.width == 0xFFFFFFFFu) {
-        extent_.width = std::clamp(windowWidth_, capabilities.minImageExtent.width, capabilities.maxImageExtent.width);
+        extent_.width =
+            std::clamp(windowWidth_, capabilities.minImageExtent.width, capabilities.maxImageExtent.width);
         extent_.height =
             std::clamp(windowHeight_, capabilities.minImageExtent.height, capabilities.maxImageExtent.height);
     }
@@ -115,7 +104,8 @@ bool VulkanSwapchain::Build(VkRenderPass pass) {
     info.imageColorSpace = format_.colorSpace;
     info.imageExtent = extent_;
     info.imageArrayLayers = 1;
-    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (canReadBack_ ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
+    info.imageUsage =
+        VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (canReadBack_ ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = (capabilities.supportedTransforms & VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR) != 0
                             ? VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR
@@ -130,7 +120,7 @@ bool VulkanSwapchain::Build(VkRenderPass pass) {
     if (old != VK_NULL_HANDLE) vkDestroySwapchainKHR(device, old, nullptr);
     CheckVulkan(result, "vkCreateSwapchainKHR");
 
-    images_ = SurfaceList<VkImage>("vkGetSwapchainImagesKHR", [&](std::uint32_t* n, VkImage* p) {
+    images_ = VulkanList<VkImage>("vkGetSwapchainImagesKHR", [&](std::uint32_t* n, VkImage* p) {
         return vkGetSwapchainImagesKHR(device, swapchain_, n, p);
     });
     for (VkImage image : images_) {
@@ -152,12 +142,14 @@ bool VulkanSwapchain::Build(VkRenderPass pass) {
         framebuffer.height = extent_.height;
         framebuffer.layers = 1;
         framebuffers_.push_back(VK_NULL_HANDLE);
-        CheckVulkan(vkCreateFramebuffer(device, &framebuffer, nullptr, &framebuffers_.back()), "vkCreateFramebuffer");
+        CheckVulkan(vkCreateFramebuffer(device, &framebuffer, nullptr, &framebuffers_.back()),
+                    "vkCreateFramebuffer");
 
         VkSemaphoreCreateInfo semaphore{};
         semaphore.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
         renderFinished_.push_back(VK_NULL_HANDLE);
-        CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &renderFinished_.back()), "vkCreateSemaphore");
+        CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &renderFinished_.back()),
+                    "vkCreateSemaphore");
     }
     return true;
 }

@@ -9,7 +9,8 @@
 namespace {
 
 VulkanBuffer VertexBuffer(const VulkanDevice& device, std::uint32_t quads) {
-    return VulkanBuffer(device, VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(VulkanVertex),
+    return VulkanBuffer(device,
+                        VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(VulkanVertex),
                         VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
 }
 

@@ -19,17 +19,20 @@ PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
     return proc;
 }
 
-const char* VulkanSurfaceExtension() { return VK_KHR_WIN32_SURFACE_EXTENSION_NAME; }
+const char* VulkanSurfaceExtension() {
+    return VK_KHR_WIN32_SURFACE_EXTENSION_NAME;
+}
 
 VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
     auto* win32 = dynamic_cast<Win32Window*>(&window);
-    if (win32 == nullptr) throw PlatformError("cannot put a Vulkan surface on a window that is not a Win32 window");
+    if (win32 == nullptr)
+        throw PlatformError("cannot put a Vulkan surface on a window that is not a Win32 window");
     VkWin32SurfaceCreateInfoKHR info{};
     info.sType = VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR;
     info.hinstance = GetModuleHandleW(nullptr);
     info.hwnd = win32->Hwnd();
-    const auto create =
-        reinterpret_cast<PFN_vkCreateWin32SurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateWin32SurfaceKHR"));
+    const auto create = reinterpret_cast<PFN_vkCreateWin32SurfaceKHR>(
+        vkGetInstanceProcAddr(instance, "vkCreateWin32SurfaceKHR"));
     if (create == nullptr) throw PlatformError("the Vulkan instance has no vkCreateWin32SurfaceKHR");
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateWin32SurfaceKHR");

@@ -15,7 +15,8 @@ PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
     void* library = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* error = dlerror();
-        whyNot = std::string("cannot load libvulkan.so.1") + (error != nullptr ? std::string(" (") + error + ")" : "");
+        whyNot = std::string("cannot load libvulkan.so.1") +
+                 (error != nullptr ? std::string(" (") + error + ")" : "");
         return nullptr;
     }
     auto* proc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(dlsym(library, "vkGetInstanceProcAddr"));
@@ -23,17 +24,20 @@ PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
     return proc;
 }
 
-const char* VulkanSurfaceExtension() { return VK_KHR_XLIB_SURFACE_EXTENSION_NAME; }
+const char* VulkanSurfaceExtension() {
+    return VK_KHR_XLIB_SURFACE_EXTENSION_NAME;
+}
 
 VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
     auto* x11 = dynamic_cast<X11Window*>(&window);
-    if (x11 == nullptr) throw PlatformError("cannot put a Vulkan surface on a window that is not an X11 window");
+    if (x11 == nullptr)
+        throw PlatformError("cannot put a Vulkan surface on a window that is not an X11 window");
     VkXlibSurfaceCreateInfoKHR info{};
     info.sType = VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR;
     info.dpy = x11->XDisplay();
     info.window = x11->XWindow();
-    const auto create =
-        reinterpret_cast<PFN_vkCreateXlibSurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateXlibSurfaceKHR"));
+    const auto create = reinterpret_cast<PFN_vkCreateXlibSurfaceKHR>(
+        vkGetInstanceProcAddr(instance, "vkCreateXlibSurfaceKHR"));
     if (create == nullptr) throw PlatformError("the Vulkan instance has no vkCreateXlibSurfaceKHR");
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateXlibSurfaceKHR");

@@ -20,7 +20,8 @@ Parsed Parse(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     Parsed parsed{};
-    parsed.ok = ParseThroughputOptions(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
+    parsed.ok =
+        ParseThroughputOptions(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
     return parsed;
 }
 
@@ -38,7 +39,8 @@ TEST(ThroughputOptions, DefaultsMeasureEveryCellOnOpenGl) {
 }
 
 TEST(ThroughputOptions, AcceptedChoices) {
-    const Parsed d3d9 = Parse({"--api", "d3d9", "--reference", "one-call", "--cells", "8,38,46", "--ramp-only"});
+    const Parsed d3d9 =
+        Parse({"--api", "d3d9", "--reference", "one-call", "--cells", "8,38,46", "--ramp-only"});
     ASSERT_TRUE(d3d9.ok) << d3d9.error;
     EXPECT_EQ(d3d9.options.api, GraphicsDriver::Direct3D9);
     EXPECT_EQ(d3d9.options.reference, ReferenceDrawing::OneCall);
@@ -46,7 +48,8 @@ TEST(ThroughputOptions, AcceptedChoices) {
     EXPECT_TRUE(d3d9.options.ramp);
     EXPECT_FALSE(d3d9.options.fixedCount);
 
-    const Parsed gl = Parse({"--api", "gl", "--reference", "dual", "--state-switching", "--cells", "collision"});
+    const Parsed gl =
+        Parse({"--api", "gl", "--reference", "dual", "--state-switching", "--cells", "collision"});
     ASSERT_TRUE(gl.ok) << gl.error;
     EXPECT_EQ(gl.options.reference, ReferenceDrawing::DualSource);
     EXPECT_TRUE(gl.options.stateSwitching);

@@ -16,7 +16,9 @@
 namespace {
 
 // Dispatchable handles begin with the loader's dispatch table pointer; a device and its queues share it.
-void* DispatchKey(const void* handle) { return *static_cast<void* const*>(handle); }
+void* DispatchKey(const void* handle) {
+    return *static_cast<void* const*>(handle);
+}
 
 struct InstanceLink {
     PFN_vkGetInstanceProcAddr next = nullptr;
@@ -47,10 +49,10 @@ Info* LinkInfo(const void* next, VkStructureType type, Function function) {
     return info;
 }
 
-VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* create, const VkAllocationCallbacks* allocator,
-                                              VkInstance* instance) {
-    auto* link = LinkInfo<VkLayerInstanceCreateInfo>(create->pNext, VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO,
-                                                     VK_LAYER_LINK_INFO);
+VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* create,
+                                              const VkAllocationCallbacks* allocator, VkInstance* instance) {
+    auto* link = LinkInfo<VkLayerInstanceCreateInfo>(
+        create->pNext, VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO, VK_LAYER_LINK_INFO);
     if (link == nullptr) return VK_ERROR_INITIALIZATION_FAILED;
     const PFN_vkGetInstanceProcAddr next = link->u.pLayerInfo->pfnNextGetInstanceProcAddr;
     link->u.pLayerInfo = link->u.pLayerInfo->pNext;
@@ -58,7 +60,8 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* create
     const VkResult result = create_(create, allocator, instance);
     if (result != VK_SUCCESS) return result;
     const std::lock_guard<std::mutex> lock(links);
-    instances[DispatchKey(*instance)] = {next, reinterpret_cast<PFN_vkDestroyInstance>(next(*instance, "vkDestroyInstance"))};
+    instances[DispatchKey(*instance)] = {
+        next, reinterpret_cast<PFN_vkDestroyInstance>(next(*instance, "vkDestroyInstance"))};
     return VK_SUCCESS;
 }
 
@@ -84,9 +87,9 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateDevice(VkPhysicalDevice physical, const VkD
     const VkResult result = create_(physical, create, allocator, device);
     if (result != VK_SUCCESS) return result;
     const std::lock_guard<std::mutex> lock(links);
-    devices[DispatchKey(*device)] = {nextDevice,
-                                     reinterpret_cast<PFN_vkDestroyDevice>(nextDevice(*device, "vkDestroyDevice")),
-                                     reinterpret_cast<PFN_vkQueueSubmit>(nextDevice(*device, "vkQueueSubmit"))};
+    devices[DispatchKey(*device)] = {
+        nextDevice, reinterpret_cast<PFN_vkDestroyDevice>(nextDevice(*device, "vkDestroyDevice")),
+        reinterpret_cast<PFN_vkQueueSubmit>(nextDevice(*device, "vkQueueSubmit"))};
     return VK_SUCCESS;
 }
 
@@ -127,7 +130,8 @@ PFN_vkVoidFunction Find(const Entry (&entries)[N], const char* name) {
 
 extern "C" {
 
-VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkDevice device, const char* name) {
+VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkDevice device,
+                                                                             const char* name) {
     static const Entry own[] = {
         {"vkGetDeviceProcAddr", reinterpret_cast<PFN_vkVoidFunction>(vkGetDeviceProcAddr)},
         {"vkDestroyDevice", reinterpret_cast<PFN_vkVoidFunction>(DestroyDevice)},
@@ -142,7 +146,8 @@ VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkD
     return next(device, name);
 }
 
-VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetInstanceProcAddr(VkInstance instance, const char* name) {
+VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetInstanceProcAddr(VkInstance instance,
+                                                                               const char* name) {
     static const Entry own[] = {
         {"vkGetInstanceProcAddr", reinterpret_cast<PFN_vkVoidFunction>(vkGetInstanceProcAddr)},
         {"vkCreateInstance", reinterpret_cast<PFN_vkVoidFunction>(CreateInstance)},
@@ -162,7 +167,8 @@ VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetInstanceProcAddr(V
     return next(instance, name);
 }
 
-VK_LAYER_EXPORT VKAPI_ATTR VkResult VKAPI_CALL vkNegotiateLoaderLayerInterfaceVersion(VkNegotiateLayerInterface* version) {
+VK_LAYER_EXPORT VKAPI_ATTR VkResult VKAPI_CALL
+vkNegotiateLoaderLayerInterfaceVersion(VkNegotiateLayerInterface* version) {
     if (version->loaderLayerInterfaceVersion > 2) version->loaderLayerInterfaceVersion = 2;
     version->pfnGetInstanceProcAddr = vkGetInstanceProcAddr;
     version->pfnGetDeviceProcAddr = vkGetDeviceProcAddr;

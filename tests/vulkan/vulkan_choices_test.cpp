@@ -27,11 +27,16 @@ TEST(VulkanChoices, ColourFormatsAreEightBitUnormInTheSrgbSpace) {
     using Formats = std::vector<VkSurfaceFormatKHR>;
     const VkColorSpaceKHR srgb = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
     // An sRGB-encoding format would blend after decoding, unlike every other driver: passed over.
-    EXPECT_EQ(ChooseVulkanSurfaceFormat(Formats{{VK_FORMAT_B8G8R8A8_SRGB, srgb}, {VK_FORMAT_R8G8B8A8_UNORM, srgb}}).format,
-              VK_FORMAT_R8G8B8A8_UNORM);
-    EXPECT_EQ(ChooseVulkanSurfaceFormat(Formats{{VK_FORMAT_R8G8B8A8_UNORM, srgb}, {VK_FORMAT_B8G8R8A8_UNORM, srgb}}).format,
-              VK_FORMAT_B8G8R8A8_UNORM);
-    EXPECT_EQ(ChooseVulkanSurfaceFormat(Formats{{VK_FORMAT_B8G8R8A8_SRGB, srgb}, {VK_FORMAT_A2B10G10R10_UNORM_PACK32, srgb}})
+    EXPECT_EQ(
+        ChooseVulkanSurfaceFormat(Formats{{VK_FORMAT_B8G8R8A8_SRGB, srgb}, {VK_FORMAT_R8G8B8A8_UNORM, srgb}})
+            .format,
+        VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(
+        ChooseVulkanSurfaceFormat(Formats{{VK_FORMAT_R8G8B8A8_UNORM, srgb}, {VK_FORMAT_B8G8R8A8_UNORM, srgb}})
+            .format,
+        VK_FORMAT_B8G8R8A8_UNORM);
+    EXPECT_EQ(ChooseVulkanSurfaceFormat(
+                  Formats{{VK_FORMAT_B8G8R8A8_SRGB, srgb}, {VK_FORMAT_A2B10G10R10_UNORM_PACK32, srgb}})
                   .format,
               VK_FORMAT_UNDEFINED);
     EXPECT_EQ(ChooseVulkanSurfaceFormat(Formats{}).format, VK_FORMAT_UNDEFINED);

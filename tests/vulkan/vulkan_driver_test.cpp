@@ -65,7 +65,8 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     VulkanDriverOptions options;
     options.validationMessages = [&](const std::string& message) { messages.push_back(message); };
     Opened opened = Open(options);
-    const VulkanDriverAccess access = VulkanDriverFrame(*opened.driver, opened.driver->CreateTexture(WhiteTexel()));
+    const VulkanDriverAccess access =
+        VulkanDriverFrame(*opened.driver, opened.driver->CreateTexture(WhiteTexel()));
     // A sampler asking for anisotropic filtering that the device was not made with breaks a
     // valid-usage rule; the layer refuses it before it reaches the driver. (The device, a real object,
     // is what the message names: Wine passes on only messages whose objects it knows.)
@@ -79,8 +80,8 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     bool reported = false;
     for (const std::string& message : messages)
         reported = reported || message.find("anisotropyEnable") != std::string::npos;
-    EXPECT_TRUE(reported) << "the validation layer is not watching (VK_INSTANCE_LAYERS); heard " << messages.size()
-                          << " messages";
+    EXPECT_TRUE(reported) << "the validation layer is not watching (VK_INSTANCE_LAYERS); heard "
+                          << messages.size() << " messages";
 }
 
 TEST(VulkanDriver, DescribesItsDeviceWithoutNamingAnotherApi) {
@@ -92,7 +93,8 @@ TEST(VulkanDriver, DescribesItsDeviceWithoutNamingAnotherApi) {
     EXPECT_FALSE(info.driver.empty());
     const std::vector<std::string> types = {"discrete GPU", "integrated GPU", "virtual GPU", "CPU", "other"};
     EXPECT_NE(std::find(types.begin(), types.end(), info.deviceType), types.end()) << info.deviceType;
-    EXPECT_NE(info.presentation.find("immediate"), std::string::npos) << "lavapipe offers IMMEDIATE: " << info.presentation;
+    EXPECT_NE(info.presentation.find("immediate"), std::string::npos)
+        << "lavapipe offers IMMEDIATE: " << info.presentation;
     EXPECT_NE(info.vendorId, 0u);
 }
 
@@ -115,10 +117,12 @@ TEST(VulkanDriver, TheRingGrowsInTheMiddleOfAFrameWithoutLosingAQuad) {
     constexpr int kQuads = 10000;
     for (int frame = 0; frame < 3; ++frame) {
         driver.Clear();
-        for (int i = 0; i < kQuads; ++i) driver.DrawQuad(texture, PixelQuad(i % kWidth, i / kWidth), ColourOf(i), BLEND_MASK);
+        for (int i = 0; i < kQuads; ++i)
+            driver.DrawQuad(texture, PixelQuad(i % kWidth, i / kWidth), ColourOf(i), BLEND_MASK);
         const RgbaImage image = driver.ReadBackBuffer();
         int wrong = 0;
-        for (int i = 0; i < kQuads; ++i) wrong += PixelAt(image, i % kWidth, i / kWidth) == ColourOf(i) ? 0 : 1;
+        for (int i = 0; i < kQuads; ++i)
+            wrong += PixelAt(image, i % kWidth, i / kWidth) == ColourOf(i) ? 0 : 1;
         EXPECT_EQ(wrong, 0) << "frame " << frame;
         EXPECT_EQ(PixelAt(image, kQuads % kWidth, kQuads / kWidth), (Rgb8{0, 0, 0}));
         driver.Present();
@@ -183,7 +187,8 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
         int answers = 0;
         Opened opened = Open(FailingAt(c.call, 2, c.result, &answers));
         const int texture = opened.driver->CreateTexture(WhiteTexel());
-        for (int frame = 0; frame < 4; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+        for (int frame = 0; frame < 4; ++frame)
+            EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
         EXPECT_GE(answers, 2);
     }
 }
@@ -197,8 +202,10 @@ TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {
     const Case cases[] = {
         {VulkanCall::QueueSubmit, VK_ERROR_DEVICE_LOST, "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST"},
         {VulkanCall::QueuePresent, VK_ERROR_DEVICE_LOST, "vkQueuePresentKHR failed: VK_ERROR_DEVICE_LOST"},
-        {VulkanCall::QueuePresent, VK_ERROR_SURFACE_LOST_KHR, "vkQueuePresentKHR failed: VK_ERROR_SURFACE_LOST_KHR"},
-        {VulkanCall::AcquireNextImage, VK_ERROR_DEVICE_LOST, "vkAcquireNextImageKHR failed: VK_ERROR_DEVICE_LOST"},
+        {VulkanCall::QueuePresent, VK_ERROR_SURFACE_LOST_KHR,
+         "vkQueuePresentKHR failed: VK_ERROR_SURFACE_LOST_KHR"},
+        {VulkanCall::AcquireNextImage, VK_ERROR_DEVICE_LOST,
+         "vkAcquireNextImageKHR failed: VK_ERROR_DEVICE_LOST"},
         {VulkanCall::AcquireNextImage, VK_TIMEOUT, "vkAcquireNextImageKHR failed: VK_TIMEOUT"},
         {VulkanCall::WaitForFences, VK_TIMEOUT, "vkWaitForFences failed: VK_TIMEOUT"},
         {VulkanCall::WaitForFences, VK_ERROR_DEVICE_LOST, "vkWaitForFences failed: VK_ERROR_DEVICE_LOST"},
