@@ -6,7 +6,6 @@
 #include "platform/vulkan/vulkan_driver.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -31,7 +30,7 @@ namespace {
 // holds the work of the frame before it, as the other drivers' presents do.
 constexpr int kFramesInFlight = kVulkanFramesInFlight;
 
-// Quads a frame's ring holds before it first grows (about 5,000 sprites at 80 bytes each).
+// Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
 constexpr std::uint32_t kInitialRingQuads = 4096;
 
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
