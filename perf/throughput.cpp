@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_state.h"
 #include "bench/sprite_workload.h"
+#include "perf/measure_support.h"
 #include "perf/sprite_platform.h"
 #include "perf/throughput_options.h"
 #include "perf/throughput_rig.h"
@@ -35,19 +35,6 @@ const char* const kGroupNames[] = {"16->32", "16->64", "16->128", "16->256"};
 std::string CellName(int stage) {
     if (stage >= 40) return std::string("collision ") + kGroupNames[(stage - 40) / 2];
     return std::string(kGroupNames[stage / 10]) + " " + kModeNames[stage % 10 / 2];
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");  // Wine reads it too, through its Z: drive
-    std::string one, five;
-    if (!(file >> one >> five)) return "unknown";
-    return one + " (1 min), " + five + " (5 min)";
 }
 
 // One side of the comparison: a driver and the per-sprite platform over it.
@@ -222,7 +209,8 @@ int Run(const ThroughputOptions& options) {
     int cellsDiffering = 0;
     if (options.check) {
         for (int stage : options.stages)
-            cellsDiffering += CheckPixels(driver, reference, stage, ThroughputCount(options, stage)) > 0 ? 1 : 0;
+            cellsDiffering +=
+                CheckPixels(driver, reference, stage, ThroughputCount(options, stage)) > 0 ? 1 : 0;
     }
 
     std::vector<CellRecord> records(options.stages.size());
@@ -277,7 +265,8 @@ int Run(const ThroughputOptions& options) {
         std::printf("\n");
     }
     if (cellsDiffering > 0) {
-        std::fprintf(stderr, "spritebench_throughput: driver and reference drew different pixels in %d cell%s\n",
+        std::fprintf(stderr,
+                     "spritebench_throughput: driver and reference drew different pixels in %d cell%s\n",
                      cellsDiffering, cellsDiffering == 1 ? "" : "s");
         return 1;
     }
