@@ -109,10 +109,6 @@ GLuint GlCompile(const GlShaderApi& api, GLenum type, const std::string& source,
 
 }  // namespace
 
-std::uint8_t GlDualSourceModeCode(int blend) {
-    return static_cast<std::uint8_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : 0);
-}
-
 std::string GlDualSourceVertexShader() {
     const auto sourceColumns = [](const GlDualSourceWeights& w) {
         return std::vector<float>{w.alphaConstant, w.alphaFromTexel, w.alphaCut};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gl/gl_api.h"
+#include "platform/platform.h"
 #include "platform/gl/gl_context.h"
 
 // How one mode sets the program's two outputs from the modulated texel m = texel * colour:
@@ -41,8 +42,11 @@ inline constexpr GlDualSourceWeights kGlDualSourceWeights[] = {
 inline constexpr int kGlDualSourceModeCount = 6;
 
 // The byte the driver sends as the vertex colour's alpha to select a mode (the drawing colour's own
-// alpha is always 255, so the program takes 1 for it). Modes outside 1..5 select row 0.
-std::uint8_t GlDualSourceModeCode(int blend);
+// alpha is always 255, so the program takes 1 for it). Modes outside 1..5 select row 0. Inline: the
+// driver sends one with every quad.
+inline std::uint8_t GlDualSourceModeCode(int blend) {
+    return static_cast<std::uint8_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : 0);
+}
 
 // The shader sources, built from kGlDualSourceWeights (GLSL 1.30, compatibility profile: immediate-mode
 // vertices, the fixed-function matrices through ftransform so positions match the fixed pipeline's).
