@@ -76,7 +76,8 @@ void APIENTRY CountedClipControl(GLenum, GLenum) {
     ++glCalls[kGlClipControl];
 }
 GLuint APIENTRY CountedCreateShader(GLenum) {
-    return ++glCalls[kGlCreateShader], nextName++;
+    ++glCalls[kGlCreateShader];
+    return nextName++;
 }
 void APIENTRY CountedShaderSource(GLuint, GLsizei, const char* const*, const GLint*) {
     ++glCalls[kGlShaderSource];
@@ -88,16 +89,21 @@ void APIENTRY CountedGetShaderiv(GLuint, GLenum name, GLint* value) {
     ++glCalls[kGlGetShaderiv];
     *value = name == GL_COMPILE_STATUS ? GL_TRUE : 0;
 }
-void APIENTRY CountedGetShaderInfoLog(GLuint, GLsizei size, GLsizei* length, char* log) {
-    ++glCalls[kGlGetShaderInfoLog];
+// Every shader compiles and every program links: their logs are empty.
+void EmptyLog(GLsizei size, GLsizei* length, char* log) {
     if (length != nullptr) *length = 0;
     if (size > 0) log[0] = '\0';
+}
+void APIENTRY CountedGetShaderInfoLog(GLuint, GLsizei size, GLsizei* length, char* log) {
+    ++glCalls[kGlGetShaderInfoLog];
+    EmptyLog(size, length, log);
 }
 void APIENTRY CountedDeleteShader(GLuint) {
     ++glCalls[kGlDeleteShader];
 }
 GLuint APIENTRY CountedCreateProgram() {
-    return ++glCalls[kGlCreateProgram], nextName++;
+    ++glCalls[kGlCreateProgram];
+    return nextName++;
 }
 void APIENTRY CountedAttachShader(GLuint, GLuint) {
     ++glCalls[kGlAttachShader];
@@ -111,8 +117,7 @@ void APIENTRY CountedGetProgramiv(GLuint, GLenum name, GLint* value) {
 }
 void APIENTRY CountedGetProgramInfoLog(GLuint, GLsizei size, GLsizei* length, char* log) {
     ++glCalls[kGlGetProgramInfoLog];
-    if (length != nullptr) *length = 0;
-    if (size > 0) log[0] = '\0';
+    EmptyLog(size, length, log);
 }
 void APIENTRY CountedDeleteProgram(GLuint) {
     ++glCalls[kGlDeleteProgram];
@@ -121,7 +126,8 @@ void APIENTRY CountedUseProgram(GLuint) {
     ++glCalls[kGlUseProgram];
 }
 GLint APIENTRY CountedGetUniformLocation(GLuint, const char*) {
-    return ++glCalls[kGlGetUniformLocation], 0;
+    ++glCalls[kGlGetUniformLocation];
+    return 0;
 }
 void APIENTRY CountedUniform1i(GLint, GLint) {
     ++glCalls[kGlUniform1i];
@@ -243,7 +249,8 @@ void APIENTRY glGenTextures(GLsizei count, GLuint* names) {
     for (GLsizei i = 0; i < count; ++i) names[i] = nextName++;
 }
 GLenum APIENTRY glGetError() {
-    return ++glCalls[kGlGetError], GL_NO_ERROR;
+    ++glCalls[kGlGetError];
+    return GL_NO_ERROR;
 }
 void APIENTRY glGetIntegerv(GLenum name, GLint* values) {
     ++glCalls[kGlGetIntegerv];

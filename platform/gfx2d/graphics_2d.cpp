@@ -1,7 +1,6 @@
 // The 2D layer: drawing state, images and their collision masks, the built-in font texture and text.
 #include "platform/gfx2d/graphics_2d.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/gfx2d/font_8x16.h"
