@@ -126,9 +126,9 @@ void Run(const Options& options) {
     }
 
     std::printf(
-        "processor time per sprite in ns, median of %d runs of %d sprites per side, sides taking "
+        "processor time per sprite in ns, median of %d timed run%s of %d sprites per side, sides taking "
         "turns; load average %s\n",
-        options.repetitions, options.sprites, LoadAverage().c_str());
+        options.repetitions, options.repetitions == 1 ? "" : "s", options.sprites, LoadAverage().c_str());
     std::printf("%-6s", "stage");
     for (const Side& side : sides) std::printf(" %12s", side.name.c_str());
     std::printf(" | %12s", "2D share");
