@@ -17,23 +17,20 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 #include "bench/bench_state.h"
 #include "bench/sprite_workload.h"
 #include "perf/null_render_driver.h"
 #include "perf/sprite_platform.h"
 #include "platform/platform.h"
 #include "platform/image/png_loader.h"
+#include "platform/services/system.h"
 
 namespace {
 
 // This thread's processor time: on a shared machine a sprite's wall time also holds the time the
 // thread waited for a core, which can be a whole scheduler slice.
 double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    return ThreadProcessorSeconds() * 1e6;
 }
 
 struct Summary {

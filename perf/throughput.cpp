@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_state.h"
 #include "bench/sprite_workload.h"
+#include "perf/measure_support.h"
 #include "perf/sprite_platform.h"
 #include "perf/throughput_options.h"
 #include "perf/throughput_rig.h"
@@ -36,19 +36,6 @@ const char* const kGroupNames[] = {"16->32", "16->64", "16->128", "16->256"};
 std::string CellName(int stage) {
     if (stage >= 40) return std::string("collision ") + kGroupNames[(stage - 40) / 2];
     return std::string(kGroupNames[stage / 10]) + " " + kModeNames[stage % 10 / 2];
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string LoadAverage() {
-    std::ifstream file("/proc/loadavg");  // Wine reads it too, through its Z: drive
-    std::string one, five;
-    if (!(file >> one >> five)) return "unknown";
-    return one + " (1 min), " + five + " (5 min)";
 }
 
 // One side of the comparison: a driver and the per-sprite platform over it.

@@ -1,7 +1,6 @@
 // The 2D layer: drawing state, images and their collision masks, the built-in font texture and text.
 #include "platform/gfx2d/graphics_2d.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/gfx2d/font_8x16.h"
@@ -54,10 +53,6 @@ TexRect GlyphTexRect(unsigned char ch) {
                    (top + kFontCellHeight) * kInvHeight};
 }
 
-std::uint8_t ClampChannel(int value) {
-    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-}
-
 }  // namespace
 
 Graphics2D::Graphics2D(RenderDriver& driver) : driver_(driver) {
@@ -69,10 +64,6 @@ std::unique_ptr<TImage> Graphics2D::CreateImage(RgbaImage pixels) {
     OverlapMask collision = OverlapMask::FromAlpha(pixels);
     pixels = RgbaImage();  // the largest part of a big image, not needed from here on
     return std::make_unique<TImage>(texture, std::move(collision));
-}
-
-void Graphics2D::SetColor(int red, int green, int blue) {
-    colour_ = Rgb8{ClampChannel(red), ClampChannel(green), ClampChannel(blue)};
 }
 
 void Graphics2D::DrawImage(const TImage& image, float x, float y) {

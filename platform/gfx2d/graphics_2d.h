@@ -3,6 +3,8 @@
 // (quad_transform.h) and handed to the RenderDriver as finished quads.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -40,7 +42,10 @@ public:
 
     void SetScale(float x, float y) { scaleX_ = x, scaleY_ = y; }
     void SetRotation(float degrees) { rotation_ = degrees; }
-    void SetColor(int red, int green, int blue);
+    // Channels outside 0..255 are clamped.
+    void SetColor(int red, int green, int blue) {
+        colour_ = Rgb8{ClampChannel(red), ClampChannel(green), ClampChannel(blue)};
+    }
     void SetBlend(int mode) { blend_ = mode; }
 
     void DrawImage(const TImage& image, float x, float y);
@@ -52,6 +57,10 @@ public:
                               const Placement& secondAt);
 
 private:
+    static std::uint8_t ClampChannel(int value) {
+        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    }
+
     RenderDriver& driver_;
     int fontTexture_ = -1;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;

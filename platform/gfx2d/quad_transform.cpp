@@ -1,4 +1,5 @@
-// The image-to-screen map: exact quarter turns, one octant of trigonometry, float screen corners.
+// The image-to-screen map's trigonometry: exact quarter turns and one octant of sin/cos, and the
+// table of whole degrees taken from it.
 #include "platform/gfx2d/quad_transform.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-CosSin CosSinDegrees(double degrees) {
+CosSin CosSinDegreesComputed(double degrees) {
     double a = std::fmod(degrees, 360.0);
     if (a < 0) a += 360.0;
     if (a >= 360.0) a -= 360.0;  // -1e-20 + 360 rounds to 360
@@ -46,37 +47,9 @@ CosSin CosSinDegrees(double degrees) {
     }
 }
 
-ImageToScreen MakeImageToScreen(float x, float y, float rotationDegrees, float scaleX, float scaleY) {
-    CosSin cs = CosSinDegrees(rotationDegrees);
-    ImageToScreen t{};
-    t.originX = x;
-    t.originY = y;
-    t.cosA = cs.c;
-    t.sinA = cs.s;
-    t.scaleX = scaleX;
-    t.scaleY = scaleY;
-    t.xAxisX = cs.c * scaleX;
-    t.xAxisY = cs.s * scaleX;
-    t.yAxisX = -cs.s * scaleY;
-    t.yAxisY = cs.c * scaleY;
-    return t;
-}
-
-void TransformPoint(const ImageToScreen& t, double px, double py, float& screenX, float& screenY) {
-    screenX = static_cast<float>(t.originX + (t.xAxisX * px + t.yAxisX * py));
-    screenY = static_cast<float>(t.originY + (t.xAxisY * px + t.yAxisY * py));
-}
-
-ScreenQuad TransformRect(const ImageToScreen& t, double left, double top, double right, double bottom,
-                         const TexRect& tex) {
-    ScreenQuad q;
-    TransformPoint(t, left, top, q.corner[0].x, q.corner[0].y);
-    TransformPoint(t, right, top, q.corner[1].x, q.corner[1].y);
-    TransformPoint(t, right, bottom, q.corner[2].x, q.corner[2].y);
-    TransformPoint(t, left, bottom, q.corner[3].x, q.corner[3].y);
-    q.corner[0].u = tex.u0, q.corner[0].v = tex.v0;
-    q.corner[1].u = tex.u1, q.corner[1].v = tex.v0;
-    q.corner[2].u = tex.u1, q.corner[2].v = tex.v1;
-    q.corner[3].u = tex.u0, q.corner[3].v = tex.v1;
-    return q;
+WholeDegreeTable ComputeWholeDegreeTable() {
+    WholeDegreeTable values{};
+    for (std::size_t degrees = 0; degrees < values.size(); ++degrees)
+        values[degrees] = CosSinDegreesComputed(static_cast<double>(degrees));
+    return values;
 }

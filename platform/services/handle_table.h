@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,8 +22,7 @@ public:
     template <typename T>
     T& Get(Handle handle) const {
         const Slot* slot = Find(handle);
-        if (slot == nullptr || *slot->type != typeid(T))
-            throw PlatformError("handle " + std::to_string(handle) + " does not name a " + T::kKindName);
+        if (slot == nullptr || *slot->type != typeid(T)) ThrowNotA(handle, T::kKindName);
         return *static_cast<T*>(slot->object.get());
     }
 
@@ -34,6 +33,9 @@ public:
     }
 
 private:
+    // Out of line, so that a lookup (one per sprite) is a few inlined instructions.
+    [[noreturn]] static void ThrowNotA(Handle handle, const char* kindName);
+
     struct Slot {
         const std::type_info* type = nullptr;
         std::shared_ptr<void> object;

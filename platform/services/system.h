@@ -12,6 +12,10 @@ const char* ExecutableSuffix();
 // Milliseconds of a monotonic clock, truncated to 32 bits (wraps like the Windows multimedia timer).
 std::uint32_t SystemMillisecs();
 
+// Processor time this thread has used, in seconds: what a measurement on a shared machine compares,
+// as it leaves out the time the thread waited for a core.
+double ThreadProcessorSeconds();
+
 // Holds the system timer period at 1 ms for its lifetime (Windows); nothing to do elsewhere.
 class TimerPeriodScope {
 public:

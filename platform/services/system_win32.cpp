@@ -42,6 +42,15 @@ std::uint32_t SystemMillisecs() {
     return static_cast<std::uint32_t>(timeGetTime());
 }
 
+double ThreadProcessorSeconds() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100-nanosecond ticks
+}
+
 TimerPeriodScope::TimerPeriodScope() {
     timeBeginPeriod(1);
 }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "platform/gfx2d/font_8x16.h"
+#include "platform/gfx2d/quad_transform.h"
 #include "tests/support/recording_driver.h"
 
 // Every allocation in this test program is counted, so a test can show that drawing allocates nothing.
@@ -26,8 +28,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { releaseMemory(p); }
-void operator delete(void* p, std::size_t) noexcept { releaseMemory(p); }
+void operator delete(void* p) noexcept {
+    releaseMemory(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    releaseMemory(p);
+}
 
 namespace {
 
@@ -139,6 +145,57 @@ TEST_F(Graphics2DTest, DrawImageAtFortyFiveDegrees) {
         EXPECT_FLOAT_EQ(q.corner[i].x, static_cast<float>(expected[i][0])) << i;
         EXPECT_FLOAT_EQ(q.corner[i].y, static_cast<float>(expected[i][1])) << i;
     }
+}
+
+// The screen positions of a quad's corners as bit patterns, so that a comparison sees every bit
+// (the sign of a zero included).
+std::array<std::uint32_t, 8> CornerBits(const ScreenQuad& quad) {
+    std::array<std::uint32_t, 8> bits{};
+    for (int i = 0; i < 4; ++i) {
+        bits[2 * i] = std::bit_cast<std::uint32_t>(quad.corner[i].x);
+        bits[2 * i + 1] = std::bit_cast<std::uint32_t>(quad.corner[i].y);
+    }
+    return bits;
+}
+
+// Whole angles take their cosine and sine from a table; the quads the driver gets must be those of
+// the general computation (CosSinDegreesComputed) to the last bit, at every whole angle in two turns
+// either way, at angles that are not whole numbers, at every scale the benchmark draws, at the
+// workload's and the overlay's positions, for images and for text.
+TEST_F(Graphics2DTest, CornersAreThoseOfTheComputedTrigonometryBitForBit) {
+    const auto image = graphics.CreateImage(SolidImage(32, 32, 255));
+    std::vector<float> angles;
+    for (int degrees = -720; degrees <= 720; ++degrees) angles.push_back(static_cast<float>(degrees));
+    for (float degrees : {0.5f, -0.25f, 22.5f, 359.75f, 1e-20f, -0.0f, 1e10f, 2147483648.0f})
+        angles.push_back(degrees);
+    const float positions[][2] = {{250, 250}, {550, 350}, {401, 299}, {0, 0}, {1, 51}, {304, 14}};
+    int compared = 0;
+    for (float degrees : angles) {
+        const CosSin computed = CosSinDegreesComputed(degrees);
+        for (int scale = 0; scale <= 8; ++scale) {
+            const auto s = static_cast<float>(scale);
+            graphics.SetScale(s, s);
+            graphics.SetRotation(degrees);
+            for (const auto& at : positions) {
+                const ImageToScreen t = MakeImageToScreen(at[0], at[1], computed, s, s);
+                driver.ForgetCalls();
+                graphics.DrawImage(*image, at[0], at[1]);
+                graphics.DrawString("Ab", at[0], at[1]);
+                ASSERT_EQ(driver.Count(), 3u);
+                const ScreenQuad expected[3] = {
+                    TransformRect(t, 0, 0, 32, 32, kWholeTexture),
+                    TransformRect(t, 0, 0, kFontCellWidth, kFontCellHeight, kWholeTexture),
+                    TransformRect(t, kFontCellWidth, 0, 2 * kFontCellWidth, kFontCellHeight, kWholeTexture)};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    ASSERT_EQ(CornerBits(driver.Call(i).quad), CornerBits(expected[i]))
+                        << degrees << " degrees, scale " << scale << ", at " << at[0] << "," << at[1]
+                        << ", quad " << i;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, static_cast<int>(angles.size()) * 9 * 6 * 3);
 }
 
 TEST_F(Graphics2DTest, ColourAndBlendGoWithEveryDraw) {

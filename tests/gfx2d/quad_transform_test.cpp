@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,25 @@ TEST(CosSinDegrees, QuarterTurnsAndMirrorsGiveIdenticalMagnitudes) {
     }
     const CosSin diagonal = CosSinDegrees(45);
     EXPECT_EQ(diagonal.c, diagonal.s);
+}
+
+// The table of whole degrees must give exactly what the computation gives, sign of zero included:
+// every whole angle in four turns either way (the benchmark draws 1..360, the overlay 0, the tests
+// -360..1170), the ends of the range the table serves, and angles that are not whole numbers or lie
+// outside that range, which must reach the computation itself.
+TEST(CosSinDegrees, IsTheComputedValueBitForBit) {
+    std::vector<double> angles;
+    for (int degrees = -1440; degrees <= 1440; ++degrees) angles.push_back(degrees);
+    for (double degrees :
+         {-2147483648.0, -2147483647.0, 2147483647.0, -2147483520.0, 2147483520.0, 2147483648.0,
+          -2147483649.0, 1e12, -1e12, 0.5, -0.5, 22.5, 44.999, 359.75, 1e-20, -1e-20, -0.0, 1170.25})
+        angles.push_back(degrees);
+    for (double degrees : angles) {
+        const CosSin table = CosSinDegrees(degrees);
+        const CosSin computed = CosSinDegreesComputed(degrees);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(table.c), std::bit_cast<std::uint64_t>(computed.c)) << degrees;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(table.s), std::bit_cast<std::uint64_t>(computed.s)) << degrees;
+    }
 }
 
 struct CornerCase {

@@ -1,0 +1,10 @@
+// The back ends the Linux build counts: OpenGL, whose GL 1.1 entry points are replaced at link time
+// (counted_gl.cpp). Direct3D 9 exists only in the Windows build.
+#include "perf/counted_driver.h"
+
+std::span<const CountedBackend> CountedBackends() {
+    static const CountedBackend backends[] = {
+        {"OpenGL", OpenCountedOpenGL},
+    };
+    return backends;
+}
