@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "results/compare.h"
-#include "results/html_page.h"
+#include "results/core/compare.h"
+#include "results/core/html_page.h"
 
 namespace {
 

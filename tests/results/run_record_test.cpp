@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "results/run_record.h"
+#include "results/core/run_record.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -1,26 +1,16 @@
-#include "results/run_record.h"
+// The run record as JSON: written from a RunRecord, and read back with every field checked.
+#include "results/core/run_record.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "bench/report_layout.h"
+#include "results/core/atomic_file.h"
 
 using nlohmann::json;
 
 namespace {
 
 constexpr std::size_t RECORD_BYTE_LIMIT = 1 << 20;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 json CellsJson(const CellCounts& counts) {
     json table = json::object();
@@ -102,22 +92,6 @@ struct Reader {
 };
 
 }  // namespace
-
-bool IsSoftwareRenderer(const RendererInfo& renderer) {
-    static const char* const SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader", "gdi generic",
-                                           "microsoft basic render driver"};
-    const std::string name = Lower(renderer.renderer + " " + renderer.vendor);
-    for (const char* software : SOFTWARE)
-        if (name.find(software) != std::string::npos) return true;
-    // The Basic Render Driver's adapter: Microsoft's vendor id and its device id.
-    return renderer.vendorId == 0x1414 && renderer.deviceId == 0x8c;
-}
-
-std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL) {
-    if (renderer && IsSoftwareRenderer(*renderer)) return renderer->renderer;
-    if (wineOpenGL && IsSoftwareRenderer(*wineOpenGL)) return wineOpenGL->renderer;
-    return {};
-}
 
 json MachineJson(const MachineInfo& machine) {
     return {{"os", machine.osName},         {"osVersion", machine.osVersion},     {"cpu", machine.cpuModel},
@@ -250,24 +224,12 @@ RunRecord ReadRunRecordFile(const std::string& path) {
     return RunRecordFromJson(text, path);
 }
 
+bool LooksLikeRunRecord(const std::string& path) {
+    const std::string head = ReadFilePrefix(path, 64);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && head[first] == '{';
+}
+
 void WriteRunRecordFile(const RunRecord& record, const std::string& path) {
-    const std::string text = RunRecordJson(record).dump(2) + "\n";
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream out(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
-        if (!out) throw InputError(temporary + ": cannot be created");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw InputError(temporary + ": write failed");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw InputError(path + ": cannot be written: " + error.message());
-    }
+    WriteFileAtomically(path, RunRecordJson(record).dump(2) + "\n");
 }

@@ -9,7 +9,8 @@
 
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
-#include "results/report_reader.h"
+#include "results/core/renderer_facts.h"
+#include "results/core/report_reader.h"
 
 inline constexpr const char* RUN_RECORD_FORMAT = "spritebench-run";
 inline constexpr int RUN_RECORD_VERSION = 1;
@@ -35,12 +36,6 @@ struct RunRecord {
     ReportTables tables;
 };
 
-// True for the renderers that rasterise on the processor: their counts measure the CPU.
-bool IsSoftwareRenderer(const RendererInfo& renderer);
-// The software rasteriser behind a renderer, itself or (under Wine) the OpenGL one Wine draws with;
-// empty when neither is one.
-std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL);
-
 nlohmann::json MachineJson(const MachineInfo& machine);
 // `software`: this renderer, or the one it is drawn with, rasterises on the processor.
 nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
@@ -50,6 +45,9 @@ nlohmann::json RunRecordJson(const RunRecord& record);
 
 // Parses and checks a record; throws InputError naming `file` and what is wrong.
 RunRecord RunRecordFromJson(std::string_view text, const std::string& file);
+// True when the file starts like a JSON document: a run record rather than a report. Throws InputError
+// when it cannot be read.
+bool LooksLikeRunRecord(const std::string& path);
 // Reads a record file (at most 1 MiB). Throws InputError.
 RunRecord ReadRunRecordFile(const std::string& path);
 // Writes the record through a temporary file renamed into place, so a reader never sees half of it.

@@ -1,7 +1,8 @@
+// The command line of spritebench-results (CLI11): one subcommand per command.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "results/commands.h"
+#include "results/commands/commands.h"
 
 int ResultsMain(int argc, char** argv) {
     CLI::App app{"spritebench-results: names the machine and renderer, runs a benchmark program and keeps every "

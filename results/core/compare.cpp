@@ -1,4 +1,6 @@
-#include "results/compare.h"
+// Comparing runs: inputs loaded from reports, records or folders of records, each cell summarised by
+// its median over the runs that reached it, and the comparison as terminal text.
+#include "results/core/compare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +9,10 @@
 #include <sstream>
 
 #include "bench/report_layout.h"
-#include "results/run_record.h"
+#include "results/core/report_names.h"
+#include "results/core/run_record.h"
 
 namespace {
-
-const char* const SEQUENCE_TITLES[2] = {"Sequence 1: Graphics", "Sequence 2: Graphics with the per-sprite loop"};
-
-bool LooksLikeJson(const std::string& path) {
-    const std::string head = ReadFilePrefix(path, 64);
-    const std::size_t first = head.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && head[first] == '{';
-}
 
 void AddRecord(CompareInput& input, const RunRecord& record, const std::string& file) {
     if (record.failed) {
@@ -85,7 +80,7 @@ CompareInput LoadCompareInput(const std::string& path) {
         std::sort(records.begin(), records.end());
         if (records.empty()) throw InputError(path + ": a folder without run records (*.json)");
         for (const auto& record : records) AddRecord(input, ReadRunRecordFile(record.string()), record.string());
-    } else if (LooksLikeJson(path)) {
+    } else if (LooksLikeRunRecord(path)) {
         AddRecord(input, ReadRunRecordFile(path), path);
     } else {
         input.runs.push_back(ReadReportFile(path));
@@ -181,7 +176,7 @@ std::string CompareText(const Comparison& comparison) {
     constexpr std::size_t NAME_WIDTH = 27;
     constexpr std::size_t COLUMN_WIDTH = 27;
     for (std::size_t s = 0; s < 2; ++s) {
-        out << "\n" << SEQUENCE_TITLES[s] << "\n" << Pad("", NAME_WIDTH);
+        out << "\n" << SequenceTitle(static_cast<int>(s)) << "\n" << Pad("", NAME_WIDTH);
         for (std::size_t i = 0; i < count; ++i) out << Pad(std::string(1, static_cast<char>('A' + i % 26)), COLUMN_WIDTH);
         out << "\n";
         for (std::size_t c = 0; c < CELL_COUNT; ++c) {

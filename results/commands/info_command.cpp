@@ -1,10 +1,11 @@
+// info: the machine and the renderer a benchmark run would draw on, as text or JSON.
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/platform_error.h"
-#include "results/commands.h"
-#include "results/run_record.h"
+#include "results/commands/commands.h"
+#include "results/core/run_record.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
         }
     }
     return facts;
-}
-
-std::string SoftwareWarning(const RendererFacts& facts) {
-    const std::string software = SoftwareRasteriser(facts.renderer, facts.wineOpenGL);
-    if (software.empty()) return {};
-    if (facts.renderer && software != facts.renderer->renderer)
-        return "warning: Wine draws " + facts.renderer->api + " with " + software +
-               ", a software renderer: the counts measure the processor, not a GPU.";
-    return "warning: " + software + " is a software renderer: the counts measure the processor, not a GPU.";
 }
 
 int InfoCommand(GraphicsDriver driver, bool json) {

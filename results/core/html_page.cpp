@@ -1,4 +1,5 @@
-#include "results/html_page.h"
+// The comparison as one self-contained HTML page: input table, SVG bar charts and the cell tables.
+#include "results/core/html_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +7,12 @@
 #include <sstream>
 
 #include "bench/report_layout.h"
-#include "results/run_record.h"
+#include "results/core/report_names.h"
+#include "results/core/run_record.h"
 
 namespace {
 
 const char* const PALETTE[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#7f7f7f"};
-const char* const SEQUENCE_TITLES[2] = {"Sequence 1: Graphics", "Sequence 2: Graphics with the per-sprite loop"};
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -176,7 +177,7 @@ std::string CompareHtml(const Comparison& comparison) {
     html << "</table>\n";
 
     for (std::size_t s = 0; s < 2; ++s) {
-        html << "<h2>" << SEQUENCE_TITLES[s] << "</h2>\n";
+        html << "<h2>" << SequenceTitle(static_cast<int>(s)) << "</h2>\n";
         if (inputs > 1) {
             html << "<p>Geometric mean of the ratios to A over the cells both reached: ";
             for (std::size_t i = 1; i < inputs; ++i) {

@@ -1,3 +1,5 @@
+// run: runs a benchmark program several times, watching each run, and keeps every report with its
+// run record.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,8 @@
 #include "platform/platform_error.h"
 #include "platform/services/process.h"
 #include "platform/services/system.h"
-#include "results/commands.h"
-#include "results/run_record.h"
+#include "results/commands/commands.h"
+#include "results/core/run_record.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
-#include "results/report_reader.h"
+#include "results/core/report_reader.h"
 
 // A zero cell was not reached; it takes no part in medians, spreads and ratios.
 struct CellStats {

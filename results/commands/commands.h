@@ -9,18 +9,11 @@
 #include "platform/platform.h"
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
+#include "results/core/renderer_facts.h"
 
-// The renderer a driver uses, asked through the project's own window and driver code. Under Wine,
-// Direct3D 9 is translated to the host's OpenGL and its adapter is one Wine makes up, so the OpenGL
-// renderer underneath is asked too.
-struct RendererFacts {
-    std::optional<RendererInfo> renderer;
-    std::optional<RendererInfo> wineOpenGL;
-    std::string error;  // why there is no renderer
-};
+// The renderer `driver` uses, asked through the project's own window and driver code (and, under Wine,
+// the OpenGL renderer Wine draws Direct3D 9 with).
 RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine);
-// "warning: ... software renderer ..." when the counts measure the processor; empty otherwise.
-std::string SoftwareWarning(const RendererFacts& facts);
 
 int InfoCommand(GraphicsDriver driver, bool json);
 int ShowCommand(const std::string& file, bool json);
