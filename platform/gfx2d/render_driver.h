@@ -37,6 +37,7 @@ struct RendererInfo {
     std::string driver;    // Direct3D 9: the driver's file name; OpenGL: empty
     std::uint32_t vendorId = 0;  // Direct3D 9 only
     std::uint32_t deviceId = 0;  // Direct3D 9 only
+    bool operator==(const RendererInfo&) const = default;
 };
 
 class RenderDriver {

@@ -1,7 +1,9 @@
-// The companion's commands. Each returns the process exit code: 0 done, 1 a fault (named on standard
-// error in one line) or a run that failed.
+// The companion's commands. Each returns the process exit code: 0 done, 1 a run that failed or a fault;
+// a fault may also be thrown, and ResultsMain turns whatever is thrown into one line on standard error
+// and exit code 1.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,13 +13,25 @@
 #include "platform/services/system_info.h"
 #include "results/core/renderer_facts.h"
 
-// The renderer `driver` uses, asked through the project's own window and driver code (and, under Wine,
-// the OpenGL renderer Wine draws Direct3D 9 with).
-RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine);
+// Where the commands get the facts they report: the platform's own queries in the program
+// (PlatformFactSources); tests hand in others, such as a processor name that is not UTF-8 or a query
+// that throws, through the same parameter.
+struct FactSources {
+    std::function<MachineInfo()> machine;
+    std::function<RendererInfo(GraphicsDriver)> renderer;
+};
+FactSources PlatformFactSources();
 
-int InfoCommand(GraphicsDriver driver, bool json);
+// The facts as they enter the tool: every string made valid UTF-8 here, so that records, JSON, pages and
+// terminals can take them whatever the system said.
+MachineInfo AskMachine(const FactSources& sources);
+// The renderer `driver` uses (and, under Wine, the OpenGL renderer Wine draws Direct3D 9 with). A query
+// that fails leaves the renderer empty and says why in `error`.
+RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine);
+
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources);
 int ShowCommand(const std::string& file, bool json);
-int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile);
+int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile, bool json);
 
 struct RunOptions {
     int repeat = 1;
@@ -26,7 +40,12 @@ struct RunOptions {
     double progressSeconds = 15;
     double timeoutSeconds = 3600;  // per run; 0 for none
 };
-int RunCommand(const RunOptions& options);
+int RunCommand(const RunOptions& options, const FactSources& sources);
+
+// "spritebench-results: MESSAGE" on standard error, the message printable and on one line.
+void PrintFault(const std::string& message);
+// Prints a line on standard output at once, printable (no control character reaches the terminal).
+void Say(const std::string& line);
 
 // The whole command line (CLI11).
-int ResultsMain(int argc, char** argv);
+int ResultsMain(int argc, char** argv, const FactSources& sources = PlatformFactSources());

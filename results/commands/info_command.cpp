@@ -3,8 +3,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "platform/platform_error.h"
+#include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
+#include "results/core/printable_text.h"
 #include "results/core/run_record.h"
 
 namespace {
@@ -16,32 +17,49 @@ std::string Hex(std::uint32_t value) {
 }
 
 void Field(const char* name, const std::string& value) {
-    std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : value.c_str());
+    std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : PrintableText(value).c_str());
+}
+
+RendererInfo ValidText(RendererInfo info) {
+    for (std::string* text : {&info.api, &info.vendor, &info.renderer, &info.version, &info.driver})
+        *text = ValidUtf8(*text);
+    return info;
 }
 
 }  // namespace
 
-RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
+FactSources PlatformFactSources() { return {QueryMachineInfo, QueryRendererInfo}; }
+
+MachineInfo AskMachine(const FactSources& sources) {
+    MachineInfo machine = sources.machine();
+    for (std::string* text : {&machine.osName, &machine.osVersion, &machine.cpuModel, &machine.wineVersion})
+        *text = ValidUtf8(*text);
+    return machine;
+}
+
+RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine) {
     RendererFacts facts;
+    // Whatever stops the query (no display, no driver, a fault in it), the renderer stays unknown and
+    // the commands carry on without it.
     try {
-        facts.renderer = QueryRendererInfo(driver);
-    } catch (const PlatformError& error) {
-        facts.error = error.what();
+        facts.renderer = ValidText(sources.renderer(driver));
+    } catch (const std::exception& error) {
+        facts.error = ValidUtf8(error.what());
         return facts;
     }
     if (driver == GraphicsDriver::Direct3D9 && !machine.wineVersion.empty()) {
         try {
-            facts.wineOpenGL = QueryRendererInfo(GraphicsDriver::OpenGL);
-        } catch (const PlatformError&) {
+            facts.wineOpenGL = ValidText(sources.renderer(GraphicsDriver::OpenGL));
+        } catch (const std::exception&) {
             // Direct3D 9 was had; without the layer underneath the facts are only less complete.
         }
     }
     return facts;
 }
 
-int InfoCommand(GraphicsDriver driver, bool json) {
-    const MachineInfo machine = QueryMachineInfo();
-    const RendererFacts facts = AskRenderer(driver, machine);
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
+    const MachineInfo machine = AskMachine(sources);
+    const RendererFacts facts = AskRenderer(sources, driver, machine);
     const std::string& rendererError = facts.error;
     const RendererInfo renderer = facts.renderer.value_or(RendererInfo{});
     const bool software = !SoftwareRasteriser(facts.renderer, facts.wineOpenGL).empty();
@@ -52,7 +70,7 @@ int InfoCommand(GraphicsDriver driver, bool json) {
             {"wineOpenGL", facts.wineOpenGL ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
                                             : nlohmann::json(nullptr)},
             {"rendererError", rendererError}};
-        std::cout << out.dump(2) << "\n";
+        std::cout << JsonText(out);
     } else {
         std::printf("Machine\n");
         Field("operating system", machine.osName + " " + machine.osVersion);
@@ -79,14 +97,14 @@ int InfoCommand(GraphicsDriver driver, bool json) {
                     Field("drawn by Wine on", facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
             }
             const std::string warning = SoftwareWarning(facts);
-            if (!warning.empty()) std::printf("%s\n", warning.c_str());
+            if (!warning.empty()) std::printf("%s\n", PrintableText(warning).c_str());
         } else {
-            std::printf("  not available: %s\n", rendererError.c_str());
+            std::printf("  not available: %s\n", PrintableText(rendererError).c_str());
         }
-        std::fflush(stdout);
     }
+    std::fflush(stdout);
     if (!rendererError.empty()) {
-        std::fprintf(stderr, "spritebench-results: %s\n", rendererError.c_str());
+        PrintFault(rendererError);
         return 1;
     }
     return 0;

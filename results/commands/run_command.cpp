@@ -1,16 +1,19 @@
 // run: runs a benchmark program several times, watching each run, and keeps every report with its
 // run record.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 #include "bench/report_layout.h"
 #include "platform/platform_error.h"
 #include "platform/services/process.h"
 #include "platform/services/system.h"
+#include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/core/run_record.h"
 
@@ -38,11 +41,6 @@ std::string UtcNow(const char* format) {
     char text[64] = "";
     if (utc) std::strftime(text, sizeof text, format, utc);
     return text;
-}
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 // The folder this executable lies in, found through the platform's own lookup; the current folder is
@@ -76,6 +74,27 @@ bool IsDirect3D9Program(const fs::path& program) {
     return program.filename().string().find("d3d9") != std::string::npos;
 }
 
+// The highest N of the run-N files (records, reports, partial writes) already in `out`, 0 for none. New
+// runs are numbered after it, so that a folder collects the runs of several `run` commands and nothing
+// of an earlier run is overwritten or taken for a new run's. Runs of another program are refused: a
+// folder is one input of compare.
+int LastRunNumber(const fs::path& out, const std::string& program) {
+    static const std::regex RUN_FILE(R"(run-([0-9]{1,9})\.(json|txt|json\.partial))");
+    int last = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        std::smatch match;
+        if (!std::regex_match(name, match, RUN_FILE)) continue;
+        last = std::max(last, std::stoi(match[1].str()));
+        if (match[2] != "json") continue;
+        const RunRecord earlier = ReadRunRecordFile(entry.path().string());
+        if (earlier.program != program)
+            throw InputError(out.string() + ": holds runs of " + earlier.program +
+                             "; choose another --out folder for " + program);
+    }
+    return last;
+}
+
 struct ReportWatch {
     fs::path report;
     bool sequenceOneSeen = false;
@@ -97,7 +116,7 @@ struct ReportWatch {
 
 }  // namespace
 
-int RunCommand(const RunOptions& options) {
+int RunCommand(const RunOptions& options, const FactSources& sources) {
     try {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
         const fs::path program = fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
@@ -112,18 +131,20 @@ int RunCommand(const RunOptions& options) {
         std::error_code error;
         fs::create_directories(out, error);
         if (error || !fs::is_directory(out)) throw InputError(out.string() + ": cannot create the folder");
-        for (int i = 1; i <= options.repeat; ++i)
-            if (fs::exists(out / ("run-" + std::to_string(i) + ".json")))
-                throw InputError(out.string() + ": already holds run records; choose another --out folder");
+        // The program's name and path enter the records here: made valid UTF-8 like every other text.
+        RunRecord base;
+        base.program = ValidUtf8(program.filename().string());
+        base.programPath = ValidUtf8(program.string());
+        const int earlierRuns = LastRunNumber(out, base.program);
+        if (earlierRuns > 0)
+            Say(out.string() + " already holds runs up to run-" + std::to_string(earlierRuns) + " of " +
+                base.program + ": these runs are numbered from " + std::to_string(earlierRuns + 1));
 
         // What the runs ran on, asked once: the renderer query opens a window of its own.
-        RunRecord base;
-        base.program = program.filename().string();
-        base.programPath = program.string();
         base.driver = d3d9 ? "Direct3D 9" : "OpenGL";
         base.runCount = options.repeat;
-        base.machine = QueryMachineInfo();
-        const RendererFacts facts = AskRenderer(driver, base.machine);
+        base.machine = AskMachine(sources);
+        const RendererFacts facts = AskRenderer(sources, driver, base.machine);
         base.renderer = facts.renderer;
         base.wineOpenGL = facts.wineOpenGL;
         base.rendererError = facts.error;
@@ -151,7 +172,7 @@ int RunCommand(const RunOptions& options) {
             } catch (const PlatformError& failure) {
                 record.failed = true;
                 record.exitCode = -1;
-                record.failure = failure.what();
+                record.failure = ValidUtf8(failure.what());
             }
             ReportWatch watch{report};
             auto lastProgress = start;
@@ -198,7 +219,8 @@ int RunCommand(const RunOptions& options) {
             std::vector<std::string> reasons;
             if (!record.failure.empty()) reasons.push_back(record.failure);
             else if (record.exitCode != 0) reasons.push_back("exit code " + std::to_string(record.exitCode));
-            const std::string keptReport = "run-" + std::to_string(i) + ".txt";
+            const std::string number = std::to_string(earlierRuns + i);
+            const std::string keptReport = "run-" + number + ".txt";
             if (fs::is_regular_file(report)) {
                 fs::copy_file(report, out / keptReport, fs::copy_options::overwrite_existing, error);
                 if (error) throw InputError((out / keptReport).string() + ": cannot copy the report: " + error.message());
@@ -216,7 +238,7 @@ int RunCommand(const RunOptions& options) {
             for (const std::string& reason : reasons) record.failure += (record.failure.empty() ? "" : "; ") + reason;
             // A failed run keeps only the tables of the sequences it completed.
             for (int s = record.completeSequences; s < 2; ++s) record.tables.sequences[static_cast<std::size_t>(s)] = {};
-            const fs::path recordFile = out / ("run-" + std::to_string(i) + ".json");
+            const fs::path recordFile = out / ("run-" + number + ".json");
             WriteRunRecordFile(record, recordFile.string());
             if (!record.failed) durations.push_back(record.durationSeconds);
             else failures.push_back(which + ": " + record.failure);
@@ -229,13 +251,13 @@ int RunCommand(const RunOptions& options) {
         for (const std::string& failure : failures) Say("failed: " + failure);
         return failures.empty() ? 0 : 1;
     } catch (const InputError& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     } catch (const PlatformError& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     } catch (const fs::filesystem_error& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     }
 }

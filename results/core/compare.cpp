@@ -1,22 +1,21 @@
-// Comparing runs: inputs loaded from reports, records or folders of records, each cell summarised by
-// its median over the runs that reached it, and the comparison as terminal text.
+// Comparing runs: inputs loaded from reports, records or folders of records; each cell summarised by
+// its median over the runs that reached it and tested against the first input's; each sequence summed
+// up by the level ratio of the runs with its interval.
 #include "results/core/compare.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 
-#include "bench/report_layout.h"
-#include "results/core/report_names.h"
+#include "platform/services/utf8_text.h"
+#include "results/core/rank_test.h"
 #include "results/core/run_record.h"
 
 namespace {
 
 void AddRecord(CompareInput& input, const RunRecord& record, const std::string& file) {
     if (record.failed) {
-        input.notes.push_back(file + ": run failed (" + record.failure + "), left out");
+        input.notes.push_back(ValidUtf8(file) + ": run failed (" + record.failure + "), left out");
         return;
     }
     input.runs.push_back(record.tables);
@@ -28,9 +27,101 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
     }
 }
 
-std::string Pad(std::string text, std::size_t width, bool right = false) {
-    if (text.size() >= width) return text;
-    return right ? std::string(width - text.size(), ' ') + text : text + std::string(width - text.size(), ' ');
+const CellCounts& Counts(const ReportTables& run, std::size_t sequence, std::size_t threshold) {
+    const SequenceTables& tables = run.sequences[sequence];
+    return threshold == 0 ? tables.fps50 : tables.fps30;
+}
+
+// The counts of the runs that reached a cell.
+std::vector<double> ReachedCounts(const CompareInput& input, std::size_t s, std::size_t t, std::size_t c) {
+    std::vector<double> counts;
+    for (const ReportTables& run : input.runs)
+        if (const std::int32_t count = Counts(run, s, t)[c]; count > 0) counts.push_back(count);
+    return counts;
+}
+
+// Every cell of one input against the first in one sequence: ratios, p-values over the runs, and the
+// verdicts with the p-values adjusted for the number of cells tested.
+void JudgeCells(Comparison& comparison, std::size_t s, std::size_t i, SequenceVerdict& summary) {
+    std::vector<double> p;
+    std::vector<CellVerdict*> tested;
+    for (std::size_t t = 0; t < 2; ++t) {
+        for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+            CellVerdict& verdict = comparison.verdicts[s][t][c][i];
+            verdict.ratio = Ratio(comparison.cells[s][t][c][0], comparison.cells[s][t][c][i]);
+            if (!verdict.ratio) continue;
+            const std::vector<double> a = ReachedCounts(comparison.inputs[0], s, t, c);
+            const std::vector<double> b = ReachedCounts(comparison.inputs[i], s, t, c);
+            if (!EnoughRunsToTell(static_cast<int>(a.size()), static_cast<int>(b.size()))) continue;
+            verdict.p = MannWhitney(a, b).p;
+            p.push_back(*verdict.p);
+            tested.push_back(&verdict);
+        }
+    }
+    const std::vector<double> adjusted = AdjustedP(p);
+    for (std::size_t k = 0; k < tested.size(); ++k) {
+        tested[k]->pAdjusted = adjusted[k];
+        tested[k]->different = adjusted[k] <= SIGNIFICANCE;
+        if (adjusted[k] <= SIGNIFICANCE) ++summary.differentCells;
+    }
+    summary.testedCells = static_cast<int>(tested.size());
+}
+
+// The sequence's ratio and interval from the runs' levels over the cells every run of both reached.
+void JudgeSequence(const Comparison& comparison, std::size_t s, std::size_t i, SequenceVerdict& summary) {
+    const CompareInput& a = comparison.inputs[0];
+    const CompareInput& b = comparison.inputs[i];
+    summary.runsA = static_cast<int>(a.runs.size());
+    summary.runsB = static_cast<int>(b.runs.size());
+    summary.enoughRuns = EnoughRunsToTell(summary.runsA, summary.runsB);
+    std::vector<std::pair<std::size_t, std::size_t>> common;
+    for (std::size_t t = 0; t < 2; ++t)
+        for (std::size_t c = 0; c < CELL_COUNT; ++c)
+            if (static_cast<std::size_t>(comparison.cells[s][t][c][0].reached) == a.runs.size() &&
+                static_cast<std::size_t>(comparison.cells[s][t][c][i].reached) == b.runs.size())
+                common.emplace_back(t, c);
+    summary.cells = static_cast<int>(common.size());
+    if (common.empty()) return;
+    auto logLevels = [&](const CompareInput& input) {
+        std::vector<double> levels;
+        for (const ReportTables& run : input.runs) {
+            double sum = 0;
+            for (const auto& [t, c] : common) sum += std::log(static_cast<double>(Counts(run, s, t)[c]));
+            levels.push_back(sum / static_cast<double>(common.size()));
+        }
+        return levels;
+    };
+    const ShiftEstimate shift = HodgesLehmann(logLevels(a), logLevels(b));
+    summary.ratio = std::exp(shift.shift);
+    if (shift.low && shift.high) {
+        summary.low = std::exp(*shift.low);
+        summary.high = std::exp(*shift.high);
+        summary.confidence = shift.confidence;
+        summary.different = *shift.low > 0 || *shift.high < 0;
+    }
+}
+
+SequenceSpread Spread(const Comparison& comparison, std::size_t s, std::size_t i) {
+    SequenceSpread spread;
+    std::vector<double> values;
+    for (std::size_t t = 0; t < 2; ++t) {
+        for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+            const CellStats& stats = comparison.cells[s][t][c][i];
+            if (stats.reached < 2) continue;
+            values.push_back(stats.spread);
+            if (stats.spread > spread.largest) {
+                spread.largest = stats.spread;
+                spread.largestCell = static_cast<int>(c);
+                spread.largestThreshold = static_cast<int>(t);
+            }
+        }
+    }
+    spread.cells = static_cast<int>(values.size());
+    if (values.empty()) return spread;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    spread.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return spread;
 }
 
 }  // namespace
@@ -47,6 +138,13 @@ CellStats SummariseCell(const std::vector<std::int32_t>& counts) {
     stats.median = n % 2 ? reached[n / 2] : (static_cast<double>(reached[n / 2 - 1]) + reached[n / 2]) / 2.0;
     stats.min = reached.front();
     stats.max = reached.back();
+    if (n >= 2) {
+        double mean = 0, squares = 0;
+        for (std::int32_t count : reached) mean += count;
+        mean /= static_cast<double>(n);
+        for (std::int32_t count : reached) squares += (count - mean) * (count - mean);
+        stats.spread = std::sqrt(squares / static_cast<double>(n - 1)) / mean;
+    }
     return stats;
 }
 
@@ -55,31 +153,20 @@ std::optional<double> Ratio(const CellStats& a, const CellStats& b) {
     return b.median / a.median;
 }
 
-bool WithinSpread(const CellStats& a, const CellStats& b) {
-    if (a.reached == 0 || b.reached == 0) return false;
-    if (a.reached < 2 && b.reached < 2) return false;
-    return a.min <= b.max && b.min <= a.max;
-}
-
-std::optional<double> GeometricMean(const std::vector<double>& ratios) {
-    if (ratios.empty()) return std::nullopt;
-    double logSum = 0;
-    for (double ratio : ratios) logSum += std::log(ratio);
-    return std::exp(logSum / static_cast<double>(ratios.size()));
-}
-
 CompareInput LoadCompareInput(const std::string& path) {
     CompareInput input;
-    input.label = path;
+    input.label = ValidUtf8(path);
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         std::vector<std::filesystem::path> records;
         for (const auto& entry : std::filesystem::directory_iterator(path, error))
-            if (entry.is_regular_file() && entry.path().extension() == ".json") records.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                records.push_back(entry.path());
         if (error) throw InputError(path + ": cannot list the folder: " + error.message());
         std::sort(records.begin(), records.end());
         if (records.empty()) throw InputError(path + ": a folder without run records (*.json)");
-        for (const auto& record : records) AddRecord(input, ReadRunRecordFile(record.string()), record.string());
+        for (const auto& record : records)
+            AddRecord(input, ReadRunRecordFile(record.string()), record.string());
     } else if (LooksLikeRunRecord(path)) {
         AddRecord(input, ReadRunRecordFile(path), path);
     } else {
@@ -89,134 +176,43 @@ CompareInput LoadCompareInput(const std::string& path) {
     return input;
 }
 
+std::string InputName(std::size_t input) {
+    // Bijective base 26: A..Z, AA..ZZ, AAA...
+    std::string name;
+    for (std::size_t n = input + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return name;
+}
+
 Comparison Compare(std::vector<CompareInput> inputs) {
     Comparison result;
     result.inputs = std::move(inputs);
     const std::size_t count = result.inputs.size();
-    result.cells.assign(2, std::vector<std::vector<std::vector<CellStats>>>(
-                               2, std::vector<std::vector<CellStats>>(CELL_COUNT, std::vector<CellStats>(count))));
-    result.geometricMean.assign(2, std::vector<std::optional<double>>(count));
-    result.commonCells.assign(2, std::vector<int>(count, 0));
+    result.cells.assign(
+        2, std::vector<std::vector<std::vector<CellStats>>>(
+               2, std::vector<std::vector<CellStats>>(CELL_COUNT, std::vector<CellStats>(count))));
+    result.verdicts.assign(
+        2, std::vector<std::vector<std::vector<CellVerdict>>>(
+               2, std::vector<std::vector<CellVerdict>>(CELL_COUNT, std::vector<CellVerdict>(count))));
+    result.summary.assign(2, std::vector<SequenceVerdict>(count));
+    result.spread.assign(2, std::vector<SequenceSpread>(count));
     for (std::size_t s = 0; s < 2; ++s) {
-        std::vector<std::vector<double>> ratios(count);
         for (std::size_t t = 0; t < 2; ++t) {
             for (std::size_t c = 0; c < CELL_COUNT; ++c) {
                 for (std::size_t i = 0; i < count; ++i) {
                     std::vector<std::int32_t> counts;
-                    for (const ReportTables& run : result.inputs[i].runs) {
-                        const SequenceTables& tables = run.sequences[s];
-                        counts.push_back((t == 0 ? tables.fps50 : tables.fps30)[c]);
-                    }
+                    for (const ReportTables& run : result.inputs[i].runs)
+                        counts.push_back(Counts(run, s, t)[c]);
                     result.cells[s][t][c][i] = SummariseCell(counts);
                 }
-                for (std::size_t i = 0; i < count; ++i)
-                    if (auto ratio = Ratio(result.cells[s][t][c][0], result.cells[s][t][c][i])) ratios[i].push_back(*ratio);
             }
         }
         for (std::size_t i = 0; i < count; ++i) {
-            result.geometricMean[s][i] = GeometricMean(ratios[i]);
-            result.commonCells[s][i] = static_cast<int>(ratios[i].size());
+            result.spread[s][i] = Spread(result, s, i);
+            if (i == 0) continue;
+            JudgeCells(result, s, i, result.summary[s][i]);
+            JudgeSequence(result, s, i, result.summary[s][i]);
         }
     }
     return result;
-}
-
-std::string FormatCount(double value) {
-    char text[48];
-    if (value == std::floor(value))
-        std::snprintf(text, sizeof text, "%.0f", value);
-    else
-        std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-std::string FormatRatio(double ratio) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", ratio);
-    return text;
-}
-
-std::string DescribeInput(const CompareInput& input) {
-    std::ostringstream out;
-    out << input.runs.size() << (input.runs.size() == 1 ? " run" : " runs");
-    if (!input.program.empty()) out << " of " << input.program;
-    if (input.machine) {
-        const MachineInfo& m = *input.machine;
-        out << "; " << m.osName << " " << m.osVersion;
-        if (!m.wineVersion.empty()) out << " (Wine " << m.wineVersion << ")";
-        out << ", " << m.cpuModel << ", " << m.logicalCores << " cores";
-    }
-    if (input.renderer) {
-        const RendererInfo& r = *input.renderer;
-        out << "; " << r.api << ": " << r.renderer;
-        if (!r.version.empty()) out << ", " << r.version;
-        if (input.wineOpenGL) out << " (Wine draws with " << input.wineOpenGL->renderer << ")";
-        if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty()) out << " [software renderer]";
-    } else if (input.machine) {
-        out << "; renderer unknown";
-    } else {
-        out << "; a bare report: machine and renderer unknown";
-    }
-    return out.str();
-}
-
-std::string CompareText(const Comparison& comparison) {
-    std::ostringstream out;
-    const std::size_t count = comparison.inputs.size();
-    out << "Inputs\n";
-    for (std::size_t i = 0; i < count; ++i) {
-        const CompareInput& input = comparison.inputs[i];
-        out << "  " << static_cast<char>('A' + i % 26) << "  " << input.label << ": " << DescribeInput(input) << "\n";
-        for (const std::string& note : input.notes) out << "       note: " << note << "\n";
-    }
-    out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n runs\n"
-           "reached it) and the ratio to A.\n"
-           "0 = not reached (skipped by Escape or passed in one frame); ~ = within the runs' own spread.\n";
-
-    constexpr std::size_t NAME_WIDTH = 27;
-    constexpr std::size_t COLUMN_WIDTH = 27;
-    for (std::size_t s = 0; s < 2; ++s) {
-        out << "\n" << SequenceTitle(static_cast<int>(s)) << "\n" << Pad("", NAME_WIDTH);
-        for (std::size_t i = 0; i < count; ++i) out << Pad(std::string(1, static_cast<char>('A' + i % 26)), COLUMN_WIDTH);
-        out << "\n";
-        for (std::size_t c = 0; c < CELL_COUNT; ++c) {
-            for (std::size_t t = 0; t < 2; ++t) {
-                out << Pad(CellName(static_cast<int>(c)) + (t == 0 ? " 50 fps" : " 30 fps"), NAME_WIDTH);
-                const CellStats& first = comparison.cells[s][t][c][0];
-                for (std::size_t i = 0; i < count; ++i) {
-                    const CellStats& stats = comparison.cells[s][t][c][i];
-                    std::string cell = stats.reached ? FormatCount(stats.median) : "0";
-                    if (stats.reached && stats.min != stats.max)
-                        cell += " [" + std::to_string(stats.min) + ".." + std::to_string(stats.max) + "]";
-                    const std::size_t runs = comparison.inputs[i].runs.size();
-                    if (stats.reached && static_cast<std::size_t>(stats.reached) < runs)
-                        cell += " (" + std::to_string(stats.reached) + "/" + std::to_string(runs) + ")";
-                    if (i > 0) {
-                        const auto ratio = Ratio(first, stats);
-                        cell += ratio ? " " + FormatRatio(*ratio) : std::string(" -");
-                        if (WithinSpread(first, stats)) cell += " ~";
-                    }
-                    out << Pad(cell, COLUMN_WIDTH);
-                }
-                out << "\n";
-            }
-        }
-        for (std::size_t i = 1; i < count; ++i) {
-            out << "  " << static_cast<char>('A' + i % 26) << "/A geometric mean: ";
-            if (comparison.geometricMean[s][i])
-                out << FormatRatio(*comparison.geometricMean[s][i]) << " over " << comparison.commonCells[s][i]
-                    << " cells both reached\n";
-            else
-                out << "none (no cell reached by both)\n";
-        }
-    }
-    // Trailing spaces of the padding are noise in a terminal and in diffs.
-    std::string text = out.str();
-    std::string cleaned;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        cleaned += line + "\n";
-    }
-    return cleaned;
 }

@@ -230,6 +230,10 @@ bool LooksLikeRunRecord(const std::string& path) {
     return first != std::string::npos && head[first] == '{';
 }
 
+std::string JsonText(const json& document) {
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
 void WriteRunRecordFile(const RunRecord& record, const std::string& path) {
-    WriteFileAtomically(path, RunRecordJson(record).dump(2) + "\n");
+    WriteFileAtomically(path, JsonText(RunRecordJson(record)));
 }

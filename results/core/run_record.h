@@ -34,6 +34,7 @@ struct RunRecord {
     std::string rendererError;  // why there is no renderer
     int completeSequences = 0;  // sequences whose tables are in `tables`
     ReportTables tables;
+    bool operator==(const RunRecord&) const = default;
 };
 
 nlohmann::json MachineJson(const MachineInfo& machine);
@@ -42,6 +43,9 @@ nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
 nlohmann::json RunRecordJson(const RunRecord& record);
+// A document as text, indented by two. Bytes that are not UTF-8 come out as U+FFFD rather than stopping
+// the write: no text can cost a record.
+std::string JsonText(const nlohmann::json& document);
 
 // Parses and checks a record; throws InputError naming `file` and what is wrong.
 RunRecord RunRecordFromJson(std::string_view text, const std::string& file);

@@ -1,8 +1,10 @@
-// The run record's JSON: written and read back, refused when broken, and the software-renderer check.
+// The run record's JSON: written and read back, refused when broken, and the software-renderer check
+// (renderer_facts.h).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "results/core/renderer_facts.h"
 #include "results/core/run_record.h"
 #include "tests/support/test_files.h"
 
@@ -28,10 +30,12 @@ RunRecord Sample() {
     return record;
 }
 
+// Compared as values, field by field (RunRecord's operator==), not through the writer.
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
-    EXPECT_EQ(RunRecordJson(a), RunRecordJson(b));
+    EXPECT_TRUE(a == b);
     EXPECT_EQ(a.tables, b.tables);
-    EXPECT_EQ(a.machine.memoryBytes, b.machine.memoryBytes);
+    EXPECT_EQ(a.machine, b.machine);
+    EXPECT_EQ(a.renderer, b.renderer);
 }
 
 TEST(RunRecord, WrittenAndReadBack) {
