@@ -11,6 +11,7 @@
 #include "results/core/compare_text.h"
 #include "results/core/html_page.h"
 #include "results/core/run_record.h"
+#include "tests/results/sample_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -45,22 +46,11 @@ std::vector<Hostile> HostileTexts() {
     };
 }
 
+// A sample record with every optional text present, so that each field can carry the hostile text.
 RunRecord Sample() {
-    RunRecord record;
-    record.program = "spritebench-gl";
-    record.programPath = "/opt/sb/spritebench-gl";
-    record.driver = "OpenGL";
-    record.runIndex = 1;
-    record.runCount = 1;
-    record.startedUtc = "2026-12-14T13:05:00Z";
-    record.durationSeconds = 40.5;
-    record.report = "run-1.txt";
-    record.machine = {"Linux", "6.1.0", "Some CPU", 2, 8ull << 30, "8.0"};
-    record.renderer = RendererInfo{"Direct3D 9", "", "Some adapter", "1.2.3.4", "d3d9.dll", 0x10de, 0x1b80};
+    RunRecord record = SampleRecord();
+    record.machine.wineVersion = "8.0";
     record.wineOpenGL = RendererInfo{"OpenGL", "Mesa", "llvmpipe", "4.5", "", 0, 0};
-    record.completeSequences = 2;
-    record.tables.sequences[0].fps50[0] = 8100;
-    record.tables.sequences[1].fps30[23] = 700;
     return record;
 }
 

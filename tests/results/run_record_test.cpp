@@ -6,29 +6,12 @@
 
 #include "results/core/renderer_facts.h"
 #include "results/core/run_record.h"
+#include "tests/results/sample_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-RunRecord Sample() {
-    RunRecord record;
-    record.program = "spritebench-gl";
-    record.programPath = "/opt/sb/spritebench-gl";
-    record.driver = "OpenGL";
-    record.runIndex = 2;
-    record.runCount = 3;
-    record.startedUtc = "2026-12-14T13:05:00Z";
-    record.durationSeconds = 161.25;
-    record.report = "run-2.txt";
-    record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
-    record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "", 0, 0};
-    record.completeSequences = 2;
-    for (int c = 0; c < CELL_COUNT; ++c) {
-        record.tables.sequences[0].fps50[static_cast<std::size_t>(c)] = 100 * c;
-        record.tables.sequences[1].fps30[static_cast<std::size_t>(c)] = 99999999 - c;
-    }
-    return record;
-}
+RunRecord Sample() { return SampleRecord(); }
 
 // Compared as values, field by field (RunRecord's operator==), not through the writer.
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
