@@ -1,13 +1,13 @@
 // run: runs a benchmark program several times, watching each run, and keeps every report with its
 // run record.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <regex>
 
 #include "bench/report_layout.h"
 #include "platform/platform_error.h"
@@ -74,19 +74,29 @@ bool IsDirect3D9Program(const fs::path& program) {
     return program.filename().string().find("d3d9") != std::string::npos;
 }
 
+// N of a file named run-N.json, run-N.txt or run-N.json.partial (N of at most nine digits); 0 for any
+// other name. `record` tells a run-N.json.
+int RunFileNumber(const std::string& name, bool& record) {
+    if (name.rfind("run-", 0) != 0) return 0;
+    std::size_t end = 4;
+    while (end < name.size() && end < 13 && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+    const std::string suffix = name.substr(end);
+    if (end == 4 || (suffix != ".json" && suffix != ".txt" && suffix != ".json.partial")) return 0;
+    record = suffix == ".json";
+    return std::stoi(name.substr(4, end - 4));
+}
+
 // The highest N of the run-N files (records, reports, partial writes) already in `out`, 0 for none. New
 // runs are numbered after it, so that a folder collects the runs of several `run` commands and nothing
 // of an earlier run is overwritten or taken for a new run's. Runs of another program are refused: a
 // folder is one input of compare.
 int LastRunNumber(const fs::path& out, const std::string& program) {
-    static const std::regex RUN_FILE(R"(run-([0-9]{1,9})\.(json|txt|json\.partial))");
     int last = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
-        const std::string name = entry.path().filename().string();
-        std::smatch match;
-        if (!std::regex_match(name, match, RUN_FILE)) continue;
-        last = std::max(last, std::stoi(match[1].str()));
-        if (match[2] != "json") continue;
+        bool record = false;
+        const int number = RunFileNumber(entry.path().filename().string(), record);
+        last = std::max(last, number);
+        if (number == 0 || !record) continue;
         const RunRecord earlier = ReadRunRecordFile(entry.path().string());
         if (earlier.program != program)
             throw InputError(out.string() + ": holds runs of " + earlier.program +

@@ -231,6 +231,15 @@ TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) 
         EXPECT_EQ(record.runCount, 2);
     }
 
+    // A partial write counts; names that are not run-N files do not.
+    const fs::path odd = folder / "odd";
+    fs::create_directories(odd);
+    for (const char* name : {"run-7.json.partial", "run-9.txt.bak", "run-x.txt", "notes-run-11.txt", "run-.json"})
+        std::ofstream(odd / name) << "x";
+    result = RunTool({"run", "--out", odd.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(odd / "run-8.json"));
+
     // Runs of another program: refused, nothing written.
     RunRecord other = ReadRunRecordFile((runs / "run-2.json").string());
     other.program = "spritebench-d3d9.exe";
