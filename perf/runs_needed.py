@@ -10,7 +10,9 @@ simulates, for n = 2, 3, ... runs a side, runs of that cell (log-normal around t
 spread, rounded to a multiple of 100 as the reports are) against runs lower by the difference. A run
 pair is told apart when the two-sided exact rank test rejects at 0.05, which needs U at or below the
 critical value of n against n (ties count one half). The answer for a cell is the smallest n at which
-that happens in at least `power` of the trials; the summary gives its median and spread over the cells.
+that happens in at least `power` of the trials; the summary gives how it spreads over the cells. The
+same is done for each input's sequence level (the geometric mean of a run's cells, what the sequence's
+verdict works on), for a difference that moves every cell.
 """
 import argparse
 import json
@@ -46,16 +48,19 @@ def u_statistic(a, b):
     return sum(1.0 if y > x else 0.5 if y == x else 0.0 for x in a for y in b)
 
 
-def runs_needed(median, spread, difference, power, critical, trials, rng):
+def runs_needed(median, spread, difference, power, critical, trials, rng, step=100):
+    """`step` 0: continuous values (a sequence's level is a geometric mean, not a count)."""
     sigma = math.sqrt(math.log(1 + spread * spread))
+    draw = lambda centre: (round(centre * math.exp(rng.gauss(0, sigma)) / step) * step if step
+                           else centre * math.exp(rng.gauss(0, sigma)))
     for n in range(2, len(critical)):
         c = critical[n]
         if c is None:
             continue
         told = 0
         for _ in range(trials):
-            a = [round(median * math.exp(rng.gauss(0, sigma)) / 100) * 100 for _ in range(n)]
-            b = [round(median * (1 - difference) * math.exp(rng.gauss(0, sigma)) / 100) * 100 for _ in range(n)]
+            a = [draw(median) for _ in range(n)]
+            b = [draw(median * (1 - difference)) for _ in range(n)]
             u = u_statistic(a, b)
             if u <= c or u >= n * n - c:
                 told += 1
@@ -101,6 +106,12 @@ def main():
               f" nine in ten {runs(needed[(9 * len(needed)) // 10])}")
         print(f"  cells told with 5 runs a side: {100 * within(5):.0f} %, 10: {100 * within(10):.0f} %,"
               f" 20: {100 * within(20):.0f} %")
+        for spread in sequence["spread"]:
+            if spread["level"] is None:
+                continue
+            n = runs_needed(1.0, spread["level"], args.difference, args.power, critical, args.trials, rng, step=0)
+            print(f"  {spread['input']}: the sequence's level spreads {100 * spread['level']:.1f} %: a"
+                  f" {100 * args.difference:.0f} % difference of every cell needs {runs(n if n else math.inf)} runs a side")
     return 0
 
 

@@ -67,6 +67,45 @@ void JudgeCells(Comparison& comparison, std::size_t s, std::size_t i, SequenceVe
     summary.testedCells = static_cast<int>(tested.size());
 }
 
+// Standard deviation over mean; 0 below two values.
+double CoefficientOfVariation(const std::vector<double>& values) {
+    if (values.size() < 2) return 0;
+    double mean = 0, squares = 0;
+    for (double value : values) mean += value;
+    mean /= static_cast<double>(values.size());
+    for (double value : values) squares += (value - mean) * (value - mean);
+    return std::sqrt(squares / static_cast<double>(values.size() - 1)) / mean;
+}
+
+using CellList = std::vector<std::pair<std::size_t, std::size_t>>;  // (threshold, cell)
+
+// The cells of sequence s that every run of each of `inputs` reached.
+CellList CellsEveryRunReached(const Comparison& comparison, std::size_t s,
+                              const std::vector<std::size_t>& inputs) {
+    CellList cells;
+    for (std::size_t t = 0; t < 2; ++t) {
+        for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+            bool everyRun = true;
+            for (std::size_t i : inputs)
+                everyRun = everyRun && static_cast<std::size_t>(comparison.cells[s][t][c][i].reached) ==
+                                           comparison.inputs[i].runs.size();
+            if (everyRun) cells.emplace_back(t, c);
+        }
+    }
+    return cells;
+}
+
+// Each run's level: the mean of the logs of its counts over `cells` (the log of their geometric mean).
+std::vector<double> LogLevels(const CompareInput& input, std::size_t s, const CellList& cells) {
+    std::vector<double> levels;
+    for (const ReportTables& run : input.runs) {
+        double sum = 0;
+        for (const auto& [t, c] : cells) sum += std::log(static_cast<double>(Counts(run, s, t)[c]));
+        levels.push_back(sum / static_cast<double>(cells.size()));
+    }
+    return levels;
+}
+
 // The sequence's ratio and interval from the runs' levels over the cells every run of both reached.
 void JudgeSequence(const Comparison& comparison, std::size_t s, std::size_t i, SequenceVerdict& summary) {
     const CompareInput& a = comparison.inputs[0];
@@ -74,24 +113,10 @@ void JudgeSequence(const Comparison& comparison, std::size_t s, std::size_t i, S
     summary.runsA = static_cast<int>(a.runs.size());
     summary.runsB = static_cast<int>(b.runs.size());
     summary.enoughRuns = EnoughRunsToTell(summary.runsA, summary.runsB);
-    std::vector<std::pair<std::size_t, std::size_t>> common;
-    for (std::size_t t = 0; t < 2; ++t)
-        for (std::size_t c = 0; c < CELL_COUNT; ++c)
-            if (static_cast<std::size_t>(comparison.cells[s][t][c][0].reached) == a.runs.size() &&
-                static_cast<std::size_t>(comparison.cells[s][t][c][i].reached) == b.runs.size())
-                common.emplace_back(t, c);
+    const CellList common = CellsEveryRunReached(comparison, s, {0, i});
     summary.cells = static_cast<int>(common.size());
     if (common.empty()) return;
-    auto logLevels = [&](const CompareInput& input) {
-        std::vector<double> levels;
-        for (const ReportTables& run : input.runs) {
-            double sum = 0;
-            for (const auto& [t, c] : common) sum += std::log(static_cast<double>(Counts(run, s, t)[c]));
-            levels.push_back(sum / static_cast<double>(common.size()));
-        }
-        return levels;
-    };
-    const ShiftEstimate shift = HodgesLehmann(logLevels(a), logLevels(b));
+    const ShiftEstimate shift = HodgesLehmann(LogLevels(a, s, common), LogLevels(b, s, common));
     summary.ratio = std::exp(shift.shift);
     if (shift.low && shift.high) {
         summary.low = std::exp(*shift.low);
@@ -121,6 +146,12 @@ SequenceSpread Spread(const Comparison& comparison, std::size_t s, std::size_t i
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     spread.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const CellList cells = CellsEveryRunReached(comparison, s, {i});
+    if (!cells.empty()) {
+        std::vector<double> levels = LogLevels(comparison.inputs[i], s, cells);
+        for (double& level : levels) level = std::exp(level);
+        spread.level = CoefficientOfVariation(levels);
+    }
     return spread;
 }
 
@@ -138,13 +169,7 @@ CellStats SummariseCell(const std::vector<std::int32_t>& counts) {
     stats.median = n % 2 ? reached[n / 2] : (static_cast<double>(reached[n / 2 - 1]) + reached[n / 2]) / 2.0;
     stats.min = reached.front();
     stats.max = reached.back();
-    if (n >= 2) {
-        double mean = 0, squares = 0;
-        for (std::int32_t count : reached) mean += count;
-        mean /= static_cast<double>(n);
-        for (std::int32_t count : reached) squares += (count - mean) * (count - mean);
-        stats.spread = std::sqrt(squares / static_cast<double>(n - 1)) / mean;
-    }
+    stats.spread = CoefficientOfVariation(std::vector<double>(reached.begin(), reached.end()));
     return stats;
 }
 

@@ -51,13 +51,16 @@ struct SequenceVerdict {
     bool enoughRuns = false;          // these run counts can tell a difference at all (rank_test.h)
 };
 
-// The run-to-run spread of one input over one sequence: the cells' coefficients of variation.
+// The run-to-run spread of one input over one sequence: the cells' coefficients of variation, and that
+// of the runs' levels (each run's geometric mean over the cells every run of the input reached), which
+// is what the sequence's verdict works on.
 struct SequenceSpread {
     int cells = 0;  // cells reached by at least two runs
     double median = 0;
     double largest = 0;
-    int largestCell = 0;       // 0..23
-    int largestThreshold = 0;  // 0: 50 fps, 1: 30 fps
+    int largestCell = 0;          // 0..23
+    int largestThreshold = 0;     // 0: 50 fps, 1: 30 fps
+    std::optional<double> level;  // empty below two runs or without a cell every run reached
 };
 
 struct CompareInput {

@@ -48,10 +48,15 @@ json SequenceVerdictJson(const SequenceVerdict& verdict, std::size_t i) {
 
 json SpreadJson(const SequenceSpread& spread, std::size_t i) {
     if (spread.cells == 0)
-        return {{"input", InputName(i)}, {"cells", 0}, {"median", nullptr}, {"largest", nullptr}};
+        return {{"input", InputName(i)},
+                {"cells", 0},
+                {"median", nullptr},
+                {"largest", nullptr},
+                {"level", nullptr}};
     return {{"input", InputName(i)},
             {"cells", spread.cells},
             {"median", spread.median},
+            {"level", Optional(spread.level)},
             {"largest",
              {{"spread", spread.largest},
               {"cell", CellName(spread.largestCell)},

@@ -121,9 +121,11 @@ std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::strin
 
 std::string SpreadText(const SequenceSpread& spread) {
     if (spread.cells == 0) return {};
-    return "median " + Percent(spread.median) + ", largest " + Percent(spread.largest) + " (" +
-           CellName(spread.largestCell) + ThresholdName(static_cast<std::size_t>(spread.largestThreshold)) +
-           ")";
+    std::string text = "median " + Percent(spread.median) + ", largest " + Percent(spread.largest) + " (" +
+                       CellName(spread.largestCell) +
+                       ThresholdName(static_cast<std::size_t>(spread.largestThreshold)) + ")";
+    if (spread.level) text += "; of the sequence's level " + Percent(*spread.level);
+    return text;
 }
 
 std::string DescribeInput(const CompareInput& input) {

@@ -19,7 +19,8 @@ std::string VerdictLegend();
 // the 46 cells every run reached (5 runs a side): different from A. Cells: 44 of 48 different beyond
 // the noise." Too few runs are said as such.
 std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::string& name);
-// "median 4.2 %, largest 11 % (16->256 Additive* 50 fps)"; empty below two runs.
+// "median 4.2 %, largest 11 % (16->256 Additive* 50 fps); of the sequence's level 2.1 %"; empty below
+// two runs.
 std::string SpreadText(const SequenceSpread& spread);
 // One line per input naming its runs, machine and renderer (printable: no control characters).
 std::string DescribeInput(const CompareInput& input);

@@ -191,6 +191,9 @@ TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
         text.find("A: run-to-run spread of a cell (coefficient of variation over 5 runs): median 3.0 %"),
         std::string::npos)
         << text;
+    // Every cell moves with the run, so the runs' levels spread exactly as a cell does.
+    ASSERT_TRUE(comparison.spread[0][0].level);
+    EXPECT_NEAR(*comparison.spread[0][0].level, 0.02 * std::sqrt(2.5) / 1.04, 1e-3);
 
     const nlohmann::json json = ComparisonJson(comparison);
     EXPECT_EQ(json["format"], "spritebench-comparison");
