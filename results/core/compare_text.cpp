@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "results/core/printable_text.h"
@@ -27,6 +28,17 @@ std::string Percent(double fraction) {
 std::string Runs(int a, int b) {
     if (a == b) return std::to_string(a) + (a == 1 ? " run a side" : " runs a side");
     return std::to_string(a) + " and " + std::to_string(b) + " runs";
+}
+
+// An interval's end: two decimals, or as many more as it takes not to show an end that is not 1 as
+// 1.00, so that an interval that leaves out 1 never reads as touching it.
+std::string FormatBound(double ratio) {
+    char text[32];
+    int decimals = 2;
+    do {
+        std::snprintf(text, sizeof text, "%.*f", decimals, ratio);
+    } while (ratio != 1 && std::strtod(text, nullptr) == 1 && ++decimals <= 6);
+    return text;
 }
 
 std::string ThresholdName(std::size_t threshold) {
@@ -102,8 +114,8 @@ std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::strin
     if (verdict.low && verdict.high) {
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.1f", 100 * verdict.confidence);
-        out << ", " << confidence << " % interval " << FormatRatio(*verdict.low) << ".."
-            << FormatRatio(*verdict.high);
+        out << ", " << confidence << " % interval " << FormatBound(*verdict.low) << ".."
+            << FormatBound(*verdict.high);
     }
     out << " over the " << verdict.cells << (verdict.cells == 1 ? " cell" : " cells")
         << " every run reached (" << Runs(verdict.runsA, verdict.runsB) << ")";

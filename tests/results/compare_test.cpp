@@ -112,8 +112,7 @@ TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
         << text;
     EXPECT_NE(Line(text, "collision 16->128 30 fps").find("0                   700 -"), std::string::npos)
         << text;
-    EXPECT_NE(Line(text, "16->32 Add/Sub* 50 fps", 2).find("900 (1/2)   0 -"), std::string::npos)
-        << text;
+    EXPECT_NE(Line(text, "16->32 Add/Sub* 50 fps", 2).find("900 (1/2)   0 -"), std::string::npos) << text;
     EXPECT_NE(
         text.find("B/A 0.76 over the 2 cells every run reached (2 and 1 runs): too few runs to tell any "
                   "difference from noise here"),
@@ -236,6 +235,35 @@ TEST(CompareVerdict, ThreeRunsASideAreSaidToBeTooFew) {
     EXPECT_TRUE(json["sequences"][0]["against"][0]["different"].is_null());
     EXPECT_TRUE(json["sequences"][0]["against"][0]["interval"].is_null());
     EXPECT_EQ(json["sequences"][0]["against"][0]["enoughRuns"], false);
+}
+
+TEST(CompareVerdict, AnIntervalThatLeavesOutOneNeverReadsAsTouchingIt) {
+    SequenceVerdict verdict;
+    verdict.runsA = verdict.runsB = 5;
+    verdict.cells = 40;
+    verdict.ratio = 0.84;
+    verdict.confidence = 1 - 8.0 / 252;
+    verdict.enoughRuns = true;
+    verdict.testedCells = 48;
+    const struct {
+        double low, high;
+        bool different;
+        const char* shown;
+    } cases[] = {
+        {0.69, 0.9984, true,
+         "96.8 % interval 0.69..0.998 over the 40 cells every run reached (5 runs a side): "
+         "different from A. Cells: 0 of 48"},
+        {1.0004, 1.2, true, "interval 1.0004..1.20 "},
+        {0.69, 1.0, false,
+         "interval 0.69..1.00 over the 40 cells every run reached (5 runs a side): no difference"},
+    };
+    for (const auto& c : cases) {
+        verdict.low = c.low;
+        verdict.high = c.high;
+        verdict.different = c.different;
+        const std::string text = SequenceVerdictText(verdict, "B");
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
 }
 
 TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
