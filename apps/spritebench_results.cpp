@@ -1,4 +1,4 @@
 // spritebench-results: the readers' companion to the two benchmark programs.
-#include "results/commands.h"
+#include "results/commands/commands.h"
 
 int main(int argc, char** argv) { return ResultsMain(argc, argv); }

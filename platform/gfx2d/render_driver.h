@@ -71,6 +71,7 @@ struct RendererInfo {
     std::uint32_t deviceId = 0;
     std::string deviceType;    // "discrete GPU", "integrated GPU", "virtual GPU" or "CPU", where known
     std::string presentation;  // how frames reach the screen, where the driver chose among ways
+    bool operator==(const RendererInfo&) const = default;
 };
 
 class RenderDriver {

@@ -13,6 +13,7 @@ struct MachineInfo {
     int logicalCores = 0;
     std::uint64_t memoryBytes = 0;  // physical memory
     std::string wineVersion;        // empty unless running under Wine
+    bool operator==(const MachineInfo&) const = default;
 };
 
 // Never throws: a fact that cannot be read stays empty (or 0).

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "bench/report_layout.h"
-#include "results/report_reader.h"
+#include "results/core/report_reader.h"
 
 namespace {
 

@@ -1,29 +1,38 @@
-// compare's arithmetic against hand calculations: medians, spreads, ratios, geometric means, zero cells.
+// compare's arithmetic against hand calculations: medians, spreads, ratios, names of inputs, the
+// sequence's level ratio, and the verdicts on runs built so that the answer is known.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
-#include "results/compare.h"
-#include "results/html_page.h"
+#include "results/core/compare.h"
+#include "results/core/compare_json.h"
+#include "results/core/compare_text.h"
+#include "results/core/html_page.h"
 
 namespace {
 
-TEST(CompareArithmetic, SummariseCellTakesMedianAndRangeOfReachedRunsOnly) {
+TEST(CompareArithmetic, SummariseCellTakesMedianRangeAndSpreadOfReachedRunsOnly) {
     struct Case {
         std::vector<std::int32_t> counts;
         int reached;
         double median;
         std::int32_t min, max;
+        double spread;
     };
     const Case cases[] = {
-        {{}, 0, 0, 0, 0},
-        {{0, 0, 0}, 0, 0, 0, 0},
-        {{8100}, 1, 8100, 8100, 8100},
-        {{300, 100, 200}, 3, 200, 100, 300},
-        {{100, 200}, 2, 150, 100, 200},
-        {{100, 201}, 2, 150.5, 100, 201},
-        {{0, 400, 200}, 2, 300, 200, 400},      // the zero is a cell not reached, not a count of 0
-        {{500, 100, 900, 300}, 4, 400, 100, 900},
+        {{}, 0, 0, 0, 0, 0},
+        {{0, 0, 0}, 0, 0, 0, 0, 0},
+        {{8100}, 1, 8100, 8100, 8100, 0},
+        // Mean 200, deviations 100, -100, 0: standard deviation sqrt(20000 / 2) = 100.
+        {{300, 100, 200}, 3, 200, 100, 300, 0.5},
+        // Mean 150, deviations +-50: sqrt(5000 / 1) / 150.
+        {{100, 200}, 2, 150, 100, 200, std::sqrt(5000.0) / 150},
+        {{100, 201}, 2, 150.5, 100, 201, std::sqrt(2 * 50.5 * 50.5) / 150.5},
+        {{0, 400, 200}, 2, 300, 200, 400, std::sqrt(20000.0) / 300},  // the zero is a cell not reached
+        // Mean 450, deviations 50, -350, 450, -150: squares summing to 350000.
+        {{500, 100, 900, 300}, 4, 400, 100, 900, std::sqrt(350000.0 / 3) / 450},
     };
     for (const Case& c : cases) {
         const CellStats stats = SummariseCell(c.counts);
@@ -31,31 +40,23 @@ TEST(CompareArithmetic, SummariseCellTakesMedianAndRangeOfReachedRunsOnly) {
         EXPECT_DOUBLE_EQ(stats.median, c.median) << ::testing::PrintToString(c.counts);
         EXPECT_EQ(stats.min, c.min) << ::testing::PrintToString(c.counts);
         EXPECT_EQ(stats.max, c.max) << ::testing::PrintToString(c.counts);
+        EXPECT_NEAR(stats.spread, c.spread, 1e-12) << ::testing::PrintToString(c.counts);
     }
 }
 
-TEST(CompareArithmetic, RatiosSpreadsAndGeometricMeans) {
-    const CellStats a{3, 200, 100, 300}, b{1, 100, 100, 100}, c{1, 400, 400, 400}, zero{};
-    const CellStats single{1, 250, 250, 250}, other{2, 350, 320, 380};
+TEST(CompareArithmetic, RatiosOfMedians) {
+    const CellStats a{3, 200, 100, 300, 0}, b{1, 100, 100, 100, 0}, c{1, 400, 400, 400, 0}, zero{};
     EXPECT_DOUBLE_EQ(*Ratio(a, b), 0.5);
     EXPECT_DOUBLE_EQ(*Ratio(a, c), 2.0);
     EXPECT_FALSE(Ratio(a, zero));
     EXPECT_FALSE(Ratio(zero, a));
-    // Overlapping ranges where at least one input has a spread.
-    EXPECT_TRUE(WithinSpread(a, b));      // 100 lies in 100..300
-    EXPECT_FALSE(WithinSpread(a, c));     // 400 beyond 300
-    EXPECT_FALSE(WithinSpread(b, single));  // single runs: no spread known
-    EXPECT_FALSE(WithinSpread(b, b));
-    EXPECT_FALSE(WithinSpread(single, other));  // 250 outside 320..380
-    EXPECT_FALSE(WithinSpread(a, other));       // 100..300 and 320..380 apart
-    EXPECT_TRUE(WithinSpread(other, CellStats{2, 300, 290, 330}));
 }
 
-TEST(CompareArithmetic, GeometricMean) {
-    EXPECT_FALSE(GeometricMean({}));
-    EXPECT_DOUBLE_EQ(*GeometricMean({2.0, 0.5}), 1.0);
-    EXPECT_NEAR(*GeometricMean({4.0, 1.0}), 2.0, 1e-12);
-    EXPECT_NEAR(*GeometricMean({1.0, 2.0, 4.0}), 2.0, 1e-12);
+TEST(CompareArithmetic, EveryInputHasItsOwnName) {
+    const std::pair<std::size_t, const char*> cases[] = {{0, "A"},   {1, "B"},    {25, "Z"},
+                                                         {26, "AA"}, {27, "AB"},  {51, "AZ"},
+                                                         {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
+    for (const auto& [input, name] : cases) EXPECT_EQ(InputName(input), name) << input;
 }
 
 CompareInput Input(const std::string& label, std::vector<ReportTables> runs) {
@@ -65,34 +66,218 @@ CompareInput Input(const std::string& label, std::vector<ReportTables> runs) {
     return input;
 }
 
-TEST(CompareArithmetic, SummaryOverCellsBothInputsReached) {
-    // A: two runs; B: one run at twice A's median in two cells, a zero cell in A, one in B.
+// The line of a cell in one sequence's table of the text.
+std::string Line(const std::string& text, const std::string& cell, int sequence = 1) {
+    const std::size_t start = text.find(sequence == 1 ? "\nSequence 1:" : "\nSequence 2:");
+    std::istringstream lines(text.substr(start == std::string::npos ? text.size() : start));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(cell + " ", 0) == 0) return line;
+    return {};
+}
+
+TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
+    // A: two runs; B: one. Only 16->32 Masked 30 fps and 16->64 Masked 50 fps are reached by every run.
     ReportTables a1, a2, b1;
-    a1.sequences[0].fps30[0] = 1000; a2.sequences[0].fps30[0] = 3000;  // median 2000
-    b1.sequences[0].fps30[0] = 4000;                                   // ratio 2
-    a1.sequences[0].fps50[5] = 800;  a2.sequences[0].fps50[5] = 800;
-    b1.sequences[0].fps50[5] = 200;                                    // ratio 0.25
-    a1.sequences[0].fps30[23] = 100; a2.sequences[0].fps30[23] = 300;  // B zero: not counted
-    b1.sequences[0].fps30[22] = 700;                                   // A zero: not counted
-    a1.sequences[1].fps50[4] = 900;                                    // one of A's two runs reached it
+    a1.sequences[0].fps30[0] = 1000;
+    a2.sequences[0].fps30[0] = 3000;
+    b1.sequences[0].fps30[0] = 4000;
+    a1.sequences[0].fps50[5] = 800;
+    a2.sequences[0].fps50[5] = 800;
+    b1.sequences[0].fps50[5] = 200;
+    a1.sequences[0].fps30[23] = 100;
+    a2.sequences[0].fps30[23] = 300;  // B not: left out
+    b1.sequences[0].fps30[22] = 700;  // A not: left out
+    a1.sequences[1].fps50[4] = 900;   // one of A's two runs
     const Comparison comparison = Compare({Input("A", {a1, a2}), Input("B", {b1})});
-    ASSERT_TRUE(comparison.geometricMean[0][1]);
-    EXPECT_NEAR(*comparison.geometricMean[0][1], std::sqrt(2.0 * 0.25), 1e-12);
-    EXPECT_EQ(comparison.commonCells[0][1], 2);
-    EXPECT_FALSE(comparison.geometricMean[1][1]);  // sequence 2: nothing reached by both
-    EXPECT_EQ(comparison.commonCells[1][1], 0);
+    // Levels are geometric means over the two cells: b1 against a1 is sqrt(4 * 0.25) = 1, against a2
+    // sqrt(4/3 * 0.25) = sqrt(1/3); the median of the two pairs' log ratios gives (1/3)^(1/4).
+    const SequenceVerdict& one = comparison.summary[0][1];
+    EXPECT_EQ(one.cells, 2);
+    ASSERT_TRUE(one.ratio);
+    EXPECT_NEAR(*one.ratio, std::pow(1.0 / 3, 0.25), 1e-12);
+    EXPECT_FALSE(one.low);  // 2 runs against 1: no interval
+    EXPECT_FALSE(one.different);
+    EXPECT_FALSE(one.enoughRuns);
+    EXPECT_EQ(comparison.summary[1][1].cells, 0);
+    EXPECT_FALSE(comparison.summary[1][1].ratio);
     EXPECT_DOUBLE_EQ(comparison.cells[0][1][0][0].median, 2000);
-    EXPECT_EQ(comparison.cells[0][1][0][0].min, 1000);
+    EXPECT_DOUBLE_EQ(*comparison.verdicts[0][1][0][1].ratio, 2);
+    EXPECT_FALSE(comparison.verdicts[0][1][0][1].different);  // too few runs: no verdict
 
     const std::string text = CompareText(comparison);
     for (const char* bad : {"inf", "nan", "INF", "NAN"}) EXPECT_EQ(text.find(bad), std::string::npos) << bad;
-    EXPECT_NE(text.find("16->32 Masked 30 fps       2000 [1000..3000]" + std::string(10, ' ') + "4000 2.00\n"), std::string::npos)
+    EXPECT_NE(Line(text, "16->32 Masked 30 fps").find("2000 [1000..3000]   4000 2.00 ?"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("collision 16->256 30 fps   200 [100..300]" + std::string(13, ' ') + "0 -\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("B/A geometric mean: 0.71 over 2 cells both reached"), std::string::npos) << text;
-    EXPECT_NE(text.find("collision 16->128 30 fps   0" + std::string(26, ' ') + "700 -\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("16->32 Add/Sub* 50 fps     900 (1/2)" + std::string(18, ' ') + "0 -\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("B/A geometric mean: none (no cell reached by both)"), std::string::npos) << text;
+    EXPECT_NE(Line(text, "collision 16->256 30 fps").find("200 [100..300]      0 -"), std::string::npos)
+        << text;
+    EXPECT_NE(Line(text, "collision 16->128 30 fps").find("0                   700 -"), std::string::npos)
+        << text;
+    EXPECT_NE(Line(text, "16->32 Add/Sub* 50 fps", 2).find("900 (1/2)   0 -"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("B/A 0.76 over the 2 cells every run reached (2 and 1 runs): too few runs to tell any "
+                  "difference from noise here"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("B/A none: no cell was reached by every run of both (2 and 1 runs)."),
+              std::string::npos)
+        << text;
+}
+
+// Runs whose every cell of sequence 1 is `scale` times a base count (sequence 2: the base count), each
+// run 2 % of the base above the one before.
+std::vector<ReportTables> Runs(int count, double scale) {
+    std::vector<ReportTables> runs(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r)
+        for (std::size_t s = 0; s < 2; ++s)
+            for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+                const double base = 1000.0 * static_cast<double>(c + 1) * (1 + 0.02 * r);
+                runs[static_cast<std::size_t>(r)].sequences[s].fps50[c] =
+                    static_cast<std::int32_t>(base * (s ? 1 : scale));
+                runs[static_cast<std::size_t>(r)].sequences[s].fps30[c] =
+                    static_cast<std::int32_t>(2 * base * (s ? 1 : scale));
+            }
+    return runs;
+}
+
+TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
+    // Sequence 1: B is 0.7 times A in every cell, far beyond A's 8 % range: every split but the two
+    // extremes lies closer to the middle, p = 2/252 in all 48 cells, and adjusted for 48 equal p-values
+    // it stays 2/252. Sequence 2: the same counts in both, in another order: p = 1, nothing called.
+    std::vector<ReportTables> b = Runs(5, 0.7);
+    std::rotate(b.begin(), b.begin() + 2, b.end());
+    const Comparison comparison = Compare({Input("A", Runs(5, 1.0)), Input("B", b)});
+    for (std::size_t t = 0; t < 2; ++t) {
+        for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+            const CellVerdict& changed = comparison.verdicts[0][t][c][1];
+            EXPECT_NEAR(*changed.p, 2.0 / 252, 1e-12);
+            EXPECT_NEAR(*changed.pAdjusted, 2.0 / 252, 1e-12);
+            EXPECT_EQ(changed.different, true);
+            const CellVerdict& same = comparison.verdicts[1][t][c][1];
+            EXPECT_DOUBLE_EQ(*same.p, 1);
+            EXPECT_EQ(same.different, false);
+        }
+    }
+    const SequenceVerdict& changed = comparison.summary[0][1];
+    EXPECT_EQ(changed.cells, 48);
+    EXPECT_NEAR(*changed.ratio, 0.7, 0.002);  // counts are whole numbers: 0.7 to within the rounding
+    EXPECT_LT(*changed.low, 0.7);
+    EXPECT_GT(*changed.high, 0.7);
+    EXPECT_LT(*changed.high, 1);
+    EXPECT_NEAR(changed.confidence, 1 - 8.0 / 252, 1e-12);
+    EXPECT_EQ(changed.different, true);
+    EXPECT_EQ(changed.testedCells, 48);
+    EXPECT_EQ(changed.differentCells, 48);
+    const SequenceVerdict& same = comparison.summary[1][1];
+    EXPECT_DOUBLE_EQ(*same.ratio, 1);
+    EXPECT_LT(*same.low, 1);
+    EXPECT_GT(*same.high, 1);
+    EXPECT_EQ(same.different, false);
+    EXPECT_EQ(same.differentCells, 0);
+
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(Line(text, "16->32 Masked 50 fps").find("0.70 * p=0.0079"), std::string::npos) << text;
+    EXPECT_NE(Line(text, "16->32 Masked 50 fps", 2).find("1.00 ~ p=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("96.8 % interval"), std::string::npos) << text;
+    EXPECT_NE(text.find("(5 runs a side): different from A. Cells: 48 of 48 different beyond the noise."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(5 runs a side): no difference told from the noise. Cells: 0 of 48 different"),
+              std::string::npos)
+        << text;
+    // A's spread: the runs are 1.00 .. 1.08 times the base: standard deviation 0.02 * sqrt(2.5) over the
+    // mean 1.04, 3.04 %.
+    EXPECT_NE(
+        text.find("A: run-to-run spread of a cell (coefficient of variation over 5 runs): median 3.0 %"),
+        std::string::npos)
+        << text;
+    // Every cell moves with the run, so the runs' levels spread exactly as a cell does.
+    ASSERT_TRUE(comparison.spread[0][0].level);
+    EXPECT_NEAR(*comparison.spread[0][0].level, 0.02 * std::sqrt(2.5) / 1.04, 1e-3);
+
+    const nlohmann::json json = ComparisonJson(comparison);
+    EXPECT_EQ(json["format"], "spritebench-comparison");
+    EXPECT_EQ(json["version"], 1);
+    const nlohmann::json& cell = json["sequences"][0]["cells"][0];
+    EXPECT_EQ(cell["cell"], "16->32 Masked");
+    EXPECT_EQ(cell["fps"], 50);
+    EXPECT_EQ(cell["inputs"][1]["input"], "B");
+    EXPECT_EQ(cell["inputs"][1]["different"], true);
+    EXPECT_NEAR(cell["inputs"][1]["ratio"].get<double>(), 0.7, 0.002);
+    EXPECT_NEAR(cell["inputs"][1]["p"].get<double>(), 2.0 / 252, 1e-12);
+    EXPECT_FALSE(cell["inputs"][0].contains("different"));  // the first input is the reference
+    EXPECT_EQ(json["sequences"][0]["against"][0]["different"], true);
+    EXPECT_EQ(json["sequences"][1]["against"][0]["different"], false);
+    EXPECT_EQ(json["sequences"][1]["cells"][47]["cell"], "collision 16->256");
+    EXPECT_EQ(json["sequences"][1]["cells"][47]["fps"], 30);
+    EXPECT_EQ(json["sequences"][1]["cells"][47]["inputs"][1]["different"], false);
+}
+
+TEST(CompareVerdict, ThreeRunsASideAreSaidToBeTooFew) {
+    // However far apart: 3 runs against 3 cannot give p below 0.1.
+    const Comparison comparison = Compare({Input("A", Runs(3, 1.0)), Input("B", Runs(3, 0.5))});
+    for (std::size_t c = 0; c < CELL_COUNT; ++c) {
+        EXPECT_DOUBLE_EQ(*comparison.verdicts[0][0][c][1].ratio, 0.5);
+        EXPECT_FALSE(comparison.verdicts[0][0][c][1].p);
+        EXPECT_FALSE(comparison.verdicts[0][0][c][1].different);
+    }
+    EXPECT_FALSE(comparison.summary[0][1].low);
+    EXPECT_FALSE(comparison.summary[0][1].different);
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(Line(text, "16->32 Masked 50 fps").find("0.50 ?"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("(3 runs a side): too few runs to tell any difference from noise here; a rank test cannot "
+                  "reach p <= 0.05 with fewer than 4 runs a side."),
+        std::string::npos)
+        << text;
+    const nlohmann::json json = ComparisonJson(comparison);
+    EXPECT_TRUE(json["sequences"][0]["cells"][0]["inputs"][1]["different"].is_null());
+    EXPECT_TRUE(json["sequences"][0]["cells"][0]["inputs"][1]["p"].is_null());
+    EXPECT_TRUE(json["sequences"][0]["against"][0]["different"].is_null());
+    EXPECT_TRUE(json["sequences"][0]["against"][0]["interval"].is_null());
+    EXPECT_EQ(json["sequences"][0]["against"][0]["enoughRuns"], false);
+}
+
+TEST(CompareVerdict, AnIntervalThatLeavesOutOneNeverReadsAsTouchingIt) {
+    SequenceVerdict verdict;
+    verdict.runsA = verdict.runsB = 5;
+    verdict.cells = 40;
+    verdict.ratio = 0.84;
+    verdict.confidence = 1 - 8.0 / 252;
+    verdict.enoughRuns = true;
+    verdict.testedCells = 48;
+    const struct {
+        double low, high;
+        bool different;
+        const char* shown;
+    } cases[] = {
+        {0.69, 0.9984, true,
+         "96.8 % interval 0.69..0.998 over the 40 cells every run reached (5 runs a side): "
+         "different from A. Cells: 0 of 48"},
+        {1.0004, 1.2, true, "interval 1.0004..1.20 "},
+        {0.69, 1.0, false,
+         "interval 0.69..1.00 over the 40 cells every run reached (5 runs a side): no difference"},
+    };
+    for (const auto& c : cases) {
+        verdict.low = c.low;
+        verdict.high = c.high;
+        verdict.different = c.different;
+        const std::string text = SequenceVerdictText(verdict, "B");
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+}
+
+TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
+    std::vector<CompareInput> inputs;
+    for (int i = 0; i < 28; ++i) inputs.push_back(Input("input " + std::to_string(i), Runs(1, 1.0)));
+    const Comparison comparison = Compare(std::move(inputs));
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(text.find("  Z  input 25:"), std::string::npos) << text;
+    EXPECT_NE(text.find("  AA input 26:"), std::string::npos) << text;
+    EXPECT_NE(text.find("  AB input 27:"), std::string::npos) << text;
+    EXPECT_NE(text.find("  AB/A 1.00"), std::string::npos) << text;
+    const std::string html = CompareHtml(comparison);
+    EXPECT_NE(html.find(">AB</text>"), std::string::npos);  // the charts' legend
+    EXPECT_NE(html.find("<th>AB/A</th>"), std::string::npos);
 }
 
 TEST(ComparePage, OneBarPerInputPerCellAndNoNonFiniteNumbers) {
@@ -102,13 +287,15 @@ TEST(ComparePage, OneBarPerInputPerCellAndNoNonFiniteNumbers) {
     const Comparison comparison = Compare({Input("A<&>", {a}), Input("B", {b}), Input("C", {c, c})});
     const std::string html = CompareHtml(comparison);
     std::size_t bars = 0;
-    for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos; at = html.find("class=\"bar\"", at + 1))
+    for (std::size_t at = html.find("class=\"bar\""); at != std::string::npos;
+         at = html.find("class=\"bar\"", at + 1))
         ++bars;
     EXPECT_EQ(bars, 3u * 24 * 2 * 2);  // inputs x cells x thresholds x sequences
     EXPECT_EQ(html.find("A<&>"), std::string::npos);
     EXPECT_NE(html.find("A&lt;&amp;&gt;"), std::string::npos);
     // Self-contained: nothing fetched, nothing run.
-    for (const char* bad : {"inf", "nan", "https://", "<script", "src=", "href="}) EXPECT_EQ(html.find(bad), std::string::npos) << bad;
+    for (const char* bad : {"inf", "nan", "https://", "<script", "src=", "href="})
+        EXPECT_EQ(html.find(bad), std::string::npos) << bad;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "bench/bench_state.h"
 #include "bench/results_report.h"
-#include "results/report_reader.h"
+#include "results/core/report_reader.h"
 #include "tests/support/recording_platform.h"
 #include "tests/bench/report_lines.h"
 #include "tests/support/test_files.h"

@@ -1,37 +1,24 @@
-// The run record's JSON: written and read back, refused when broken, and the software-renderer check.
+// The run record's JSON: written and read back, refused when broken, and the software-renderer check
+// (renderer_facts.h).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "results/run_record.h"
+#include "results/core/renderer_facts.h"
+#include "results/core/run_record.h"
+#include "tests/results/sample_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-RunRecord Sample() {
-    RunRecord record;
-    record.program = "spritebench-gl";
-    record.programPath = "/opt/sb/spritebench-gl";
-    record.driver = "OpenGL";
-    record.runIndex = 2;
-    record.runCount = 3;
-    record.startedUtc = "2026-12-14T13:05:00Z";
-    record.durationSeconds = 161.25;
-    record.report = "run-2.txt";
-    record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
-    record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "", 0, 0, "", ""};
-    record.completeSequences = 2;
-    for (int c = 0; c < CELL_COUNT; ++c) {
-        record.tables.sequences[0].fps50[static_cast<std::size_t>(c)] = 100 * c;
-        record.tables.sequences[1].fps30[static_cast<std::size_t>(c)] = 99999999 - c;
-    }
-    return record;
-}
+RunRecord Sample() { return SampleRecord(); }
 
+// Compared as values, field by field (RunRecord's operator==), not through the writer.
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
-    EXPECT_EQ(RunRecordJson(a), RunRecordJson(b));
+    EXPECT_TRUE(a == b);
     EXPECT_EQ(a.tables, b.tables);
-    EXPECT_EQ(a.machine.memoryBytes, b.machine.memoryBytes);
+    EXPECT_EQ(a.machine, b.machine);
+    EXPECT_EQ(a.renderer, b.renderer);
 }
 
 TEST(RunRecord, WrittenAndReadBack) {
@@ -104,28 +91,52 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
     }
 }
 
+// The renderer's device type and presentation came after the first records: records without them
+// still read, with both empty.
+TEST(RunRecord, RecordsWrittenBeforeTheDeviceTypeStillRead) {
+    const RunRecord record = SampleRecord();
+    nlohmann::json json = RunRecordJson(record);
+    ASSERT_EQ(json["renderer"]["deviceType"], "CPU");
+    json["renderer"].erase("deviceType");
+    json["renderer"].erase("presentation");
+    const RunRecord read = RunRecordFromJson(json.dump(), "older.json");
+    ASSERT_TRUE(read.renderer.has_value());
+    EXPECT_EQ(read.renderer->deviceType, "");
+    EXPECT_EQ(read.renderer->presentation, "");
+    EXPECT_EQ(read.renderer->renderer, record.renderer->renderer);
+
+    json["renderer"]["deviceType"] = 3;
+    EXPECT_THROW(RunRecordFromJson(json.dump(), "broken.json"), InputError);
+}
+
 TEST(RunRecord, SoftwareRenderersAreFlagged) {
     struct Case {
         const char* renderer;
         std::uint32_t vendorId, deviceId;
+        const char* deviceType;
         bool software;
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, true},
-        {"softpipe", 0, 0, true},
-        {"Google SwiftShader", 0, 0, true},
-        {"GDI Generic", 0, 0, true},
-        {"Microsoft Basic Render Driver", 0x1414, 0x8c, true},
-        {"Some adapter", 0x1414, 0x8c, true},
-        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 0, 0, false},
-        {"NVIDIA GeForce GTX 1080", 0x10de, 0x1b80, false},
-        {"", 0, 0, false},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, "", true},
+        {"softpipe", 0, 0, "", true},
+        {"Google SwiftShader", 0, 0, "", true},
+        {"GDI Generic", 0, 0, "", true},
+        {"Microsoft Basic Render Driver", 0x1414, 0x8c, "", true},
+        {"Some adapter", 0x1414, 0x8c, "", true},
+        // Vulkan says what a device is: one on the processor is software whatever its name.
+        {"SwiftShader Device (Subzero)", 0x1ae0, 0xc0de, "CPU", true},
+        {"Some future rasteriser", 0x10005, 0, "CPU", true},
+        {"AMD Radeon RX 6600 (RADV NAVI23)", 0x1002, 0x73ff, "discrete GPU", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", 0, 0, "", false},
+        {"NVIDIA GeForce GTX 1080", 0x10de, 0x1b80, "", false},
+        {"", 0, 0, "", false},
     };
     for (const Case& c : cases) {
         RendererInfo info;
         info.renderer = c.renderer;
         info.vendorId = c.vendorId;
         info.deviceId = c.deviceId;
+        info.deviceType = c.deviceType;
         EXPECT_EQ(IsSoftwareRenderer(info), c.software) << c.renderer;
     }
 }

@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "results/core/input_error.h"
 
 // A sequence's counts: cells 0..19 are the size table (size group * 5 + mode), 20..23 the collision
 // table (one per size group). A zero cell was not reached (skipped by Escape, or a 50 fps threshold
@@ -26,9 +27,6 @@ struct ReportTables {
     bool operator==(const ReportTables&) const = default;
 };
 
-// "16->32 Masked", "collision 16->64": the name of a cell for tables and charts.
-std::string CellName(int cell);
-
 // What a reading of report bytes found. `completeSequences` counts the sequences whose tables were read
 // in full before the first fault (2 and an empty error for a whole, valid report).
 struct ReportParse {
@@ -40,12 +38,6 @@ struct ReportParse {
 };
 
 ReportParse ParseReport(std::string_view bytes);
-
-// A fault in an input file: one line naming the file, where and what.
-class InputError : public std::runtime_error {
-public:
-    explicit InputError(const std::string& message) : std::runtime_error(message) {}
-};
 
 // "FILE: line N: what" (or "FILE: what" for a fault of the whole file).
 std::string DescribeReportFault(const std::string& file, const ReportParse& parse);

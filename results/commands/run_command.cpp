@@ -1,3 +1,7 @@
+// run: runs a benchmark program several times, watching each run, and keeps every report with its
+// run record.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +14,9 @@
 #include "platform/platform_error.h"
 #include "platform/services/process.h"
 #include "platform/services/system.h"
-#include "results/commands.h"
-#include "results/run_record.h"
+#include "platform/services/utf8_text.h"
+#include "results/commands/commands.h"
+#include "results/core/run_record.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +42,6 @@ std::string UtcNow(const char* format) {
     char text[64] = "";
     if (utc) std::strftime(text, sizeof text, format, utc);
     return text;
-}
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 // The folder this executable lies in, found through the platform's own lookup; the current folder is
@@ -83,6 +83,37 @@ const BackendRow& ProgramBackend(const fs::path& program, const std::string& api
                      "); say which driver it uses with --api");
 }
 
+// N of a file named run-N.json, run-N.txt or run-N.json.partial (N of at most nine digits); 0 for any
+// other name. `record` tells a run-N.json.
+int RunFileNumber(const std::string& name, bool& record) {
+    if (name.rfind("run-", 0) != 0) return 0;
+    std::size_t end = 4;
+    while (end < name.size() && end < 13 && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+    const std::string suffix = name.substr(end);
+    if (end == 4 || (suffix != ".json" && suffix != ".txt" && suffix != ".json.partial")) return 0;
+    record = suffix == ".json";
+    return std::stoi(name.substr(4, end - 4));
+}
+
+// The highest N of the run-N files (records, reports, partial writes) already in `out`, 0 for none. New
+// runs are numbered after it, so that a folder collects the runs of several `run` commands and nothing
+// of an earlier run is overwritten or taken for a new run's. Runs of another program are refused: a
+// folder is one input of compare.
+int LastRunNumber(const fs::path& out, const std::string& program) {
+    int last = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        bool record = false;
+        const int number = RunFileNumber(entry.path().filename().string(), record);
+        last = std::max(last, number);
+        if (number == 0 || !record) continue;
+        const RunRecord earlier = ReadRunRecordFile(entry.path().string());
+        if (earlier.program != program)
+            throw InputError(out.string() + ": holds runs of " + earlier.program +
+                             "; choose another --out folder for " + program);
+    }
+    return last;
+}
+
 struct ReportWatch {
     fs::path report;
     bool sequenceOneSeen = false;
@@ -104,7 +135,7 @@ struct ReportWatch {
 
 }  // namespace
 
-int RunCommand(const RunOptions& options) {
+int RunCommand(const RunOptions& options, const FactSources& sources) {
     try {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
         const fs::path program = fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
@@ -119,18 +150,20 @@ int RunCommand(const RunOptions& options) {
         std::error_code error;
         fs::create_directories(out, error);
         if (error || !fs::is_directory(out)) throw InputError(out.string() + ": cannot create the folder");
-        for (int i = 1; i <= options.repeat; ++i)
-            if (fs::exists(out / ("run-" + std::to_string(i) + ".json")))
-                throw InputError(out.string() + ": already holds run records; choose another --out folder");
+        // The program's name and path enter the records here: made valid UTF-8 like every other text.
+        RunRecord base;
+        base.program = ValidUtf8(program.filename().string());
+        base.programPath = ValidUtf8(program.string());
+        const int earlierRuns = LastRunNumber(out, base.program);
+        if (earlierRuns > 0)
+            Say(out.string() + " already holds runs up to run-" + std::to_string(earlierRuns) + " of " +
+                base.program + ": these runs are numbered from " + std::to_string(earlierRuns + 1));
 
         // What the runs ran on, asked once: the renderer query opens a window of its own.
-        RunRecord base;
-        base.program = program.filename().string();
-        base.programPath = program.string();
         base.driver = backend.name;
         base.runCount = options.repeat;
-        base.machine = QueryMachineInfo();
-        const RendererFacts facts = AskRenderer(driver, base.machine);
+        base.machine = AskMachine(sources);
+        const RendererFacts facts = AskRenderer(sources, driver, base.machine);
         base.renderer = facts.renderer;
         base.wineOpenGL = facts.wineOpenGL;
         base.rendererError = facts.error;
@@ -158,7 +191,7 @@ int RunCommand(const RunOptions& options) {
             } catch (const PlatformError& failure) {
                 record.failed = true;
                 record.exitCode = -1;
-                record.failure = failure.what();
+                record.failure = ValidUtf8(failure.what());
             }
             ReportWatch watch{report};
             auto lastProgress = start;
@@ -205,7 +238,8 @@ int RunCommand(const RunOptions& options) {
             std::vector<std::string> reasons;
             if (!record.failure.empty()) reasons.push_back(record.failure);
             else if (record.exitCode != 0) reasons.push_back("exit code " + std::to_string(record.exitCode));
-            const std::string keptReport = "run-" + std::to_string(i) + ".txt";
+            const std::string number = std::to_string(earlierRuns + i);
+            const std::string keptReport = "run-" + number + ".txt";
             if (fs::is_regular_file(report)) {
                 fs::copy_file(report, out / keptReport, fs::copy_options::overwrite_existing, error);
                 if (error) throw InputError((out / keptReport).string() + ": cannot copy the report: " + error.message());
@@ -223,7 +257,7 @@ int RunCommand(const RunOptions& options) {
             for (const std::string& reason : reasons) record.failure += (record.failure.empty() ? "" : "; ") + reason;
             // A failed run keeps only the tables of the sequences it completed.
             for (int s = record.completeSequences; s < 2; ++s) record.tables.sequences[static_cast<std::size_t>(s)] = {};
-            const fs::path recordFile = out / ("run-" + std::to_string(i) + ".json");
+            const fs::path recordFile = out / ("run-" + number + ".json");
             WriteRunRecordFile(record, recordFile.string());
             if (!record.failed) durations.push_back(record.durationSeconds);
             else failures.push_back(which + ": " + record.failure);
@@ -236,13 +270,13 @@ int RunCommand(const RunOptions& options) {
         for (const std::string& failure : failures) Say("failed: " + failure);
         return failures.empty() ? 0 : 1;
     } catch (const InputError& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     } catch (const PlatformError& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     } catch (const fs::filesystem_error& error) {
-        std::fprintf(stderr, "spritebench-results: %s\n", error.what());
+        PrintFault(error.what());
         return 1;
     }
 }

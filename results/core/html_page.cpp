@@ -1,4 +1,5 @@
-#include "results/html_page.h"
+// The comparison as one self-contained HTML page: input table, SVG bar charts and the cell tables.
+#include "results/core/html_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +7,17 @@
 #include <sstream>
 
 #include "bench/report_layout.h"
-#include "results/run_record.h"
+#include "results/core/compare_text.h"
+#include "results/core/printable_text.h"
+#include "results/core/renderer_facts.h"
+#include "results/core/report_names.h"
 
 namespace {
 
 const char* const PALETTE[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#7f7f7f"};
-const char* const SEQUENCE_TITLES[2] = {"Sequence 1: Graphics", "Sequence 2: Graphics with the per-sprite loop"};
 
-std::string Escape(const std::string& text) {
+// The page's own text with its markup characters escaped.
+std::string Markup(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -27,13 +31,14 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+// Free text (from records, paths) as page text: control characters written out, markup escaped.
+std::string Escape(const std::string& text) { return Markup(PrintableText(text)); }
+
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
-
-std::string InputName(std::size_t i) { return std::string(1, static_cast<char>('A' + i % 26)); }
 
 // A step of 1, 2 or 5 times a power of ten giving at most six ticks up to `top`.
 double TickStep(double top) {
@@ -134,7 +139,8 @@ std::string CompareHtml(const Comparison& comparison) {
             "body{font-family:sans-serif;margin:24px;color:#222;background:#fff}\n"
             "table{border-collapse:collapse;margin:8px 0 24px}\n"
             "td,th{border:1px solid #ccc;padding:2px 8px;text-align:right;font-variant-numeric:tabular-nums}\n"
-            "td.name,th.name{text-align:left}\n.within{color:#888}\n.warn{color:#b00;font-weight:bold}\n"
+            "td.name,th.name{text-align:left}\n.within,.unknown{color:#888}\n.differs{font-weight:bold}\n"
+            ".warn{color:#b00;font-weight:bold}\n"
             ".charts{display:flex;flex-wrap:wrap;gap:12px}\n"
             "svg .title{font-size:14px;font-weight:bold}svg .tick{font-size:11px}svg .label{font-size:12px}\n"
             "svg .grid{stroke:#e4e4e4}svg .axis{stroke:#444}svg .spread{stroke:#000;stroke-width:1.5;fill:none}\n"
@@ -176,19 +182,18 @@ std::string CompareHtml(const Comparison& comparison) {
     html << "</table>\n";
 
     for (std::size_t s = 0; s < 2; ++s) {
-        html << "<h2>" << SEQUENCE_TITLES[s] << "</h2>\n";
-        if (inputs > 1) {
-            html << "<p>Geometric mean of the ratios to A over the cells both reached: ";
-            for (std::size_t i = 1; i < inputs; ++i) {
-                html << (i > 1 ? "; " : "") << InputName(i) << "/A ";
-                if (comparison.geometricMean[s][i])
-                    html << FormatRatio(*comparison.geometricMean[s][i]) << " (" << comparison.commonCells[s][i]
-                         << " cells)";
-                else
-                    html << "none";
-            }
-            html << ".</p>\n";
+        html << "<h2>" << SequenceTitle(static_cast<int>(s)) << "</h2>\n";
+        for (std::size_t i = 1; i < inputs; ++i) {
+            const SequenceVerdict& verdict = comparison.summary[s][i];
+            const bool different = verdict.different.value_or(false);
+            html << "<p class=\"verdict" << (different ? " differs" : "") << "\">"
+                 << Escape(SequenceVerdictText(verdict, InputName(i))) << "</p>\n";
         }
+        for (std::size_t i = 0; i < inputs; ++i)
+            if (const std::string spread = SpreadText(comparison.spread[s][i]); !spread.empty())
+                html << "<p class=\"spread\">" << InputName(i)
+                     << ": run-to-run spread of a cell (coefficient of variation over "
+                     << comparison.inputs[i].runs.size() << " runs): " << Escape(spread) << "</p>\n";
         html << "<div class=\"charts\">\n";
         for (std::size_t t = 0; t < 2; ++t) {
             const std::string fps = t == 0 ? "50 fps" : "30 fps";
@@ -202,14 +207,13 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</div>\n<table>\n<tr><th class=\"name\">cell</th>";
         for (std::size_t i = 0; i < inputs; ++i) {
             html << "<th>" << InputName(i) << " median</th><th>" << InputName(i) << " min..max</th>";
-            if (i > 0) html << "<th>" << InputName(i) << "/A</th>";
+            if (i > 0) html << "<th>" << InputName(i) << "/A</th><th>p</th>";
         }
         html << "</tr>\n";
         for (std::size_t c = 0; c < CELL_COUNT; ++c) {
             for (std::size_t t = 0; t < 2; ++t) {
                 html << "<tr><td class=\"name\">" << Escape(CellName(static_cast<int>(c))) << (t == 0 ? " 50 fps" : " 30 fps")
                      << "</td>";
-                const CellStats& first = comparison.cells[s][t][c][0];
                 for (std::size_t i = 0; i < inputs; ++i) {
                     const CellStats& stats = comparison.cells[s][t][c][i];
                     html << "<td>" << (stats.reached ? FormatCount(stats.median) : "0") << "</td><td>";
@@ -219,10 +223,12 @@ std::string CompareHtml(const Comparison& comparison) {
                         html << " (" << stats.reached << "/" << runs << " runs)";
                     html << "</td>";
                     if (i > 0) {
-                        const auto ratio = Ratio(first, stats);
-                        const bool within = WithinSpread(first, stats);
-                        html << "<td" << (within ? " class=\"within\" title=\"within the runs' own spread\"" : "")
-                             << ">" << (ratio ? FormatRatio(*ratio) : "-") << (within ? " ~" : "") << "</td>";
+                        const CellVerdict& verdict = comparison.verdicts[s][t][c][i];
+                        const std::string mark = VerdictMark(verdict);
+                        const char* const kind = mark == "*" ? "differs" : mark == "~" ? "within" : "unknown";
+                        html << "<td class=\"" << kind << "\">"
+                             << (verdict.ratio ? FormatRatio(*verdict.ratio) + " " + Escape(mark) : "-")
+                             << "</td><td>" << (verdict.p ? Escape(FormatP(*verdict.p)) : "") << "</td>";
                     }
                 }
                 html << "</tr>\n";
@@ -231,7 +237,8 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</table>\n";
     }
     html << "<p>0: a cell not reached (skipped by Escape, or its 50 fps threshold passed in the same frame as the "
-            "30 fps one); it takes no part in medians and ratios. ~: the difference lies within the runs' own "
-            "spread.</p>\n</body>\n</html>\n";
+            "30 fps one); it takes no part in medians, ratios and tests. After A, each input's ratio to A "
+            "carries the verdict of a rank test over the runs:</p>\n<pre>"
+         << Markup(VerdictLegend()) << "</pre>\n</body>\n</html>\n";
     return html.str();
 }

@@ -9,7 +9,8 @@
 
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
-#include "results/report_reader.h"
+#include "results/core/renderer_facts.h"
+#include "results/core/report_reader.h"
 
 inline constexpr const char* RUN_RECORD_FORMAT = "spritebench-run";
 inline constexpr int RUN_RECORD_VERSION = 1;
@@ -33,13 +34,8 @@ struct RunRecord {
     std::string rendererError;  // why there is no renderer
     int completeSequences = 0;  // sequences whose tables are in `tables`
     ReportTables tables;
+    bool operator==(const RunRecord&) const = default;
 };
-
-// True for the renderers that rasterise on the processor: their counts measure the CPU.
-bool IsSoftwareRenderer(const RendererInfo& renderer);
-// The software rasteriser behind a renderer, itself or (under Wine) the OpenGL one Wine draws with;
-// empty when neither is one.
-std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL);
 
 nlohmann::json MachineJson(const MachineInfo& machine);
 // `software`: this renderer, or the one it is drawn with, rasterises on the processor.
@@ -47,9 +43,15 @@ nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
 nlohmann::json RunRecordJson(const RunRecord& record);
+// A document as text, indented by two. Bytes that are not UTF-8 come out as U+FFFD rather than stopping
+// the write: no text can cost a record.
+std::string JsonText(const nlohmann::json& document);
 
 // Parses and checks a record; throws InputError naming `file` and what is wrong.
 RunRecord RunRecordFromJson(std::string_view text, const std::string& file);
+// True when the file starts like a JSON document: a run record rather than a report. Throws InputError
+// when it cannot be read.
+bool LooksLikeRunRecord(const std::string& path);
 // Reads a record file (at most 1 MiB). Throws InputError.
 RunRecord ReadRunRecordFile(const std::string& path);
 // Writes the record through a temporary file renamed into place, so a reader never sees half of it.

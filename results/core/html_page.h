@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "results/compare.h"
+#include "results/core/compare.h"
 
 std::string CompareHtml(const Comparison& comparison);

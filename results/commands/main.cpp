@@ -1,10 +1,25 @@
+// The command line of spritebench-results (CLI11): one subcommand per command, and the one place where
+// whatever a command throws becomes a line on standard error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 
 #include "platform/backend_table.h"
-#include "results/commands.h"
+#include "results/commands/commands.h"
+#include "results/core/printable_text.h"
 
-int ResultsMain(int argc, char** argv) {
+void PrintFault(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "spritebench-results: %s\n", PrintableText(message).c_str());
+    std::fflush(stderr);
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", PrintableText(line).c_str());
+    std::fflush(stdout);
+}
+
+int ResultsMain(int argc, char** argv, const FactSources& sources) {
     CLI::App app{"spritebench-results: names the machine and renderer, runs a benchmark program and keeps every "
                  "run, reads reports strictly and compares runs.",
                  "spritebench-results"};
@@ -46,6 +61,8 @@ int ResultsMain(int argc, char** argv) {
         ->required()
         ->expected(1, -1);
     compare->add_option("--html", htmlFile, "Also write a self-contained page with charts");
+    bool compareJson = false;
+    compare->add_flag("--json", compareJson, "Print the comparison as JSON (for scripts and CI)");
 
     try {
         app.parse(argc, argv);
@@ -54,11 +71,22 @@ int ResultsMain(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "spritebench-results: %s (see --help)\n", e.what());
+        PrintFault(std::string(e.what()) + " (see --help)");
         return 2;
     }
-    if (*info) return InfoCommand(BackendByToken(api)->driver, infoJson);
-    if (*run) return RunCommand(runOptions);
-    if (*show) return ShowCommand(showFile, showJson);
-    return CompareCommand(compareInputs, htmlFile);
+    // A command ends with its exit code; anything it throws (a file that cannot be read, a fault of the
+    // system, no memory) ends it here with one line, never with an abort.
+    try {
+        if (*info) {
+            return InfoCommand(BackendByToken(api)->driver, infoJson, sources);
+        }
+        if (*run) return RunCommand(runOptions, sources);
+        if (*show) return ShowCommand(showFile, showJson);
+        return CompareCommand(compareInputs, htmlFile, compareJson);
+    } catch (const std::exception& error) {
+        PrintFault(error.what());
+    } catch (...) {
+        PrintFault("stopped by a fault that names no reason");
+    }
+    return 1;
 }

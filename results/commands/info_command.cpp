@@ -1,11 +1,13 @@
+// info: the machine and the renderer a benchmark run would draw on, as text or JSON.
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend_table.h"
-#include "platform/platform_error.h"
-#include "results/commands.h"
-#include "results/run_record.h"
+#include "platform/services/utf8_text.h"
+#include "results/commands/commands.h"
+#include "results/core/printable_text.h"
+#include "results/core/run_record.h"
 
 namespace {
 
@@ -16,7 +18,14 @@ std::string Hex(std::uint32_t value) {
 }
 
 void Field(const char* name, const std::string& value) {
-    std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : value.c_str());
+    std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : PrintableText(value).c_str());
+}
+
+RendererInfo ValidText(RendererInfo info) {
+    for (std::string* text : {&info.api, &info.vendor, &info.renderer, &info.version, &info.driver,
+                              &info.deviceType, &info.presentation})
+        *text = ValidUtf8(*text);
+    return info;
 }
 
 void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const RendererFacts& facts) {
@@ -37,6 +46,7 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             return;
         case GraphicsDriver::Vulkan:
             Field("device", renderer.renderer);
+            Field("vendor", renderer.vendor);
             Field("device type", renderer.deviceType);
             Field("driver", renderer.driver);
             Field("API version", renderer.version);
@@ -61,36 +71,38 @@ bool DrawnThroughWineOpenGL(GraphicsDriver driver) {
 
 }  // namespace
 
-RendererFacts AskRenderer(GraphicsDriver driver, const MachineInfo& machine) {
+FactSources PlatformFactSources() { return {QueryMachineInfo, QueryRendererInfo}; }
+
+MachineInfo AskMachine(const FactSources& sources) {
+    MachineInfo machine = sources.machine();
+    for (std::string* text : {&machine.osName, &machine.osVersion, &machine.cpuModel, &machine.wineVersion})
+        *text = ValidUtf8(*text);
+    return machine;
+}
+
+RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine) {
     RendererFacts facts;
+    // Whatever stops the query (no display, no driver, a fault in it), the renderer stays unknown and
+    // the commands carry on without it.
     try {
-        facts.renderer = QueryRendererInfo(driver);
-    } catch (const PlatformError& error) {
-        facts.error = error.what();
+        facts.renderer = ValidText(sources.renderer(driver));
+    } catch (const std::exception& error) {
+        facts.error = ValidUtf8(error.what());
         return facts;
     }
     if (DrawnThroughWineOpenGL(driver) && !machine.wineVersion.empty()) {
         try {
-            facts.wineOpenGL = QueryRendererInfo(GraphicsDriver::OpenGL);
-        } catch (const PlatformError&) {
+            facts.wineOpenGL = ValidText(sources.renderer(GraphicsDriver::OpenGL));
+        } catch (const std::exception&) {
             // Direct3D 9 was had; without the layer underneath the facts are only less complete.
         }
     }
     return facts;
 }
 
-std::string SoftwareWarning(const RendererFacts& facts) {
-    const std::string software = SoftwareRasteriser(facts.renderer, facts.wineOpenGL);
-    if (software.empty()) return {};
-    if (facts.renderer && software != facts.renderer->renderer)
-        return "warning: Wine draws " + facts.renderer->api + " with " + software +
-               ", a software renderer: the counts measure the processor, not a GPU.";
-    return "warning: " + software + " is a software renderer: the counts measure the processor, not a GPU.";
-}
-
-int InfoCommand(GraphicsDriver driver, bool json) {
-    const MachineInfo machine = QueryMachineInfo();
-    const RendererFacts facts = AskRenderer(driver, machine);
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
+    const MachineInfo machine = AskMachine(sources);
+    const RendererFacts facts = AskRenderer(sources, driver, machine);
     const std::string& rendererError = facts.error;
     const RendererInfo renderer = facts.renderer.value_or(RendererInfo{});
     const bool software = !SoftwareRasteriser(facts.renderer, facts.wineOpenGL).empty();
@@ -101,7 +113,7 @@ int InfoCommand(GraphicsDriver driver, bool json) {
             {"wineOpenGL", facts.wineOpenGL ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
                                             : nlohmann::json(nullptr)},
             {"rendererError", rendererError}};
-        std::cout << out.dump(2) << "\n";
+        std::cout << JsonText(out);
     } else {
         std::printf("Machine\n");
         Field("operating system", machine.osName + " " + machine.osVersion);
@@ -116,14 +128,14 @@ int InfoCommand(GraphicsDriver driver, bool json) {
         if (rendererError.empty()) {
             PrintRenderer(driver, renderer, facts);
             const std::string warning = SoftwareWarning(facts);
-            if (!warning.empty()) std::printf("%s\n", warning.c_str());
+            if (!warning.empty()) std::printf("%s\n", PrintableText(warning).c_str());
         } else {
-            std::printf("  not available: %s\n", rendererError.c_str());
+            std::printf("  not available: %s\n", PrintableText(rendererError).c_str());
         }
-        std::fflush(stdout);
     }
+    std::fflush(stdout);
     if (!rendererError.empty()) {
-        std::fprintf(stderr, "spritebench-results: %s\n", rendererError.c_str());
+        PrintFault(rendererError);
         return 1;
     }
     return 0;

@@ -1,26 +1,16 @@
-#include "results/run_record.h"
+// The run record as JSON: written from a RunRecord, and read back with every field checked.
+#include "results/core/run_record.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "bench/report_layout.h"
+#include "results/core/atomic_file.h"
 
 using nlohmann::json;
 
 namespace {
 
 constexpr std::size_t RECORD_BYTE_LIMIT = 1 << 20;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 json CellsJson(const CellCounts& counts) {
     json table = json::object();
@@ -53,6 +43,11 @@ struct Reader {
         const json& value = Field(object, name, where);
         if (!value.is_string()) Fail("field \"" + where + (where.empty() ? "" : ".") + name + "\" is not a string");
         return value.get<std::string>();
+    }
+    // A text field that records written before it existed leave out: empty when absent.
+    std::string OptionalString(const json& object, const char* name, const std::string& where) const {
+        if (!object.is_object() || !object.contains(name)) return {};
+        return String(object, name, where);
     }
     std::int64_t Integer(const json& object, const char* name, std::int64_t lo, std::int64_t hi,
                          const std::string& where = "") const {
@@ -103,22 +98,6 @@ struct Reader {
 
 }  // namespace
 
-bool IsSoftwareRenderer(const RendererInfo& renderer) {
-    static const char* const SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader", "gdi generic",
-                                           "microsoft basic render driver"};
-    const std::string name = Lower(renderer.renderer + " " + renderer.vendor);
-    for (const char* software : SOFTWARE)
-        if (name.find(software) != std::string::npos) return true;
-    // The Basic Render Driver's adapter: Microsoft's vendor id and its device id.
-    return renderer.vendorId == 0x1414 && renderer.deviceId == 0x8c;
-}
-
-std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer, const std::optional<RendererInfo>& wineOpenGL) {
-    if (renderer && IsSoftwareRenderer(*renderer)) return renderer->renderer;
-    if (wineOpenGL && IsSoftwareRenderer(*wineOpenGL)) return wineOpenGL->renderer;
-    return {};
-}
-
 json MachineJson(const MachineInfo& machine) {
     return {{"os", machine.osName},         {"osVersion", machine.osVersion},     {"cpu", machine.cpuModel},
             {"logicalCores", machine.logicalCores}, {"memoryBytes", machine.memoryBytes}, {"wineVersion", machine.wineVersion}};
@@ -132,6 +111,8 @@ json RendererJson(const RendererInfo& renderer, bool software) {
             {"driver", renderer.driver},
             {"vendorId", renderer.vendorId},
             {"deviceId", renderer.deviceId},
+            {"deviceType", renderer.deviceType},
+            {"presentation", renderer.presentation},
             {"software", software}};
 }
 
@@ -220,6 +201,8 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
         info.version = r.String(renderer, "version", name);
         info.driver = r.String(renderer, "driver", name);
         info.vendorId = static_cast<std::uint32_t>(r.Integer(renderer, "vendorId", 0, UINT32_MAX, name));
+        info.deviceType = r.OptionalString(renderer, "deviceType", name);
+        info.presentation = r.OptionalString(renderer, "presentation", name);
         info.deviceId = static_cast<std::uint32_t>(r.Integer(renderer, "deviceId", 0, UINT32_MAX, name));
         return info;
     };
@@ -250,24 +233,16 @@ RunRecord ReadRunRecordFile(const std::string& path) {
     return RunRecordFromJson(text, path);
 }
 
+bool LooksLikeRunRecord(const std::string& path) {
+    const std::string head = ReadFilePrefix(path, 64);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && head[first] == '{';
+}
+
+std::string JsonText(const json& document) {
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
 void WriteRunRecordFile(const RunRecord& record, const std::string& path) {
-    const std::string text = RunRecordJson(record).dump(2) + "\n";
-    const std::string temporary = path + ".partial";
-    {
-        std::ofstream out(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
-        if (!out) throw InputError(temporary + ": cannot be created");
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw InputError(temporary + ": write failed");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw InputError(path + ": cannot be written: " + error.message());
-    }
+    WriteFileAtomically(path, JsonText(RunRecordJson(record)));
 }

@@ -1,4 +1,5 @@
-#include "results/report_reader.h"
+// The strict report reader: every line checked against the report's layout, the first fault named.
+#include "results/core/report_reader.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -91,13 +92,6 @@ std::string CheckTableLine(std::string_view line, const TableLine& layout, Seque
 }
 
 }  // namespace
-
-std::string CellName(int cell) {
-    if (cell < SIZE_CELL_COUNT)
-        return std::string(SIZE_GROUP_NAMES[static_cast<std::size_t>(cell / MODE_COUNT)]) + " " +
-               std::string(MODE_NAMES[static_cast<std::size_t>(cell % MODE_COUNT)]);
-    return "collision " + std::string(SIZE_GROUP_NAMES[static_cast<std::size_t>(cell - SIZE_CELL_COUNT)]);
-}
 
 ReportParse ParseReport(std::string_view bytes) {
     ReportParse parse;

@@ -1,0 +1,52 @@
+// The companion's commands. Each returns the process exit code: 0 done, 1 a run that failed or a fault;
+// a fault may also be thrown, and ResultsMain turns whatever is thrown into one line on standard error
+// and exit code 1.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/renderer_query.h"
+#include "platform/services/system_info.h"
+#include "results/core/renderer_facts.h"
+
+// Where the commands get the facts they report: the platform's own queries in the program
+// (PlatformFactSources); tests hand in others, such as a processor name that is not UTF-8 or a query
+// that throws, through the same parameter.
+struct FactSources {
+    std::function<MachineInfo()> machine;
+    std::function<RendererInfo(GraphicsDriver)> renderer;
+};
+FactSources PlatformFactSources();
+
+// The facts as they enter the tool: every string made valid UTF-8 here, so that records, JSON, pages and
+// terminals can take them whatever the system said.
+MachineInfo AskMachine(const FactSources& sources);
+// The renderer `driver` uses (and, under Wine, the OpenGL renderer Wine draws Direct3D 9 with). A query
+// that fails leaves the renderer empty and says why in `error`.
+RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine);
+
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources);
+int ShowCommand(const std::string& file, bool json);
+int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile, bool json);
+
+struct RunOptions {
+    int repeat = 1;
+    std::string outDir;   // empty: a new folder under ./spritebench-runs
+    std::string program;  // empty: the deliverable beside this tool
+    std::string api;      // the program's driver token; empty: told by the program's file name
+    double progressSeconds = 15;
+    double timeoutSeconds = 3600;  // per run; 0 for none
+};
+int RunCommand(const RunOptions& options, const FactSources& sources);
+
+// "spritebench-results: MESSAGE" on standard error, the message printable and on one line.
+void PrintFault(const std::string& message);
+// Prints a line on standard output at once, printable (no control character reaches the terminal).
+void Say(const std::string& line);
+
+// The whole command line (CLI11).
+int ResultsMain(int argc, char** argv, const FactSources& sources = PlatformFactSources());

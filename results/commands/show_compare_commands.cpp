@@ -1,0 +1,75 @@
+// show and compare: a report's or a record's tables, and the comparison of several inputs as text, JSON
+// or a page. Faults are thrown to ResultsMain, which names them in one line.
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "results/commands/commands.h"
+#include "results/core/atomic_file.h"
+#include "results/core/compare.h"
+#include "results/core/compare_json.h"
+#include "results/core/compare_text.h"
+#include "results/core/html_page.h"
+#include "results/core/printable_text.h"
+#include "results/core/report_names.h"
+#include "results/core/run_record.h"
+
+namespace {
+
+void PrintTables(const ReportTables& tables, int sequences) {
+    for (int s = 0; s < sequences; ++s) {
+        const SequenceTables& t = tables.sequences[static_cast<std::size_t>(s)];
+        std::printf("%s%s\n%-20s %8s %8s\n", s ? "\n" : "", SequenceTitle(s).c_str(), "cell", "50 fps",
+                    "30 fps");
+        for (int c = 0; c < CELL_COUNT; ++c)
+            std::printf("%-20s %8d %8d\n", CellName(c).c_str(), t.fps50[static_cast<std::size_t>(c)],
+                        t.fps30[static_cast<std::size_t>(c)]);
+    }
+}
+
+}  // namespace
+
+int ShowCommand(const std::string& file, bool json) {
+    if (LooksLikeRunRecord(file)) {
+        const RunRecord record = ReadRunRecordFile(file);
+        if (json) {
+            std::cout << JsonText(RunRecordJson(record)) << std::flush;
+            return 0;
+        }
+        char figures[128];
+        std::snprintf(figures, sizeof figures, " run %d of %d, started ", record.runIndex, record.runCount);
+        std::string line = record.program + figures + record.startedUtc;
+        std::snprintf(figures, sizeof figures, ", %.1f s, exit code %d", record.durationSeconds,
+                      record.exitCode);
+        line += figures;
+        if (record.failed) line += ", FAILED: " + record.failure;
+        CompareInput input;
+        input.machine = record.machine;
+        input.renderer = record.renderer;
+        input.wineOpenGL = record.wineOpenGL;
+        input.runs.push_back(record.tables);
+        std::printf("%s\n%s\n\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
+        PrintTables(record.tables, record.completeSequences);
+        return 0;
+    }
+    const ReportTables tables = ReadReportFile(file);
+    if (json)
+        std::cout << JsonText(nlohmann::json{{"sequences", TablesJson(tables, 2)}}) << std::flush;
+    else
+        PrintTables(tables, 2);
+    return 0;
+}
+
+int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile, bool json) {
+    std::vector<CompareInput> loaded;
+    for (const std::string& input : inputs) loaded.push_back(LoadCompareInput(input));
+    const Comparison comparison = Compare(std::move(loaded));
+    if (!htmlFile.empty()) WriteFileAtomically(htmlFile, CompareHtml(comparison));
+    if (json) {
+        std::cout << JsonText(ComparisonJson(comparison)) << std::flush;
+        return 0;
+    }
+    std::fputs(CompareText(comparison).c_str(), stdout);
+    if (!htmlFile.empty()) std::printf("\nPage: %s\n", PrintableText(htmlFile).c_str());
+    return 0;
+}

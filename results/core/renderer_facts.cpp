@@ -1,0 +1,45 @@
+// The software-renderer judgement: by the kind of device where the API tells it (Vulkan), by the names
+// the known CPU rasterisers give themselves, and by the ids of the one adapter Windows makes up for its
+// own.
+#include "results/core/renderer_facts.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+bool IsSoftwareRenderer(const RendererInfo& renderer) {
+    // Vulkan names the kind of device (lavapipe, SwiftShader: "CPU"); the other APIs only its name.
+    if (renderer.deviceType == "CPU") return true;
+    static const char* const SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader", "gdi generic",
+                                           "microsoft basic render driver"};
+    const std::string name = Lower(renderer.renderer + " " + renderer.vendor);
+    for (const char* software : SOFTWARE)
+        if (name.find(software) != std::string::npos) return true;
+    // The Basic Render Driver's adapter: Microsoft's vendor id and its device id.
+    return renderer.vendorId == 0x1414 && renderer.deviceId == 0x8c;
+}
+
+std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer,
+                               const std::optional<RendererInfo>& wineOpenGL) {
+    if (renderer && IsSoftwareRenderer(*renderer)) return renderer->renderer;
+    if (wineOpenGL && IsSoftwareRenderer(*wineOpenGL)) return wineOpenGL->renderer;
+    return {};
+}
+
+std::string SoftwareWarning(const RendererFacts& facts) {
+    const std::string software = SoftwareRasteriser(facts.renderer, facts.wineOpenGL);
+    if (software.empty()) return {};
+    if (facts.renderer && software != facts.renderer->renderer)
+        return "warning: Wine draws " + facts.renderer->api + " with " + software +
+               ", a software renderer: the counts measure the processor, not a GPU.";
+    return "warning: " + software + " is a software renderer: the counts measure the processor, not a GPU.";
+}

@@ -1,0 +1,258 @@
+// The commands as the program runs them (ResultsMain), with the machine and renderer facts handed in
+// through the same parameter through which the program passes the platform's own queries: no command
+// ends by an exception whatever the facts hold or however they fail, `run` keeps its record when the
+// machine facts are not UTF-8, and `run --out` continues a folder's numbering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/platform_error.h"
+#include "platform/services/system.h"
+#include "results/commands/commands.h"
+#include "results/core/run_record.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
+FactSources Hostile() {
+    return {[] {
+                return MachineInfo{"Linux\x1B[2J", "6.1\xFF", "Intel\xFF\xFE Xeon\x1B[31m", 2,
+                                   8ull << 30,     ""};
+            },
+            [](GraphicsDriver) {
+                return RendererInfo{"OpenGL", "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0, "CPU\xFF", "\x1B[2J"};
+            }};
+}
+
+FactSources NoRenderer() {
+    FactSources sources = Hostile();
+    sources.renderer = [](GraphicsDriver) -> RendererInfo { throw PlatformError("no display \xFF\x1B[2J"); };
+    return sources;
+}
+
+FactSources EverythingThrows() {
+    return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
+            [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); }};
+}
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+Result RunTool(std::vector<std::string> args, const FactSources& sources) {
+    args.insert(args.begin(), "spritebench-results");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    Result result;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    try {
+        result.code = ResultsMain(static_cast<int>(argv.size()), argv.data(), sources);
+    } catch (...) {
+        ADD_FAILURE() << "an exception left ResultsMain";
+    }
+    result.out = ::testing::internal::GetCapturedStdout();
+    result.err = ::testing::internal::GetCapturedStderr();
+    return result;
+}
+
+// Bytes a terminal would act on, or bytes that are not UTF-8 (the facts above use FF, FE and a lone C3).
+::testing::AssertionResult Printable(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\r') || c == 0x7F || c == 0xFF || c == 0xFE ||
+            (c == 0xC3 && (i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)))
+            return ::testing::AssertionFailure()
+                   << "byte " << static_cast<int>(c) << " at " << i << " in: " << text;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// fake_benchmark, built beside this test, copied into `folder` under the OpenGL program's name.
+fs::path FakeProgram(const fs::path& folder) {
+    const fs::path here = fs::current_path();
+    ChangeToExecutableDirectory();
+    const fs::path tests = fs::current_path();
+    fs::current_path(here);
+    const std::string suffix = fs::exists(tests / "fake_benchmark.exe") ? ".exe" : "";
+    fs::create_directories(folder);
+    const fs::path program = folder / ("spritebench-gl" + suffix);
+    fs::copy_file(tests / ("fake_benchmark" + suffix), program, fs::copy_options::overwrite_existing);
+    return program;
+}
+
+TEST(Commands, FactsAreMadeValidUtf8WhereTheyEnter) {
+    const MachineInfo machine = AskMachine(Hostile());
+    EXPECT_EQ(machine.osName, "Linux\x1B[2J");  // valid: kept, escaped only where shown
+    EXPECT_EQ(machine.osVersion, "6.1" + R);
+    EXPECT_EQ(machine.cpuModel, "Intel" + R + R + " Xeon\x1B[31m");
+    EXPECT_EQ(machine.logicalCores, 2);
+    RendererFacts facts = AskRenderer(Hostile(), GraphicsDriver::OpenGL, machine);
+    ASSERT_TRUE(facts.renderer);
+    EXPECT_EQ(facts.renderer->vendor, "Mesa" + R);
+    EXPECT_EQ(facts.renderer->version, "4.5" + R);
+    EXPECT_TRUE(facts.error.empty());
+    facts = AskRenderer(NoRenderer(), GraphicsDriver::OpenGL, machine);
+    EXPECT_FALSE(facts.renderer);
+    EXPECT_EQ(facts.error, "no display " + R + "\x1B[2J");
+    // Under Wine, Direct3D 9 is drawn through OpenGL: both are asked, and both repaired.
+    MachineInfo wine = machine;
+    wine.wineVersion = "8.0";
+    facts = AskRenderer(Hostile(), GraphicsDriver::Direct3D9, wine);
+    ASSERT_TRUE(facts.wineOpenGL);
+    EXPECT_EQ(facts.wineOpenGL->vendor, "Mesa" + R);
+}
+
+TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
+    const fs::path folder = ScratchFolder();
+    RunRecord record;
+    record.program = "spritebench-gl\x1B[2J";
+    record.driver = "OpenGL";
+    record.failed = true;
+    record.failure = "exit code 3\r\n\x1B]0;owned\x07";
+    record.machine = {"Linux",
+                      "6.1",
+                      "cpu\xC2\x9B"
+                      "31m",
+                      2,
+                      1u << 30,
+                      ""};
+    WriteRunRecordFile(record, (folder / "hostile.json").string());
+    const std::string hostile = (folder / "hostile.json").string();
+    const std::string missing = (folder / "missing.txt").string();
+    const std::string page = (folder / "page.html").string();
+    const std::string program = FakeProgram(folder / "bin").string();
+
+    struct Case {
+        std::vector<std::string> args;
+        FactSources sources;
+        int code;
+    };
+    const Case cases[] = {
+        {{"info"}, Hostile(), 0},
+        {{"info", "--json"}, Hostile(), 0},
+        {{"info", "--api", "d3d9"}, Hostile(), 0},
+        {{"info"}, NoRenderer(), 1},
+        {{"info", "--json"}, NoRenderer(), 1},
+        {{"info"}, EverythingThrows(), 1},
+        {{"run", "--out", (folder / "runs-1").string(), program}, EverythingThrows(), 1},
+        {{"run", "--out", (folder / "runs-2").string(), program}, NoRenderer(), 0},
+        {{"run", "--out", (folder / "runs-3").string(), missing}, Hostile(), 1},
+        {{"show", hostile}, Hostile(), 0},
+        {{"show", hostile, "--json"}, Hostile(), 0},
+        {{"show", missing}, Hostile(), 1},
+        {{"compare", hostile, hostile}, Hostile(), 1},  // failed runs only: nothing to compare
+        {{"compare", missing}, Hostile(), 1},
+        {{"compare", (folder / "runs-2").string(), (folder / "runs-2").string(), "--html", page},
+         Hostile(),
+         0},
+        {{"compare", (folder / "runs-2").string(), "--json"}, Hostile(), 0},
+        {{"compare", (folder / "runs-2").string(), "--html",
+          (folder / "no-such-folder" / "page.html").string()},
+         Hostile(),
+         1},
+        {{"no-such-command"}, Hostile(), 2},
+    };
+    for (const Case& c : cases) {
+        const std::string name = ::testing::PrintToString(c.args);
+        const Result result = RunTool(c.args, c.sources);
+        EXPECT_EQ(result.code, c.code) << name << "\n" << result.out << result.err;
+        EXPECT_TRUE(Printable(result.out)) << name;
+        EXPECT_TRUE(Printable(result.err)) << name;
+        // A fault is one line; a command that succeeded says nothing on standard error.
+        EXPECT_EQ(Lines(result.err), c.code == 0 ? 0u : 1u) << name << ": " << result.err;
+        if (c.args.back() == "--json" && c.code == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(result.out)) << name;
+        }
+    }
+    EXPECT_TRUE(fs::exists(page));
+    EXPECT_FALSE(fs::exists(folder / "runs-1" / "run-1.json"));  // the machine facts could not be had: no run
+}
+
+TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
+    const fs::path folder = ScratchFolder();
+    const std::string program = FakeProgram(folder / "bin").string();
+    const Result result = RunTool({"run", "--out", (folder / "runs").string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_TRUE(Printable(result.out));
+    EXPECT_NE(result.out.find("warning: llvmpipe\\x1b]0;x\\x07 is a software renderer"), std::string::npos)
+        << result.out;
+    const RunRecord record = ReadRunRecordFile((folder / "runs" / "run-1.json").string());
+    // The record keeps what the system said, made valid UTF-8 where it entered; only the display escapes.
+    EXPECT_EQ(record.machine.cpuModel, "Intel" + R + R + " Xeon\x1B[31m");
+    EXPECT_EQ(record.machine.osVersion, "6.1" + R);
+    EXPECT_EQ(record.renderer->vendor, "Mesa" + R);
+    EXPECT_EQ(record.renderer->version, "4.5" + R);
+    EXPECT_FALSE(record.failed) << record.failure;
+    EXPECT_EQ(record.tables.sequences[0].fps50[0], 1000);
+    EXPECT_EQ(record.tables.sequences[1].fps30[23], 500);
+    EXPECT_TRUE(fs::exists(folder / "runs" / "run-1.txt"));
+}
+
+TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) {
+    const fs::path folder = ScratchFolder();
+    const std::string program = FakeProgram(folder / "bin").string();
+    const fs::path runs = folder / "runs";
+
+    // A folder holding an earlier run's report without its record: the new run is run 2, beside it.
+    fs::create_directories(runs);
+    { std::ofstream(runs / "run-1.txt") << "an earlier report"; }
+    Result result = RunTool({"run", "--out", runs.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("already holds runs up to run-1 of " + fs::path(program).filename().string() +
+                              ": these runs are numbered from 2"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(ReadBytes(runs / "run-1.txt"), "an earlier report");
+    EXPECT_FALSE(fs::exists(runs / "run-1.json"));
+    EXPECT_EQ(ReadRunRecordFile((runs / "run-2.json").string()).report, "run-2.txt");
+
+    // A second command adds two more.
+    result = RunTool({"run", "--repeat", "2", "--out", runs.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    for (int n = 3; n <= 4; ++n) {
+        const RunRecord record = ReadRunRecordFile((runs / ("run-" + std::to_string(n) + ".json")).string());
+        EXPECT_EQ(record.report, "run-" + std::to_string(n) + ".txt");
+        EXPECT_EQ(record.runIndex, n - 2);  // the run's place in its own command
+        EXPECT_EQ(record.runCount, 2);
+    }
+
+    // A partial write counts; names that are not run-N files do not.
+    const fs::path odd = folder / "odd";
+    fs::create_directories(odd);
+    for (const char* name : {"run-7.json.partial", "run-9.txt.bak", "run-x.txt", "notes-run-11.txt", "run-.json"})
+        std::ofstream(odd / name) << "x";
+    result = RunTool({"run", "--out", odd.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(odd / "run-8.json"));
+
+    // Runs of another program: refused, nothing written.
+    RunRecord other = ReadRunRecordFile((runs / "run-2.json").string());
+    other.program = "spritebench-d3d9.exe";
+    const fs::path mixed = folder / "mixed";
+    fs::create_directories(mixed);
+    WriteRunRecordFile(other, (mixed / "run-1.json").string());
+    result = RunTool({"run", "--out", mixed.string(), program}, Hostile());
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("holds runs of spritebench-d3d9.exe; choose another --out folder"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Lines(result.err), 1u);
+    EXPECT_FALSE(fs::exists(mixed / "run-2.json"));
+}
+
+}  // namespace
