@@ -171,7 +171,7 @@ def check_run(tool, program, wine):
         expect(record["run"] == run and record["runCount"] == 2, "run numbers wrong")
         expect(record["failed"] is False and record["exitCode"] == 0 and record["failure"] == "", "run marked failed")
         expect(record["program"] == os.path.basename(program), f"program {record['program']}")
-        expect(record["driver"] == ("Direct3D 9" if "d3d9" in program else "OpenGL"), f"driver {record['driver']}")
+        expect(record["driver"] == DRIVERS[os.path.basename(program).removesuffix(".exe")], f"driver {record['driver']}")
         expect(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", record["startedUtc"]), record["startedUtc"])
         expect(0 < record["durationSeconds"] < 600, f"duration {record['durationSeconds']}")
         expect(record["machine"]["logicalCores"] >= 1 and record["machine"]["memoryBytes"] > 0, "machine facts")
@@ -245,6 +245,9 @@ def check_failing(tool):
     print("failed runs kept, marked and named at the end")
 
 
+DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan"}
+
+
 def check_info(tool, wine, api):
     done = subprocess.run(command(tool, wine) + ["info", "--api", api], capture_output=True, text=True, timeout=300)
     print(done.stdout)
@@ -252,6 +255,14 @@ def check_info(tool, wine, api):
     expect(re.search(r"^  logical cores +[1-9]", done.stdout, re.M), "no core count")
     if api == "gl":
         expect(re.search(r"^  renderer +llvmpipe", done.stdout, re.M), "llvmpipe not named")
+    elif api == "vulkan":
+        # lavapipe: Mesa's Vulkan on the processor, the same in a Windows program (Wine hands it on).
+        expect(re.search(r"^  device +llvmpipe", done.stdout, re.M), "lavapipe's device not named")
+        expect(re.search(r"^  device type +CPU$", done.stdout, re.M), "the device's type not given")
+        expect(re.search(r"^  API version +1\.\d+\.\d+$", done.stdout, re.M), "no API version")
+        expect(re.search(r"^  driver +llvmpipe, Mesa ", done.stdout, re.M), "no driver name and information")
+        expect(re.search(r"^  vendor id +0x10005$", done.stdout, re.M), "no vendor id")
+        expect(re.search(r"^  presentation +immediate ", done.stdout, re.M), "no present mode")
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
@@ -265,6 +276,9 @@ def check_info(tool, wine, api):
                           timeout=300)
     facts = json.loads(done.stdout)
     expect(facts["renderer"]["software"] is True, "JSON: not flagged as software")
+    if api == "vulkan":
+        expect(facts["renderer"]["api"] == "Vulkan" and facts["renderer"]["deviceType"] == "CPU",
+               f"JSON: {facts['renderer']}")
     print("info names the renderer and flags it")
 
 
@@ -380,7 +394,7 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
-    parser.add_argument("--api", default="gl", choices=["gl", "d3d9"])
+    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan"])
     args = parser.parse_args()
     try:
         if args.mode == "run":
