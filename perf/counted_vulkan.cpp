@@ -514,19 +514,6 @@ VKAPI_ATTR VkResult VKAPI_CALL CountedCreateBuffer(VkDevice, const VkBufferCreat
     *buffer = reinterpret_cast<VkBuffer>(new CountedResource{info->size});
     return VK_SUCCESS;
 }
-VKAPI_ATTR void VKAPI_CALL CountedDestroyBuffer(VkDevice, VkBuffer buffer, const VkAllocationCallbacks*) {
-    ++vulkanCalls[kDestroyBuffer];
-    delete Contents<CountedResource>(buffer);
-}
-VKAPI_ATTR void VKAPI_CALL CountedGetBufferMemoryRequirements(VkDevice, VkBuffer buffer,
-                                                              VkMemoryRequirements* requirements) {
-    ++vulkanCalls[kGetBufferMemoryRequirements];
-    *requirements = Requirements(Contents<CountedResource>(buffer)->size);
-}
-VKAPI_ATTR VkResult VKAPI_CALL CountedBindBufferMemory(VkDevice, VkBuffer, VkDeviceMemory, VkDeviceSize) {
-    ++vulkanCalls[kBindBufferMemory];
-    return VK_SUCCESS;
-}
 VKAPI_ATTR VkResult VKAPI_CALL CountedCreateImage(VkDevice, const VkImageCreateInfo* info,
                                                   const VkAllocationCallbacks*, VkImage* image) {
     ++vulkanCalls[kCreateImage];
@@ -535,17 +522,21 @@ VKAPI_ATTR VkResult VKAPI_CALL CountedCreateImage(VkDevice, const VkImageCreateI
     *image = reinterpret_cast<VkImage>(new CountedResource{bytes});
     return VK_SUCCESS;
 }
-VKAPI_ATTR void VKAPI_CALL CountedDestroyImage(VkDevice, VkImage image, const VkAllocationCallbacks*) {
-    ++vulkanCalls[kDestroyImage];
-    delete Contents<CountedResource>(image);
+// The rest of a buffer's or an image's life, alike for both.
+template <typename Handle, VulkanEntry kEntry>
+VKAPI_ATTR void VKAPI_CALL CountedDestroyResource(VkDevice, Handle resource, const VkAllocationCallbacks*) {
+    ++vulkanCalls[kEntry];
+    delete Contents<CountedResource>(resource);
 }
-VKAPI_ATTR void VKAPI_CALL CountedGetImageMemoryRequirements(VkDevice, VkImage image,
-                                                             VkMemoryRequirements* requirements) {
-    ++vulkanCalls[kGetImageMemoryRequirements];
-    *requirements = Requirements(Contents<CountedResource>(image)->size);
+template <typename Handle, VulkanEntry kEntry>
+VKAPI_ATTR void VKAPI_CALL CountedGetMemoryRequirements(VkDevice, Handle resource,
+                                                        VkMemoryRequirements* requirements) {
+    ++vulkanCalls[kEntry];
+    *requirements = Requirements(Contents<CountedResource>(resource)->size);
 }
-VKAPI_ATTR VkResult VKAPI_CALL CountedBindImageMemory(VkDevice, VkImage, VkDeviceMemory, VkDeviceSize) {
-    ++vulkanCalls[kBindImageMemory];
+template <typename Handle, VulkanEntry kEntry>
+VKAPI_ATTR VkResult VKAPI_CALL CountedBindMemory(VkDevice, Handle, VkDeviceMemory, VkDeviceSize) {
+    ++vulkanCalls[kEntry];
     return VK_SUCCESS;
 }
 // Device memory is host memory, the handle its address.
@@ -725,13 +716,15 @@ const NamedEntry kEntries[] = {
     SPRITEBENCH_ENTRY(AllocateDescriptorSets),
     SPRITEBENCH_ENTRY(UpdateDescriptorSets),
     SPRITEBENCH_ENTRY(CreateBuffer),
-    SPRITEBENCH_ENTRY(DestroyBuffer),
-    SPRITEBENCH_ENTRY(GetBufferMemoryRequirements),
-    SPRITEBENCH_ENTRY(BindBufferMemory),
+    {"vkDestroyBuffer", AsVoidFunction(CountedDestroyResource<VkBuffer, kDestroyBuffer>)},
+    {"vkGetBufferMemoryRequirements",
+     AsVoidFunction(CountedGetMemoryRequirements<VkBuffer, kGetBufferMemoryRequirements>)},
+    {"vkBindBufferMemory", AsVoidFunction(CountedBindMemory<VkBuffer, kBindBufferMemory>)},
     SPRITEBENCH_ENTRY(CreateImage),
-    SPRITEBENCH_ENTRY(DestroyImage),
-    SPRITEBENCH_ENTRY(GetImageMemoryRequirements),
-    SPRITEBENCH_ENTRY(BindImageMemory),
+    {"vkDestroyImage", AsVoidFunction(CountedDestroyResource<VkImage, kDestroyImage>)},
+    {"vkGetImageMemoryRequirements",
+     AsVoidFunction(CountedGetMemoryRequirements<VkImage, kGetImageMemoryRequirements>)},
+    {"vkBindImageMemory", AsVoidFunction(CountedBindMemory<VkImage, kBindImageMemory>)},
     SPRITEBENCH_ENTRY(AllocateMemory),
     SPRITEBENCH_ENTRY(FreeMemory),
     SPRITEBENCH_ENTRY(MapMemory),

@@ -15,27 +15,13 @@
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/vulkan/vulkan_swapchain.h"
 #include "platform/window/window.h"
+#include "tests/support/pixel_quads.h"
 #include "tests/vulkan/vulkan_validation.h"
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-
-RgbaImage WhiteTexel() {
-    RgbaImage image;
-    image.width = 1;
-    image.height = 1;
-    image.pixels = {255, 255, 255, 255};
-    return image;
-}
-
-// The quad covering the one pixel whose top-left corner is (x, y).
-ScreenQuad PixelQuad(int x, int y) {
-    const auto fx = static_cast<float>(x);
-    const auto fy = static_cast<float>(y);
-    return ScreenQuad{{{fx, fy, 0, 0}, {fx + 1, fy, 1, 0}, {fx + 1, fy + 1, 1, 1}, {fx, fy + 1, 0, 1}}};
-}
 
 // What lavapipe answers on an X server (Mesa 22.3, the build machine's): a CPU device of Vulkan
 // 1.3.230 that blends two sources and presents without waiting for the retrace.
