@@ -6,9 +6,10 @@
 // For each stage it runs the benchmark's own RunSpriteWorkload on: a platform whose calls do nearly
 // nothing (the body alone); the desktop platform's 2D layer over a driver that draws nothing; and the
 // same layer over each real driver of the build whose API calls are counted and not executed
-// (counted_driver.h). Sides take turns (A B C A B C ...), each turn times a run of sprites in the
-// thread's processor time, and the summary gives each side's median and the differences between them:
-// the 2D layer's share and each driver's share per sprite, with the driver's API calls per sprite.
+// (counted_driver.h). Sides take turns (A B C A B C ...), each turn times a run of sprites, drawn in
+// frames (sprite_frames.h), in the thread's processor time, and the summary gives each side's median
+// and the differences between them: the 2D layer's share and each driver's share per sprite, with the
+// driver's API calls per sprite.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "perf/measure_support.h"
 #include "perf/null_render_driver.h"
 #include "perf/perf_sprite.h"
+#include "perf/sprite_frames.h"
 #include "perf/sprite_platform.h"
 #include "platform/platform_error.h"
 #include "platform/services/system.h"
@@ -102,7 +104,12 @@ double TimeSprites(Side& side, int stage, int sprites) {
     bench.stage = stage;
     const std::int64_t callsBefore = side.counted != nullptr ? side.counted->ApiCalls() : 0;
     const double start = ThreadProcessorSeconds();
-    for (int n = 0; n < sprites; ++n) RunSpriteWorkload(*side.platform, bench, side.sprite);
+    SpriteFrames frames(*side.platform);
+    for (int n = 0; n < sprites; ++n) {
+        RunSpriteWorkload(*side.platform, bench, side.sprite);
+        frames.SpriteDrawn();
+    }
+    frames.Finish();
     const double seconds = ThreadProcessorSeconds() - start;
     if (side.counted != nullptr)
         side.apiCallsPerSprite = static_cast<double>(side.counted->ApiCalls() - callsBefore) / sprites;

@@ -2,7 +2,8 @@
 // do nearly nothing (the body's own cost); through the real 2D layer over a driver that draws nothing
 // (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite); and
 // through the same layer over each real driver whose API calls are counted and not executed (adding
-// what the driver's own code costs per sprite before the graphics API).
+// what the driver's own code costs per sprite before the graphics API). Every kind draws in frames of
+// kSpritesPerFrame sprites (sprite_frames.h).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "perf/counting_platform.h"
 #include "perf/null_render_driver.h"
 #include "perf/perf_sprite.h"
+#include "perf/sprite_frames.h"
 #include "perf/sprite_platform.h"
 
 namespace {
@@ -28,7 +30,12 @@ void BM_SpriteWorkloadCounting(benchmark::State& state) {
     CountingPlatform platform;
     BenchState bench;
     bench.stage = static_cast<std::int32_t>(state.range(0));
-    for (auto _ : state) RunSpriteWorkload(platform, bench, 1);
+    SpriteFrames frames(platform);
+    for (auto _ : state) {
+        RunSpriteWorkload(platform, bench, 1);
+        frames.SpriteDrawn();
+    }
+    frames.Finish();
     benchmark::DoNotOptimize(platform.Last());
     state.counters["draws"] = static_cast<double>(platform.Draws());
 }
@@ -40,7 +47,12 @@ void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
     const Handle sprite = platform.AddImage(PerfSprite());
     BenchState bench;
     bench.stage = static_cast<std::int32_t>(state.range(0));
-    for (auto _ : state) RunSpriteWorkload(platform, bench, sprite);
+    SpriteFrames frames(platform);
+    for (auto _ : state) {
+        RunSpriteWorkload(platform, bench, sprite);
+        frames.SpriteDrawn();
+    }
+    frames.Finish();
     benchmark::DoNotOptimize(driver.Checksum());
     state.counters["quads"] = static_cast<double>(driver.Quads());
 }
@@ -53,7 +65,12 @@ void BM_SpriteWorkloadCountedDriver(benchmark::State& state, const CountedBacken
     BenchState bench;
     bench.stage = static_cast<std::int32_t>(state.range(0));
     const std::int64_t before = driver->ApiCalls();
-    for (auto _ : state) RunSpriteWorkload(platform, bench, sprite);
+    SpriteFrames frames(platform);
+    for (auto _ : state) {
+        RunSpriteWorkload(platform, bench, sprite);
+        frames.SpriteDrawn();
+    }
+    frames.Finish();
     if (driver->UnservedCalls() != 0) state.SkipWithError("the counting API failed calls it does not serve");
     state.counters["api_calls"] = benchmark::Counter(static_cast<double>(driver->ApiCalls() - before),
                                                      benchmark::Counter::kAvgIterations);

@@ -131,6 +131,7 @@ public:
 
     bool KeyDown(int key) override { return window_->KeyDown(key); }
     void* NativeHandle() override { return window_->NativeHandle(); }
+    void* NativeDisplay() override { return window_->NativeDisplay(); }
     GlContext& Gl() override { return *this; }
 
     void* GetProcAddress(const char* name) override;

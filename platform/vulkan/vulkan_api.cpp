@@ -1,4 +1,4 @@
-// Loading Vulkan once per process, and the words for its results.
+// Loading Vulkan (the system's loader once per process), and the words for its results.
 #include "platform/vulkan/vulkan_api.h"
 
 #include <mutex>
@@ -46,19 +46,21 @@ PlatformError VulkanCallError(const char* call, VkResult result) {
     return PlatformError(std::string(call) + " failed: " + VkResultName(result));
 }
 
-void LoadVulkan() {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        std::string whyNot;
-        const PFN_vkGetInstanceProcAddr getInstanceProcAddr = OpenVulkanLoader(whyNot);
-        if (getInstanceProcAddr == nullptr) {
-            failure = "no Vulkan on this system: " + whyNot;
-            return;
-        }
-        volkInitializeCustom(getInstanceProcAddr);
-        if (vkCreateInstance == nullptr || vkEnumerateInstanceExtensionProperties == nullptr)
-            failure = "no Vulkan on this system: the Vulkan loader offers no vkCreateInstance";
-    });
-    if (!failure.empty()) throw PlatformError(failure);
+void LoadVulkan(PFN_vkGetInstanceProcAddr loader) {
+    if (loader == nullptr) {
+        static std::once_flag once;
+        static PFN_vkGetInstanceProcAddr systemLoader = nullptr;
+        static std::string failure;
+        std::call_once(once, [] {
+            std::string whyNot;
+            systemLoader = OpenVulkanLoader(whyNot);
+            if (systemLoader == nullptr) failure = "no Vulkan on this system: " + whyNot;
+        });
+        if (systemLoader == nullptr) throw PlatformError(failure);
+        loader = systemLoader;
+    }
+    // Every time: another driver of the process may have pointed volk elsewhere.
+    volkInitializeCustom(loader);
+    if (vkCreateInstance == nullptr || vkEnumerateInstanceExtensionProperties == nullptr)
+        throw PlatformError("no Vulkan on this system: the Vulkan loader offers no vkCreateInstance");
 }

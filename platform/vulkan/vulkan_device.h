@@ -24,10 +24,11 @@ struct VulkanDeviceChoice {
 
 class VulkanDevice {
 public:
-    // Loads Vulkan, makes the instance and the window's surface, picks a device (a discrete GPU
-    // first, then integrated, virtual, CPU; one that cannot present to the window is passed over)
-    // and makes the logical device with its queue. Throws PlatformError naming what is missing.
-    VulkanDevice(Window& window, VulkanMessageSink sink);
+    // Loads Vulkan (through `loader`, or the system's loader when it is nullptr: LoadVulkan), makes
+    // the instance and the window's surface, picks a device (a discrete GPU first, then integrated,
+    // virtual, CPU; one that cannot present to the window is passed over) and makes the logical device
+    // with its queue. Throws PlatformError naming what is missing.
+    VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader);
     ~VulkanDevice();
     VulkanDevice(const VulkanDevice&) = delete;
     VulkanDevice& operator=(const VulkanDevice&) = delete;

@@ -122,11 +122,6 @@ void VulkanPipelines::Release() {
     }
 }
 
-VkPipeline VulkanPipelines::ModePipeline(int blend) const {
-    return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend
-                                                                                          : BLEND_SOLID)];
-}
-
 void VulkanPipelines::CreatePasses(VkFormat format) {
     for (VulkanPassStart start : {VulkanPassStart::Clear, VulkanPassStart::Fresh, VulkanPassStart::Keep}) {
         VkAttachmentDescription colour{};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_device.h"
 
@@ -42,8 +43,12 @@ public:
     VkBuffer Weights() const { return weights_.Handle(); }
     VkDeviceSize WeightsSize() const { return weights_.Size(); }
 
-    // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's.
-    VkPipeline ModePipeline(int blend) const;
+    // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's. Inline: the
+    // driver looks it up for every quad of a frame of one mode.
+    VkPipeline ModePipeline(int blend) const {
+        return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend
+                                                                                              : BLEND_SOLID)];
+    }
     // Every mode, chosen by each vertex's mode code; VK_NULL_HANDLE where the device cannot blend
     // two sources.
     VkPipeline DualSourcePipeline() const { return dualSource_; }

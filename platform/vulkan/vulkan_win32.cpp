@@ -1,7 +1,11 @@
 // What Windows gives the Vulkan back end: the loader library (vulkan-1.dll) and a surface on the
 // program's Win32 window (VK_KHR_win32_surface).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include "platform/vulkan/vulkan_api.h"
-#include "platform/window/win32_window.h"
 
 #include <vulkan/vulkan_win32.h>
 
@@ -24,13 +28,10 @@ const char* VulkanSurfaceExtension() {
 }
 
 VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
-    auto* win32 = dynamic_cast<Win32Window*>(&window);
-    if (win32 == nullptr)
-        throw PlatformError("cannot put a Vulkan surface on a window that is not a Win32 window");
     VkWin32SurfaceCreateInfoKHR info{};
     info.sType = VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR;
     info.hinstance = GetModuleHandleW(nullptr);
-    info.hwnd = win32->Hwnd();
+    info.hwnd = static_cast<HWND>(window.NativeHandle());
     const auto create = reinterpret_cast<PFN_vkCreateWin32SurfaceKHR>(
         vkGetInstanceProcAddr(instance, "vkCreateWin32SurfaceKHR"));
     if (create == nullptr) throw PlatformError("the Vulkan instance has no vkCreateWin32SurfaceKHR");

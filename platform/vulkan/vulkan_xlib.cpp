@@ -2,8 +2,10 @@
 // program's X11 window (VK_KHR_xlib_surface, on the window's own display connection).
 #include <dlfcn.h>
 
+#include <cstdint>
+
 #include "platform/vulkan/vulkan_api.h"
-#include "platform/window/x11_window.h"
+#include "platform/window/x11_include.h"
 
 // Xlib's `Window` spelled as the window layer spells it (x11_include.h).
 #define Window X11WindowId
@@ -29,13 +31,13 @@ const char* VulkanSurfaceExtension() {
 }
 
 VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
-    auto* x11 = dynamic_cast<X11Window*>(&window);
-    if (x11 == nullptr)
-        throw PlatformError("cannot put a Vulkan surface on a window that is not an X11 window");
+    auto* display = static_cast<Display*>(window.NativeDisplay());
+    if (display == nullptr)
+        throw PlatformError("cannot put a Vulkan surface on a window that has no X11 display connection");
     VkXlibSurfaceCreateInfoKHR info{};
     info.sType = VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR;
-    info.dpy = x11->XDisplay();
-    info.window = x11->XWindow();
+    info.dpy = display;
+    info.window = static_cast<X11WindowId>(reinterpret_cast<std::uintptr_t>(window.NativeHandle()));
     const auto create = reinterpret_cast<PFN_vkCreateXlibSurfaceKHR>(
         vkGetInstanceProcAddr(instance, "vkCreateXlibSurfaceKHR"));
     if (create == nullptr) throw PlatformError("the Vulkan instance has no vkCreateXlibSurfaceKHR");

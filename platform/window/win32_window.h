@@ -20,6 +20,7 @@ public:
 
     bool KeyDown(int key) override;
     void* NativeHandle() override { return hwnd_; }
+    void* NativeDisplay() override { return nullptr; }
     HWND Hwnd() const { return hwnd_; }
 
 private:

@@ -48,6 +48,7 @@ public:
 
     bool KeyDown(int key) override;
     void* NativeHandle() override;
+    void* NativeDisplay() override { return display_; }
 
     Display* XDisplay() const { return display_; }
     int XScreen() const { return screen_; }

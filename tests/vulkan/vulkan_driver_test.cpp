@@ -13,6 +13,7 @@
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
+#include "tests/support/pixel_quads.h"
 #include "tests/support/version_text.h"
 #include "tests/vulkan/vulkan_validation.h"
 
@@ -31,21 +32,6 @@ Opened Open(VulkanDriverOptions options = ValidatedVulkanOptions()) {
     opened.window = OpenDesktopWindow("spritebench Vulkan driver tests", kWidth, kHeight);
     opened.driver = CreateVulkanDriver(*opened.window, kWidth, kHeight, std::move(options));
     return opened;
-}
-
-RgbaImage WhiteTexel() {
-    RgbaImage image;
-    image.width = 1;
-    image.height = 1;
-    image.pixels = {255, 255, 255, 255};
-    return image;
-}
-
-// The quad covering the one pixel whose top-left corner is (x, y).
-ScreenQuad PixelQuad(int x, int y) {
-    const auto fx = static_cast<float>(x);
-    const auto fy = static_cast<float>(y);
-    return ScreenQuad{{{fx, fy, 0, 0}, {fx + 1, fy, 1, 0}, {fx + 1, fy + 1, 1, 1}, {fx, fy + 1, 0, 1}}};
 }
 
 Rgb8 PixelAt(const RgbaImage& image, int x, int y) {

@@ -129,6 +129,20 @@ TEST_F(X11WindowTest, ClientAreaIsTheRequestedSize) {
     EXPECT_EQ(border, 0u);
 }
 
+// A surface on the window (Vulkan's) needs the connection the window listens on: the one that selected
+// the window's key events, which another client's connection has not.
+TEST_F(X11WindowTest, NativeDisplayIsTheConnectionTheWindowListensOn) {
+    auto* display = static_cast<Display*>(window_->NativeDisplay());
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes own{};
+    ASSERT_TRUE(XGetWindowAttributes(display, id_, &own));
+    EXPECT_EQ(own.width, kWidth);
+    EXPECT_NE(own.your_event_mask & KeyPressMask, 0);
+    XWindowAttributes observed{};
+    ASSERT_TRUE(XGetWindowAttributes(observer_, id_, &observed));
+    EXPECT_EQ(observed.your_event_mask, 0);
+}
+
 TEST_F(X11WindowTest, TitleIsInWmNameAndNetWmName) {
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(observer_, id_, &name));
