@@ -33,19 +33,21 @@ read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x");
 left=$((screen_w / 2 - 400))
 top=$((screen_h / 2 - 300))
 
-failures=0
 # Expected colours at client points, by hand from show_frame's quads: red 0..99, blue 350..449 x
-# 250..349, green 700..799 x 500..599, black elsewhere.
+# 250..349, green 700..799 x 500..599, black elsewhere. A presented frame reaches the X screen some
+# time after Present returns (Wine's Direct3D 9 hands it to a worker thread), so a frame is looked
+# at until it matches or 5 s pass; only the last look's mismatches are reported.
+mismatches=
 check() {
   local x=$1 y=$2 want=$3
   local got
   got=$(convert "$work/screen.png" -format "%[pixel:p{$((left + x)),$((top + y))}]" info:)
   if [[ $got != "$want" ]]; then
-    echo "client pixel ($x, $y) at screen ($((left + x)), $((top + y))): $got, expected $want" >&2
-    failures=$((failures + 1))
+    mismatches+="client pixel ($x, $y) at screen ($((left + x)), $((top + y))): $got, expected $want"$'\n'
   fi
 }
-check_frame() {
+look_once() {
+  mismatches=
   import -window root "$work/screen.png"
   check 0 0 'srgb(255,0,0)'
   check 99 99 'srgb(255,0,0)'
@@ -57,6 +59,19 @@ check_frame() {
   check 699 599 'srgb(0,0,0)'
   check 700 500 'srgb(0,255,0)'
   check 799 599 'srgb(0,255,0)'
+}
+failures=0
+check_frame() {
+  local deadline=$((SECONDS + 5))
+  look_once
+  while [[ -n $mismatches ]] && ((SECONDS < deadline)); do
+    sleep 0.2
+    look_once
+  done
+  if [[ -n $mismatches ]]; then
+    printf '%s' "$mismatches" >&2
+    failures=$((failures + 1))
+  fi
 }
 check_frame
 
