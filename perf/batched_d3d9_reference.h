@@ -1,7 +1,7 @@
 // The Direct3D 9 yardstick of the throughput tool: a RenderDriver that batches, on the Direct3D 9
 // driver's own device. DrawQuad only records the quad; at Present (or before a read-back) the frame's
-// quads go to the device in ONE DrawPrimitiveUP triangle list, with the blend state of their mode (more only past the
-// device's largest primitive count per call).
+// quads go to the device in ONE DrawPrimitiveUP triangle list, with the blend state of their mode (more only
+// past the device's largest primitive count per call).
 //
 // Fixed-function blending has one colour output and one blend function per draw, and no single
 // function gives both "destination + source x alpha" and "destination x source": a frame that mixes
@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "perf/recorded_quad.h"
 #include "platform/gfx2d/render_driver.h"
 
 struct IDirect3DDevice9;
@@ -51,12 +52,7 @@ private:
         std::uint32_t diffuse;  // D3DCOLOR
         float u, v;
     };
-    struct Recorded {
-        ScreenQuad quad;
-        Rgb8 colour;
-        int texture;
-        int blend;
-    };
+    using Recorded = RecordedQuad;
     struct TextureRelease {
         void operator()(IDirect3DTexture9* texture) const;
     };

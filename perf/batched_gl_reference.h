@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "perf/recorded_quad.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_driver.h"
@@ -42,12 +43,7 @@ public:
     bool LastBatchUsedProgram() const { return lastUsedProgram_; }
 
 private:
-    struct Recorded {
-        ScreenQuad quad;
-        Rgb8 colour;
-        int texture;
-        int blend;
-    };
+    using Recorded = RecordedQuad;
 
     void DrawBatch();
     void SetFixedBlend(int blend) const;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "perf/recorded_quad.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_driver.h"
@@ -32,12 +33,7 @@ public:
     int LastDrawCalls() const { return lastDrawCalls_; }
 
 private:
-    struct Recorded {
-        ScreenQuad quad;
-        Rgb8 colour;
-        int texture;
-        int blend;
-    };
+    using Recorded = RecordedQuad;
 
     void DrawBatch();
 
