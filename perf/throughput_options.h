@@ -9,8 +9,8 @@
 
 // How the yardstick draws a frame. Fixed: one call for a frame of one mode; a frame of mixed modes
 // in one call on OpenGL's dual-source program or Vulkan's dual-source pipeline, one call per run of one
-// mode on Direct3D 9, whose fixed function cannot draw add and multiply in one call. DualSource (OpenGL): the program for every
-// frame. OneCall (Direct3D 9): mixed frames in one call too, in their first sprite's mode.
+// mode on Direct3D 9, whose fixed function cannot draw add and multiply in one call. DualSource (OpenGL): the
+// program for every frame. OneCall (Direct3D 9): mixed frames in one call too, in their first sprite's mode.
 enum class ReferenceDrawing { Fixed, DualSource, OneCall };
 
 struct ThroughputOptions {
@@ -21,10 +21,10 @@ struct ThroughputOptions {
     int warmup = 4;   // untimed frames per side before them
     int runs = 1;     // passes over all cells; the summary gives medians and ranges across them
     bool fixedCount = true;
-    bool ramp = false;    // also ramp each cell to 30 fps by the benchmark's rule, both sides
-    int rampRepeats = 1;  // ramps per side and cell in each run
-    bool check = false;   // compare one frame of each side pixel by pixel per cell
-    bool help = false;    // print the usage and stop
+    bool ramp = false;            // also ramp each cell to 30 fps by the benchmark's rule, both sides
+    int rampRepeats = 1;          // ramps per side and cell in each run
+    bool check = false;           // compare one frame of each side pixel by pixel per cell
+    bool help = false;            // print the usage and stop
     bool stateSwitching = false;  // OpenGL's state switching, Vulkan's mode pipelines
     bool zeroArea = false;        // every quad collapsed to a point: what a draw costs beyond its pixels
     ReferenceDrawing reference = ReferenceDrawing::Fixed;

@@ -400,10 +400,12 @@ void D3D9Driver::ApplyBlend(int blend) {
     // After an invalidation the device's values are unknown: everything goes.
     const bool all = blend_ == kD3D9Invalid;
     const D3D9BlendState& held = blendStates_;
-    if (all || state.alphaTest != held.alphaTest) device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
+    if (all || state.alphaTest != held.alphaTest)
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
     if (all || state.alphaBlend != held.alphaBlend)
         device_->SetRenderState(D3DRS_ALPHABLENDENABLE, state.alphaBlend);
-    if (all || state.sourceBlend != held.sourceBlend) device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
+    if (all || state.sourceBlend != held.sourceBlend)
+        device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
     if (all || state.destinationBlend != held.destinationBlend)
         device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
     blendStates_ = state;

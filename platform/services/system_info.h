@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
-
 struct MachineInfo {
-    std::string osName;      // "Linux", "Windows"
-    std::string osVersion;   // kernel release, or Windows major.minor.build
-    std::string cpuModel;    // as the processor names itself
+    std::string osName;     // "Linux", "Windows"
+    std::string osVersion;  // kernel release, or Windows major.minor.build
+    std::string cpuModel;   // as the processor names itself
     int logicalCores = 0;
     std::uint64_t memoryBytes = 0;  // physical memory
     std::string wineVersion;        // empty unless running under Wine

@@ -9,7 +9,9 @@
 
 #include "platform/platform_error.h"
 
-const char* ExecutableSuffix() { return ""; }
+const char* ExecutableSuffix() {
+    return "";
+}
 
 void ChangeToExecutableDirectory() {
     std::string path(4096, '\0');

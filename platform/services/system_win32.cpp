@@ -12,7 +12,9 @@
 
 #include "platform/platform_error.h"
 
-const char* ExecutableSuffix() { return ".exe"; }
+const char* ExecutableSuffix() {
+    return ".exe";
+}
 
 void ChangeToExecutableDirectory() {
     // Long paths exceed MAX_PATH; grow until the whole name fits.

@@ -42,7 +42,8 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("vendor id", Hex(renderer.vendorId));
             Field("device id", Hex(renderer.deviceId));
             if (facts.wineOpenGL)
-                Field("drawn by Wine on", facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
+                Field("drawn by Wine on",
+                      facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
             return;
         case GraphicsDriver::Vulkan:
             Field("device", renderer.renderer);
@@ -71,7 +72,9 @@ bool DrawnThroughWineOpenGL(GraphicsDriver driver) {
 
 }  // namespace
 
-FactSources PlatformFactSources() { return {QueryMachineInfo, QueryRendererInfo}; }
+FactSources PlatformFactSources() {
+    return {QueryMachineInfo, QueryRendererInfo};
+}
 
 MachineInfo AskMachine(const FactSources& sources) {
     MachineInfo machine = sources.machine();
@@ -110,8 +113,9 @@ int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
         nlohmann::json out = {
             {"machine", MachineJson(machine)},
             {"renderer", facts.renderer ? RendererJson(renderer, software) : nlohmann::json(nullptr)},
-            {"wineOpenGL", facts.wineOpenGL ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
-                                            : nlohmann::json(nullptr)},
+            {"wineOpenGL", facts.wineOpenGL
+                               ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
+                               : nlohmann::json(nullptr)},
             {"rendererError", rendererError}};
         std::cout << JsonText(out);
     } else {
@@ -122,7 +126,8 @@ int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
         Field("logical cores", machine.logicalCores ? std::to_string(machine.logicalCores) : "");
         char memory[32] = "";
         if (machine.memoryBytes)
-            std::snprintf(memory, sizeof memory, "%.1f GiB", static_cast<double>(machine.memoryBytes) / (1 << 30));
+            std::snprintf(memory, sizeof memory, "%.1f GiB",
+                          static_cast<double>(machine.memoryBytes) / (1 << 30));
         Field("memory", memory);
         std::printf("Renderer (%s)\n", GraphicsDriverName(driver));
         if (rendererError.empty()) {

@@ -37,7 +37,8 @@ std::string Render(const ReportTables& tables) {
                 layout.threshold == Threshold::Fps50 ? tables.sequences[s].fps50 : tables.sequences[s].fps30;
             for (int cell = 0; cell < layout.cellCount; ++cell) {
                 char digits[16];
-                std::snprintf(digits, sizeof digits, "%8d", counts[static_cast<std::size_t>(layout.firstStage / 2 + cell)]);
+                std::snprintf(digits, sizeof digits, "%8d",
+                              counts[static_cast<std::size_t>(layout.firstStage / 2 + cell)]);
                 if (cell > 0) text += CELL_SEPARATOR;
                 text += digits;
             }
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::int32_t count : *counts)
                     if (count < 0 || count > 99999999) Broken("accepted a cell outside 0..99999999");
         const ReportParse again = ParseReport(Render(parse.tables));
-        if (!again.Valid() || !(again.tables == parse.tables)) Broken("accepted tables do not survive a rewrite");
+        if (!again.Valid() || !(again.tables == parse.tables))
+            Broken("accepted tables do not survive a rewrite");
     } else if (parse.errorLine < 0 || parse.errorLine > report_layout::REPORT_LINE_COUNT + 1) {
         Broken("a refusal names no line of the report");
     } else if (parse.completeSequences == 2 ? parse.errorLine != report_layout::REPORT_LINE_COUNT + 1

@@ -29,7 +29,8 @@ FactSources Hostile() {
                                    8ull << 30,     ""};
             },
             [](GraphicsDriver) {
-                return RendererInfo{"OpenGL", "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0, "CPU\xFF", "\x1B[2J"};
+                return RendererInfo{"OpenGL",  "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0,
+                                    "CPU\xFF", "\x1B[2J"};
             }};
 }
 
@@ -234,7 +235,8 @@ TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) 
     // A partial write counts; names that are not run-N files do not.
     const fs::path odd = folder / "odd";
     fs::create_directories(odd);
-    for (const char* name : {"run-7.json.partial", "run-9.txt.bak", "run-x.txt", "notes-run-11.txt", "run-.json"})
+    for (const char* name :
+         {"run-7.json.partial", "run-9.txt.bak", "run-x.txt", "notes-run-11.txt", "run-.json"})
         std::ofstream(odd / name) << "x";
     result = RunTool({"run", "--out", odd.string(), program}, Hostile());
     ASSERT_EQ(result.code, 0) << result.out << result.err;

@@ -119,8 +119,8 @@ TEST(HostileText, ThePageAndTheTerminalShowItAsText) {
         input.notes = {hostile.text};
         input.machine = MachineInfo{hostile.text, hostile.text, hostile.text, 2, 1u << 30, hostile.text};
         input.renderer =
-            RendererInfo{hostile.text, hostile.text, hostile.text, hostile.text, hostile.text, 0, 0, hostile.text,
-                         hostile.text};
+            RendererInfo{hostile.text, hostile.text, hostile.text, hostile.text, hostile.text, 0, 0,
+                         hostile.text, hostile.text};
         input.wineOpenGL = input.renderer;
         input.runs.resize(1);
         input.runs[0].sequences[0].fps50[0] = 100;

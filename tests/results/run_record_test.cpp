@@ -11,7 +11,9 @@
 
 namespace {
 
-RunRecord Sample() { return SampleRecord(); }
+RunRecord Sample() {
+    return SampleRecord();
+}
 
 // Compared as values, field by field (RunRecord's operator==), not through the writer.
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
@@ -32,7 +34,8 @@ TEST(RunRecord, WrittenAndReadBack) {
     EXPECT_EQ(json["format"], "spritebench-run");
     EXPECT_EQ(json["version"], 1);
     EXPECT_EQ(json["sequences"][0]["fps50"]["16->64"], nlohmann::json({500, 600, 700, 800, 900}));
-    EXPECT_EQ(json["sequences"][1]["fps30"]["collision"], nlohmann::json({99999979, 99999978, 99999977, 99999976}));
+    EXPECT_EQ(json["sequences"][1]["fps30"]["collision"],
+              nlohmann::json({99999979, 99999978, 99999977, 99999976}));
     EXPECT_EQ(json["renderer"]["software"], true);
 
     RunRecord failed = Sample();
@@ -61,31 +64,41 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
         };
     };
     const Case cases[] = {
-        {"not JSON", [] { return std::string("{\"format\": "); }, "f.json: not a run record: parse error at line 1"},
+        {"not JSON", [] { return std::string("{\"format\": "); },
+         "f.json: not a run record: parse error at line 1"},
         {"an array", [] { return std::string("[1]"); }, "not a JSON object"},
         // Found by run_record_fuzz: nlohmann reports this as out_of_range, not as a parse error.
         {"number beyond a double", [] { return std::string("{\"format\": 1e999}"); },
          "f.json: not a run record: number overflow parsing '1e999'"},
         {"other format", edited([](auto& j) { j["format"] = "x"; }), "\"format\" is not \"spritebench-run\""},
-        {"newer version", edited([](auto& j) { j["version"] = 2; }), "run record version 2; this tool reads version 1"},
+        {"newer version", edited([](auto& j) { j["version"] = 2; }),
+         "run record version 2; this tool reads version 1"},
         {"missing program", edited([](auto& j) { j.erase("program"); }), "field \"program\" missing"},
-        {"core count a string", edited([](auto& j) { j["machine"]["logicalCores"] = "2"; }), "\"machine.logicalCores\""},
+        {"core count a string", edited([](auto& j) { j["machine"]["logicalCores"] = "2"; }),
+         "\"machine.logicalCores\""},
         {"short row", edited([](auto& j) { j["sequences"][0]["fps50"]["16->32"].erase(0); }),
          "\"sequences[0].fps50.16->32\" is not a list of 5 counts"},
         {"negative count", edited([](auto& j) { j["sequences"][1]["fps30"]["collision"][2] = -100; }),
          "\"sequences[1].fps30.collision\" item 3 is not a count"},
-        {"fractional count", edited([](auto& j) { j["sequences"][1]["fps30"]["collision"][0] = 1.5; }), "item 1"},
-        {"unknown row", edited([](auto& j) { j["sequences"][0]["fps30"]["16->512"] = {1, 2, 3, 4, 5}; }), "unknown rows"},
-        {"sequences out of order", edited([](auto& j) { std::swap(j["sequences"][0], j["sequences"][1]); }), "out of order"},
+        {"fractional count", edited([](auto& j) { j["sequences"][1]["fps30"]["collision"][0] = 1.5; }),
+         "item 1"},
+        {"unknown row", edited([](auto& j) {
+             j["sequences"][0]["fps30"]["16->512"] = {1, 2, 3, 4, 5};
+         }),
+         "unknown rows"},
+        {"sequences out of order", edited([](auto& j) { std::swap(j["sequences"][0], j["sequences"][1]); }),
+         "out of order"},
         {"whole run with one sequence", edited([](auto& j) { j["sequences"].erase(1); }), "must hold both"},
-        {"run beyond the count", edited([](auto& j) { j["run"] = 4; }), "\"run\" is not an integer from 1 to 3"},
+        {"run beyond the count", edited([](auto& j) { j["run"] = 4; }),
+         "\"run\" is not an integer from 1 to 3"},
     };
     for (const Case& c : cases) {
         try {
             RunRecordFromJson(c.text(), "f.json");
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const InputError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+                << c.name << ": " << error.what();
             EXPECT_EQ(std::string(error.what()).rfind("f.json: ", 0), 0u) << c.name;
         }
     }

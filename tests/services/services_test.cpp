@@ -38,7 +38,7 @@ TEST(Random, RangeMapsByRejectionOntoTheClosedRange) {
     // A span of 3,000,000,001 rejects draws below 1,294,967,295 (about 30 %): the first of these
     // took two redraws, the third and fifth one each; each redraw is a fresh draw, tested again.
     Random wide;
-    const std::int32_t expectedWide[] = {-1093718286, -313302291, 1266312848, 213261421,
+    const std::int32_t expectedWide[] = {-1093718286, -313302291, 1266312848,  213261421,
                                          -1414465508, -622419636, -1317399696, -941568445};
     for (std::int32_t value : expectedWide) EXPECT_EQ(wide.Range(-1500000000, 1500000000), value);
 }

@@ -35,8 +35,7 @@ TEST(ValidUtf8, ReplacesEachMaximalIllFormedSubpartAsTheUnicodeStandardShows) {
 TEST(ValidUtf8, WellFormedTextComesBackUnchanged) {
     using namespace std::string_literals;
     const std::string cases[] = {
-        "",
-        "llvmpipe (LLVM 15.0.6, 256 bits)",
+        "", "llvmpipe (LLVM 15.0.6, 256 bits)",
         "NUL \0 and controls \x1b[31m\x7f stay: they are well-formed"s,
         "h\xC3\xA9llo \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",  // é, two CJK, an emoji
         "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",  // the edges of each
