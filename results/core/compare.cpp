@@ -144,8 +144,7 @@ SequenceSpread Spread(const Comparison& comparison, std::size_t s, std::size_t i
     spread.cells = static_cast<int>(values.size());
     if (values.empty()) return spread;
     std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    spread.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.median = MedianOfSorted(values);
     const CellList cells = CellsEveryRunReached(comparison, s, {i});
     if (!cells.empty()) {
         std::vector<double> levels = LogLevels(comparison.inputs[i], s, cells);
@@ -158,18 +157,17 @@ SequenceSpread Spread(const Comparison& comparison, std::size_t s, std::size_t i
 }  // namespace
 
 CellStats SummariseCell(const std::vector<std::int32_t>& counts) {
-    std::vector<std::int32_t> reached;
+    std::vector<double> reached;
     for (std::int32_t count : counts)
         if (count > 0) reached.push_back(count);
     CellStats stats;
     stats.reached = static_cast<int>(reached.size());
     if (reached.empty()) return stats;
     std::sort(reached.begin(), reached.end());
-    const std::size_t n = reached.size();
-    stats.median = n % 2 ? reached[n / 2] : (static_cast<double>(reached[n / 2 - 1]) + reached[n / 2]) / 2.0;
-    stats.min = reached.front();
-    stats.max = reached.back();
-    stats.spread = CoefficientOfVariation(std::vector<double>(reached.begin(), reached.end()));
+    stats.median = MedianOfSorted(reached);
+    stats.min = static_cast<std::int32_t>(reached.front());
+    stats.max = static_cast<std::int32_t>(reached.back());
+    stats.spread = CoefficientOfVariation(reached);
     return stats;
 }
 

@@ -133,6 +133,11 @@ std::vector<double> AdjustedP(const std::vector<double>& p) {
     return adjusted;
 }
 
+double MedianOfSorted(const std::vector<double>& sorted) {
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
 ShiftEstimate HodgesLehmann(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> differences;
     differences.reserve(a.size() * b.size());
@@ -141,7 +146,7 @@ ShiftEstimate HodgesLehmann(const std::vector<double>& a, const std::vector<doub
     std::sort(differences.begin(), differences.end());
     const std::size_t k = differences.size();
     ShiftEstimate estimate;
-    estimate.shift = k % 2 ? differences[k / 2] : (differences[k / 2 - 1] + differences[k / 2]) / 2;
+    estimate.shift = MedianOfSorted(differences);
 
     // c: the number of differences cut from each end. Exact: the largest c with P(U < c) <= 5 % / 2.
     const std::size_t n = a.size(), m = b.size();

@@ -20,6 +20,10 @@ struct RankTest {
 // correction and a continuity correction of one half.
 RankTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b);
 
+// The median of values already in ascending order (not empty): the middle one, or the mean of the two
+// middle ones.
+double MedianOfSorted(const std::vector<double>& sorted);
+
 // The smallest two-sided p any test on ranks can give for n runs against m: 2 / C(n+m, n), when the
 // two sets do not overlap at all. Above SIGNIFICANCE, no difference however large can be told: 3 runs
 // against 3 give 0.1.
