@@ -1,6 +1,5 @@
-// The batched Direct3D 9 reference: quads recorded per frame, drawn as one triangle list per batch.
-#include "perf/references/batched_d3d9_reference.h"
-
+// The Direct3D 9 reference: a frame's quads as one triangle list per run of quads sharing texture (and
+// mode, where mixed frames are drawn right), with the fixed-function state of the run's mode.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -8,9 +7,13 @@
 #include <d3d9.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "perf/references/batched_reference.h"
 #include "platform/d3d9/d3d9_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -30,118 +33,113 @@ std::string Failed(const char* call, HRESULT result) {
     return text;
 }
 
-}  // namespace
+struct TextureRelease {
+    void operator()(IDirect3DTexture9* texture) const { texture->Release(); }
+};
 
-void BatchedD3D9Reference::TextureRelease::operator()(IDirect3DTexture9* texture) const {
-    texture->Release();
+IDirect3DDevice9& DeviceOf(RenderDriver& driver) {
+    return *static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(driver));
 }
 
-BatchedD3D9Reference::BatchedD3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed,
-                                           std::size_t expectedQuads)
-    : driver_(driver), device_(static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(driver))), mixed_(mixed) {
-    D3DCAPS9 caps{};
-    const HRESULT result = device_->GetDeviceCaps(&caps);
-    if (FAILED(result)) throw PlatformError(Failed("GetDeviceCaps", result));
-    maxQuadsPerCall_ = std::max<std::size_t>(1, caps.MaxPrimitiveCount / 2);
-    // Sized once for the largest frame, so recording never allocates while frames are timed.
-    quads_.reserve(expectedQuads);
-    vertices_.reserve(expectedQuads * 6);
-}
-
-BatchedD3D9Reference::~BatchedD3D9Reference() = default;
-
-int BatchedD3D9Reference::CreateTexture(const RgbaImage& image) {
-    IDirect3DTexture9* created = nullptr;
-    HRESULT result = device_->CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(image.height), 1, 0,
-                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(result)) throw PlatformError(Failed("CreateTexture", result));
-    std::unique_ptr<IDirect3DTexture9, TextureRelease> texture(created);
-    D3DLOCKED_RECT locked{};
-    result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result)) throw PlatformError(Failed("LockRect", result));
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
-        const std::uint8_t* source = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
-        for (int x = 0; x < image.width; ++x) {  // RGBA in, BGRA in memory
-            row[x * 4 + 0] = source[x * 4 + 2];
-            row[x * 4 + 1] = source[x * 4 + 1];
-            row[x * 4 + 2] = source[x * 4 + 0];
-            row[x * 4 + 3] = source[x * 4 + 3];
-        }
+class BatchedD3D9Reference final : public BatchedReference {
+public:
+    BatchedD3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed, std::size_t capacity)
+        : BatchedReference(driver, capacity, CallLimitsOf(DeviceOf(driver), mixed)),
+          device_(DeviceOf(driver)) {
+        vertices_.resize(Capacity() * 6);
     }
-    texture->UnlockRect(0);
-    textures_.push_back(std::move(texture));
-    return static_cast<int>(textures_.size()) - 1;
-}
 
-void BatchedD3D9Reference::Clear() {
-    quads_.clear();
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-}
+    int CreateTexture(const RgbaImage& image) override {
+        IDirect3DTexture9* created = nullptr;
+        HRESULT result =
+            device_.CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(image.height), 1, 0,
+                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
+        if (FAILED(result)) throw PlatformError(Failed("CreateTexture", result));
+        std::unique_ptr<IDirect3DTexture9, TextureRelease> texture(created);
+        D3DLOCKED_RECT locked{};
+        result = texture->LockRect(0, &locked, nullptr, 0);
+        if (FAILED(result)) throw PlatformError(Failed("LockRect", result));
+        for (int y = 0; y < image.height; ++y) {
+            auto* row =
+                static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+            const std::uint8_t* source = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
+            for (int x = 0; x < image.width; ++x) {  // RGBA in, BGRA in memory
+                row[x * 4 + 0] = source[x * 4 + 2];
+                row[x * 4 + 1] = source[x * 4 + 1];
+                row[x * 4 + 2] = source[x * 4 + 0];
+                row[x * 4 + 3] = source[x * 4 + 3];
+            }
+        }
+        texture->UnlockRect(0);
+        textures_.push_back(std::move(texture));
+        return static_cast<int>(textures_.size()) - 1;
+    }
 
-void BatchedD3D9Reference::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
-    quads_.push_back(Recorded{quad, colour, texture, blend});
-}
+private:
+    struct Vertex {
+        float x, y, z, rhw;
+        std::uint32_t diffuse;  // D3DCOLOR
+        float u, v;
+    };
 
-void BatchedD3D9Reference::Present() {
-    DrawBatch();
-    device_->Present(nullptr, nullptr, nullptr, nullptr);
-}
-
-RgbaImage BatchedD3D9Reference::ReadBackBuffer() {
-    DrawBatch();
-    return driver_.ReadBackBuffer();
-}
-
-// The blend rules in fixed-function state: mask is an alpha test at 128 without blending, add is
-// dst + src x srcAlpha, multiply dst x src.
-void BatchedD3D9Reference::SetBlend(int blend) const {
-    const bool mask = blend == BLEND_MASK;
-    const bool multiply = blend == BLEND_MULTIPLY;
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, mask);
-    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
-    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, !mask);
-    device_->SetRenderState(D3DRS_SRCBLEND, multiply ? D3DBLEND_DESTCOLOR : D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, multiply ? D3DBLEND_ZERO : D3DBLEND_ONE);
-}
-
-void BatchedD3D9Reference::DrawBatch() {
-    lastDrawCalls_ = 0;
-    if (quads_.empty()) return;
+    static ReferenceCallLimits CallLimitsOf(IDirect3DDevice9& device, D3D9ReferenceMixed mixed) {
+        D3DCAPS9 caps{};
+        const HRESULT result = device.GetDeviceCaps(&caps);
+        if (FAILED(result)) throw PlatformError(Failed("GetDeviceCaps", result));
+        return ReferenceCallLimits{.oneModePerCall = mixed == D3D9ReferenceMixed::CallPerModeRun,
+                                   .maxQuads = std::max<std::size_t>(1, caps.MaxPrimitiveCount / 2)};
+    }
 
     // Two triangles per quad, the driver's fan (0 1 2), (0 2 3), each started at the corner where the
     // fan's triangles start once Wine hands them to Mesa, (1 2 0), (2 3 0): the same edge equations,
     // so pixels on an edge land alike and --check finds no difference there.
-    vertices_.clear();
-    for (const Recorded& r : quads_) {
-        const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, r.colour.r, r.colour.g, r.colour.b);
-        for (int corner : {1, 2, 0, 2, 3, 0}) {
-            const QuadVertex& v = r.quad.corner[corner];
-            vertices_.push_back({v.x + kReferencePixelOffset, v.y + kReferencePixelOffset, 0.0f, 1.0f, diffuse,
-                                 v.u, v.v});
+    bool BeginBatch(std::span<const RecordedQuad> quads, int /*blend*/) override {
+        if (vertices_.size() < quads.size() * 6) vertices_.resize(Capacity() * 6);
+        Vertex* vertex = vertices_.data();
+        for (const RecordedQuad& r : quads) {
+            const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, r.colour.r, r.colour.g, r.colour.b);
+            for (int corner : {1, 2, 0, 2, 3, 0}) {
+                const QuadVertex& v = r.quad.corner[corner];
+                *vertex++ = {
+                    v.x + kReferencePixelOffset, v.y + kReferencePixelOffset, 0.0f, 1.0f, diffuse, v.u, v.v};
+            }
         }
+        device_.BeginScene();
+        device_.SetFVF(kReferenceVertexFormat);
+        return true;
     }
 
-    device_->BeginScene();
-    device_->SetFVF(kReferenceVertexFormat);
-    // One call per run of quads sharing texture and mode; the workload uses one texture, so a frame of
-    // one mode is one call, and OneCall merges the runs of a mixed frame as well.
-    std::size_t start = 0;
-    while (start < quads_.size()) {
-        const Recorded& first = quads_[start];
-        std::size_t end = start + 1;
-        while (end < quads_.size() && quads_[end].texture == first.texture &&
-               (quads_[end].blend == first.blend || mixed_ == D3D9ReferenceMixed::OneCall) &&
-               end - start < maxQuadsPerCall_)
-            ++end;
-        device_->SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].get());
+    void DrawRun(const ReferenceRun& run, int /*blend*/) override {
+        const RecordedQuad& first = run.quads.front();
+        device_.SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].get());
         SetBlend(first.blend);
-        device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>((end - start) * 2), &vertices_[start * 6],
-                                 sizeof(Vertex));
-        ++lastDrawCalls_;
-        start = end;
+        device_.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(run.quads.size() * 2),
+                                &vertices_[run.first * 6], sizeof(Vertex));
     }
-    device_->EndScene();
-    quads_.clear();
+
+    void EndBatch(int /*blend*/) override { device_.EndScene(); }
+
+    // The blend rules in fixed-function state: mask is an alpha test at 128 without blending, add is
+    // dst + src x srcAlpha, multiply dst x src.
+    void SetBlend(int blend) const {
+        const bool mask = blend == BLEND_MASK;
+        const bool multiply = blend == BLEND_MULTIPLY;
+        device_.SetRenderState(D3DRS_ALPHATESTENABLE, mask);
+        device_.SetRenderState(D3DRS_ALPHAREF, 0x80);
+        device_.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        device_.SetRenderState(D3DRS_ALPHABLENDENABLE, !mask);
+        device_.SetRenderState(D3DRS_SRCBLEND, multiply ? D3DBLEND_DESTCOLOR : D3DBLEND_SRCALPHA);
+        device_.SetRenderState(D3DRS_DESTBLEND, multiply ? D3DBLEND_ZERO : D3DBLEND_ONE);
+    }
+
+    IDirect3DDevice9& device_;
+    std::vector<std::unique_ptr<IDirect3DTexture9, TextureRelease>> textures_;
+    std::vector<Vertex> vertices_;
+};
+
+}  // namespace
+
+std::unique_ptr<BatchedReference> CreateDirect3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed,
+                                                           std::size_t capacity) {
+    return std::make_unique<BatchedD3D9Reference>(driver, mixed, capacity);
 }

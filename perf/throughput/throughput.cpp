@@ -203,10 +203,11 @@ int Run(const ThroughputOptions& options) {
     const std::unique_ptr<ThroughputRig> rig = OpenRig(options);
     const RgbaImage image =
         LoadPngImage(options.sprite.empty() ? SPRITEBENCH_SPRITE_FILE : options.sprite, IMAGE_MASKED);
+    RenderDriver& referenceDriver = rig->Reference();
     ZeroAreaDriver pointDriver(rig->Driver());
-    ZeroAreaDriver pointReference(rig->Reference());
+    ZeroAreaDriver pointReference(referenceDriver);
     Side driver(options.zeroArea ? pointDriver : rig->Driver(), image, rig.get());
-    Side reference(options.zeroArea ? pointReference : rig->Reference(), image, nullptr);
+    Side reference(options.zeroArea ? pointReference : referenceDriver, image, nullptr);
 
     rig->PrintSetup();
     if (options.zeroArea)
@@ -236,8 +237,8 @@ int Run(const ThroughputOptions& options) {
                     "  %-32s %5d sprites: driver %8.2f ms  reference %8.2f ms  ratio %.3f  (%d draw "
                     "call%s)\n",
                     CellName(stage).c_str(), ThroughputCount(options, stage), r.driverMs, r.referenceMs,
-                    r.driverMs / r.referenceMs, rig->ReferenceDrawCalls(),
-                    rig->ReferenceDrawCalls() == 1 ? "" : "s");
+                    r.driverMs / r.referenceMs, rig->Reference().LastDrawCalls(),
+                    rig->Reference().LastDrawCalls() == 1 ? "" : "s");
             }
             for (int repeat = 0; options.ramp && repeat < options.rampRepeats; ++repeat) {
                 const RampResult r = MeasureRamp(driver, reference, stage);

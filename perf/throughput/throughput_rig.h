@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "perf/references/batched_reference.h"
 #include "perf/throughput/throughput_options.h"
 #include "platform/gfx2d/render_driver.h"
 
@@ -23,12 +24,10 @@ class ThroughputRig {
 public:
     virtual ~ThroughputRig() = default;
     virtual RenderDriver& Driver() = 0;
-    virtual RenderDriver& Reference() = 0;
+    virtual BatchedReference& Reference() = 0;
     // Called before every driver frame: the reference has drawn through the same context or device
     // and left its own state there, so the driver is told to send all of its state again.
     virtual void PrepareDriverFrame() = 0;
-    // GL or Direct3D draw calls the reference took for its last frame.
-    virtual int ReferenceDrawCalls() const = 0;
     // Lines for the head of the output: renderer, the driver's path, what the reference does.
     virtual void PrintSetup() const = 0;
 };

@@ -1,4 +1,4 @@
-// The Direct3D 9 rig (Windows builds): the Direct3D 9 driver and BatchedD3D9Reference on its device.
+// The Direct3D 9 rig (Windows builds): the Direct3D 9 driver and its one-call reference on its device.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "perf/references/batched_d3d9_reference.h"
+#include "perf/references/batched_reference.h"
 #include "perf/throughput/throughput_rig.h"
 #include "platform/d3d9/d3d9_driver.h"
 #include "platform/window/window.h"
@@ -19,16 +19,16 @@ public:
     explicit D3D9ThroughputRig(const ThroughputOptions& options)
         : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight)),
           driver_(CreateDirect3D9Driver(*window_)),
-          reference_(*driver_,
-                     options.reference == ReferenceDrawing::OneCall ? D3D9ReferenceMixed::OneCall
-                                                                    : D3D9ReferenceMixed::CallPerModeRun,
-                     ThroughputReferenceCapacity(options)),
+          reference_(CreateDirect3D9Reference(*driver_,
+                                              options.reference == ReferenceDrawing::OneCall
+                                                  ? D3D9ReferenceMixed::OneCall
+                                                  : D3D9ReferenceMixed::CallPerModeRun,
+                                              ThroughputReferenceCapacity(options))),
           oneCall_(options.reference == ReferenceDrawing::OneCall) {}
 
     RenderDriver& Driver() override { return *driver_; }
-    RenderDriver& Reference() override { return reference_; }
+    BatchedReference& Reference() override { return *reference_; }
     void PrepareDriverFrame() override { ResetDirect3D9DriverState(*driver_); }
-    int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
 
     void PrintSetup() const override {
         auto* device = static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(*driver_));
@@ -49,7 +49,7 @@ private:
     std::unique_ptr<Window> window_;
     // After the window, so it goes first: the device belongs to the window's surface.
     std::unique_ptr<RenderDriver> driver_;
-    BatchedD3D9Reference reference_;
+    std::unique_ptr<BatchedReference> reference_;
     bool oneCall_;
 };
 

@@ -1,8 +1,8 @@
-// The OpenGL rig: the OpenGL driver and BatchedGlReference on one context (GLX or WGL).
+// The OpenGL rig: the OpenGL driver and its one-call reference on one context (GLX or WGL).
 #include <cstdio>
 #include <string>
 
-#include "perf/references/batched_gl_reference.h"
+#include "perf/references/batched_reference.h"
 #include "perf/throughput/throughput_rig.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_driver.h"
@@ -16,16 +16,16 @@ public:
         : window_(OpenGlWindow("spritebench throughput", kThroughputWidth, kThroughputHeight)),
           driver_(CreateOpenGLDriver(window_->Gl(),
                                      GlDriverOptions{.forceStateSwitching = options.stateSwitching})),
-          reference_(window_->Gl(),
-                     options.reference == ReferenceDrawing::DualSource ? BatchedReferenceBlend::DualSource
-                                                                       : BatchedReferenceBlend::FixedWhereOneMode,
-                     ThroughputReferenceCapacity(options)),
+          reference_(CreateOpenGLReference(*driver_, window_->Gl(),
+                                           options.reference == ReferenceDrawing::DualSource
+                                               ? GlReferenceBlend::DualSource
+                                               : GlReferenceBlend::FixedWhereOneMode,
+                                           ThroughputReferenceCapacity(options))),
           dualSourceReference_(options.reference == ReferenceDrawing::DualSource) {}
 
     RenderDriver& Driver() override { return *driver_; }
-    RenderDriver& Reference() override { return reference_; }
+    BatchedReference& Reference() override { return *reference_; }
     void PrepareDriverFrame() override { ResetOpenGLDriverState(*driver_); }
-    int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
 
     void PrintSetup() const override {
         std::string whyNot;
@@ -44,7 +44,7 @@ public:
 private:
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<RenderDriver> driver_;
-    BatchedGlReference reference_;
+    std::unique_ptr<BatchedReference> reference_;
     bool dualSourceReference_;
 };
 

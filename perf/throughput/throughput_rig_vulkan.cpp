@@ -1,8 +1,8 @@
-// The Vulkan rig: the Vulkan driver and BatchedVulkanReference on one device, in one window.
+// The Vulkan rig: the Vulkan driver and its one-call reference on one device, in one window.
 #include <cstdio>
 #include <string>
 
-#include "perf/references/batched_vulkan_reference.h"
+#include "perf/references/batched_reference.h"
 #include "perf/throughput/throughput_rig.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
@@ -20,13 +20,12 @@ public:
     explicit VulkanThroughputRig(const ThroughputOptions& options)
         : window_(OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight)),
           driver_(CreateVulkanDriver(*window_, kThroughputWidth, kThroughputHeight, DriverOptions(options))),
-          reference_(*driver_, ThroughputReferenceCapacity(options)) {}
+          reference_(CreateVulkanReference(*driver_, ThroughputReferenceCapacity(options))) {}
 
     RenderDriver& Driver() override { return *driver_; }
-    RenderDriver& Reference() override { return reference_; }
+    BatchedReference& Reference() override { return *reference_; }
     // The reference records into the driver's own frames and has the driver bind again after it.
     void PrepareDriverFrame() override {}
-    int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
 
     void PrintSetup() const override {
         const RendererInfo info = driver_->Describe();
@@ -45,7 +44,7 @@ public:
 private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<RenderDriver> driver_;
-    BatchedVulkanReference reference_;
+    std::unique_ptr<BatchedReference> reference_;
 };
 
 }  // namespace
