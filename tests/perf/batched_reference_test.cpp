@@ -5,33 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-
-// Every allocation in this test program is counted, so a test can show that recording and drawing a
-// frame allocate nothing. free is reached through a pointer the compiler cannot see through: GCC
-// otherwise takes the replaced operators for a mismatched new/free pair.
-namespace {
-std::size_t allocationCount = 0;
-void (*volatile releaseMemory)(void*) = std::free;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    releaseMemory(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    releaseMemory(p);
-}
+#include "tests/support/allocation_count.h"
 
 namespace {
 
@@ -261,14 +240,14 @@ TEST(BatchedReference, FramesWithinTheRoomMadeAllocateNothing) {
     std::vector<Sprite> mixed(100, Sprite{0, A});
     for (std::size_t i = 0; i < mixed.size(); i += 3) mixed[i].blend = X;
 
-    const std::size_t before = allocationCount;
+    const std::size_t before = AllocationCount();
     for (int frame = 0; frame < 3; ++frame) {
         reference.Clear();
         for (std::size_t i = 0; i < mixed.size(); ++i)
             reference.DrawQuad(mixed[i].texture, QuadNumber(i), Rgb8{}, mixed[i].blend);
         reference.Present();
     }
-    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(AllocationCount(), before);
     EXPECT_EQ(reference.batches, 3);
 }
 
@@ -276,17 +255,19 @@ TEST(BatchedReference, AFrameBeyondTheRoomGrowsItOnceAndKeepsIt) {
     StandInTarget target;
     StandInReference reference(target, 4);
     std::vector<Sprite> sprites(10, Sprite{0, A});
+    const std::size_t beforeGrowing = AllocationCount();
     DrawFrame(reference, sprites);
+    EXPECT_GT(AllocationCount(), beforeGrowing);
     EXPECT_EQ(reference.calls, (std::vector<Call>{{0, 10, A}}));
     EXPECT_EQ(reference.drawnX, (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_GE(reference.Capacity(), 10u);
 
     const std::size_t room = reference.Capacity();
-    const std::size_t before = allocationCount;
+    const std::size_t before = AllocationCount();
     reference.Clear();
     for (std::size_t i = 0; i < room; ++i) reference.DrawQuad(0, QuadNumber(i), Rgb8{}, A);
     reference.Present();
-    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(AllocationCount(), before);
     EXPECT_EQ(reference.Capacity(), room);
 }
 
