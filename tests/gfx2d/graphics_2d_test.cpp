@@ -7,33 +7,12 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "platform/gfx2d/font_8x16.h"
 #include "platform/gfx2d/quad_transform.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/recording_driver.h"
-
-// Every allocation in this test program is counted, so a test can show that drawing allocates nothing.
-// free is reached through a pointer the compiler cannot see through: GCC otherwise takes the
-// replaced operators for a mismatched new/free pair.
-namespace {
-std::size_t allocationCount = 0;
-void (*volatile releaseMemory)(void*) = std::free;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    releaseMemory(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    releaseMemory(p);
-}
 
 namespace {
 
@@ -246,7 +225,7 @@ TEST_F(Graphics2DTest, DefaultsAreWhiteMaskedUnscaledUpright) {
 TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
     const auto image = graphics.CreateImage(SolidImage(8, 8, 255));
     const std::string text = "Test 24 : sprites 16->256 : Masked - Plain";
-    const std::size_t before = allocationCount;
+    const std::size_t before = AllocationCount();
     for (int i = 0; i < 100; ++i) {
         graphics.SetScale(static_cast<float>(i % 9), static_cast<float>(i % 9));
         graphics.SetRotation(static_cast<float>(i * 7));
@@ -257,7 +236,7 @@ TEST_F(Graphics2DTest, DrawingAllocatesNothing) {
         const Placement turning{100, 100, static_cast<float>(i), 8, 8};
         Graphics2D::ImagesCollide(*image, turning, *image, {120, 110, 45, 8, 8});
     }
-    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(AllocationCount(), before);
     EXPECT_EQ(driver.CountOf(DriverCall::Kind::DrawQuad), 100u * (1 + text.size()));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "perf/counted_driver.h"
+#include "perf/counted/counted_driver.h"
 #include "platform/platform.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/vulkan/vulkan_swapchain.h"

@@ -1,6 +1,6 @@
 // The throughput tool's command line: the choices a developer types, the per-API choices that do not
 // go together, and the counts by size group that the measurements in perf/README.md were taken at.
-#include "perf/throughput_options.h"
+#include "perf/throughput/throughput_options.h"
 
 #include <gtest/gtest.h>
 

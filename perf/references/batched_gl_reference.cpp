@@ -1,0 +1,129 @@
+// The OpenGL reference: a frame's quads in one immediate-mode call per texture run, on the fixed
+// pipeline for a frame of one mode and on the dual-source program for a frame of mixed modes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "perf/references/batched_reference.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_dual_source_blend.h"
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+
+namespace {
+
+// The fixed-pipeline state of one mode, as the blend rules give it.
+struct ReferenceFixedBlend {
+    bool blend;
+    GLenum source, destination;
+    bool alphaTest;
+};
+
+ReferenceFixedBlend FixedBlendOf(int mode) {
+    switch (mode) {
+        case BLEND_MASK:
+            return {false, GL_ONE, GL_ZERO, true};
+        case BLEND_ALPHA:
+            return {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false};
+        case BLEND_ADD:
+            return {true, GL_SRC_ALPHA, GL_ONE, false};
+        case BLEND_MULTIPLY:
+            return {true, GL_DST_COLOR, GL_ZERO, false};
+        default:
+            return {false, GL_ONE, GL_ZERO, false};
+    }
+}
+
+void SetFixedBlend(int mode) {
+    const ReferenceFixedBlend state = FixedBlendOf(mode);
+    if (state.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(state.source, state.destination);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (state.alphaTest) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
+class BatchedGlReference final : public BatchedReference {
+public:
+    BatchedGlReference(RenderDriver& driver, GlContext& gl, GlReferenceBlend blend, std::size_t capacity)
+        : BatchedReference(driver, capacity), blend_(blend) {
+        std::string whyNot;
+        dualSource_ = GlDualSourceBlend::Create(gl, whyNot);
+        if (dualSource_ == nullptr && blend_ == GlReferenceBlend::DualSource)
+            throw PlatformError("the batched reference cannot use the dual-source program: " + whyNot);
+    }
+
+    ~BatchedGlReference() override {
+        if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    }
+
+    int CreateTexture(const RgbaImage& image) override {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
+        if (glGetError() != GL_NO_ERROR) throw PlatformError("the batched reference cannot create a texture");
+        textures_.push_back(name);
+        return static_cast<int>(textures_.size()) - 1;
+    }
+
+private:
+    bool BeginBatch(std::span<const RecordedQuad> /*quads*/, int blend) override {
+        useProgram_ = blend_ == GlReferenceBlend::DualSource || blend == kMixedBlendModes;
+        if (useProgram_ && dualSource_ == nullptr)
+            throw PlatformError("a frame of mixed blend modes needs the dual-source program for one draw");
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (useProgram_) {
+            dualSource_->Apply();
+        } else {
+            if (dualSource_ != nullptr) dualSource_->Release();
+            SetFixedBlend(blend);
+        }
+        return true;
+    }
+
+    void DrawRun(const ReferenceRun& run, int /*blend*/) override {
+        glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(run.quads.front().texture)]);
+        glBegin(GL_QUADS);
+        for (const RecordedQuad& r : run.quads) {
+            const std::uint8_t alpha = useProgram_ ? DualSourceModeCode(r.blend) : 255;
+            glColor4ub(r.colour.r, r.colour.g, r.colour.b, alpha);
+            for (const QuadVertex& corner : r.quad.corner) {
+                glTexCoord2f(corner.u, corner.v);
+                glVertex2f(corner.x, corner.y);
+            }
+        }
+        glEnd();
+    }
+
+    void EndBatch(int /*blend*/) override {
+        if (useProgram_) dualSource_->Release();
+    }
+
+    GlReferenceBlend blend_;
+    std::unique_ptr<GlDualSourceBlend> dualSource_;
+    std::vector<GLuint> textures_;
+    bool useProgram_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<BatchedReference> CreateOpenGLReference(RenderDriver& driver, GlContext& gl,
+                                                        GlReferenceBlend blend, std::size_t capacity) {
+    return std::make_unique<BatchedGlReference>(driver, gl, blend, capacity);
+}

@@ -1,0 +1,96 @@
+// The Vulkan reference: a frame's quads in one indexed draw per texture run, recorded into the driver's
+// open frame on the driver's pipelines, from vertex and index buffers of its own.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "perf/references/batched_reference.h"
+#include "platform/gfx2d/dual_source_weights.h"
+#include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_buffer.h"
+#include "platform/vulkan/vulkan_driver.h"
+#include "platform/vulkan/vulkan_pipelines.h"
+
+namespace {
+
+// The buffers of one frame in flight: its vertices stay untouched until the frame is done, and they
+// are free to be replaced when a later frame of the same slot is opened.
+struct FrameBuffers {
+    VulkanBuffer vertices;
+    VulkanBuffer indices;
+    std::size_t quads = 0;
+
+    FrameBuffers() = default;
+    FrameBuffers(const VulkanDevice& device, std::size_t capacity) : quads(capacity) {
+        // Indices are 32-bit here: a frame of the tool's largest ramps has more vertices than 16 bits hold.
+        if (quads * 4 > std::numeric_limits<std::uint32_t>::max())
+            throw PlatformError("the batched reference cannot hold that many quads");
+        vertices = VulkanBuffer(device, quads * 4 * sizeof(VulkanVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        indices = VulkanBuffer(device, quads * 6 * sizeof(std::uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        // The same two triangles per quad as the driver's, split along the 0-2 diagonal.
+        auto* index = static_cast<std::uint32_t*>(indices.Mapped());
+        for (std::size_t quad = 0; quad < quads; ++quad) {
+            const auto first = static_cast<std::uint32_t>(quad * 4);
+            for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) *index++ = first + corner;
+        }
+    }
+};
+
+class BatchedVulkanReference final : public BatchedReference {
+public:
+    // Textures are the driver's, so the reference draws with the driver's descriptor sets.
+    BatchedVulkanReference(RenderDriver& driver, std::size_t capacity)
+        : BatchedReference(driver, capacity), device_(VulkanDriverDevice(driver)) {
+        for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
+    }
+    // The driver's last frames may still read the buffers.
+    ~BatchedVulkanReference() override { vkDeviceWaitIdle(device_.Device()); }
+
+private:
+    bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
+        const VulkanDriverAccess frame = VulkanDriverFrame(Target(), quads.front().texture);
+        if (frame.commands == VK_NULL_HANDLE) return false;  // the window has no area: nothing to draw into
+        pipeline_ = blend == kMixedBlendModes ? frame.pipelines->DualSourcePipeline()
+                                              : frame.pipelines->ModePipeline(blend);
+        if (pipeline_ == VK_NULL_HANDLE)
+            throw PlatformError("a frame of mixed blend modes needs the dual-source pipeline for one draw");
+        buffers_ = &frames_[static_cast<std::size_t>(frame.frameSlot)];
+        if (buffers_->quads < quads.size()) *buffers_ = FrameBuffers(device_, Capacity());
+        return true;
+    }
+
+    void DrawRun(const ReferenceRun& run, int blend) override {
+        const VulkanDriverAccess frame = VulkanDriverFrame(Target(), run.quads.front().texture);
+        VulkanVertex* vertex = static_cast<VulkanVertex*>(buffers_->vertices.Mapped()) + run.first * 4;
+        for (const RecordedQuad& r : run.quads) {
+            const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
+            for (const QuadVertex& corner : r.quad.corner)
+                *vertex++ = VulkanVertex{corner.x,   corner.y,   corner.u,   corner.v,
+                                         r.colour.r, r.colour.g, r.colour.b, mode};
+        }
+        vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_);
+        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0,
+                                1, &frame.textureSet, 0, nullptr);
+        const VkBuffer vertexBuffer = buffers_->vertices.Handle();
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(frame.commands, 0, 1, &vertexBuffer, &offset);
+        vkCmdBindIndexBuffer(frame.commands, buffers_->indices.Handle(), 0, VK_INDEX_TYPE_UINT32);
+        vkCmdDrawIndexed(frame.commands, static_cast<std::uint32_t>(run.quads.size() * 6), 1,
+                         static_cast<std::uint32_t>(run.first * 6), 0, 0);
+    }
+
+    // The driver binds its own buffers, pipeline and texture again before it draws in this frame.
+    void EndBatch(int /*blend*/) override { ResetVulkanDriverState(Target()); }
+
+    const VulkanDevice& device_;
+    std::array<FrameBuffers, kVulkanFramesInFlight> frames_;
+    FrameBuffers* buffers_ = nullptr;
+    VkPipeline pipeline_ = VK_NULL_HANDLE;
+};
+
+}  // namespace
+
+std::unique_ptr<BatchedReference> CreateVulkanReference(RenderDriver& driver, std::size_t capacity) {
+    return std::make_unique<BatchedVulkanReference>(driver, capacity);
+}
