@@ -201,6 +201,9 @@ CompareInput LoadCompareInput(const std::string& path) {
         input.runs.push_back(ReadReportFile(path));
     }
     if (input.runs.empty()) throw InputError(path + ": no run that did not fail");
+    if (input.runs.size() > MOST_RUNS_COMPARED)
+        throw InputError(path + ": " + std::to_string(input.runs.size()) + " runs; compare takes at most " +
+                         std::to_string(MOST_RUNS_COMPARED) + " an input");
     return input;
 }
 

@@ -76,8 +76,12 @@ struct CompareInput {
     std::optional<RendererInfo> wineOpenGL;
 };
 
+// The most runs an input may hold. The exact rank test's work grows with about the fourth power of the
+// runs: two inputs of 100 runs take about 2 s here, of 150 about 15 s, of 200 well over a minute.
+inline constexpr std::size_t MOST_RUNS_COMPARED = 150;
+
 // A report, a run record or a folder of run records. Failed runs are left out with a note; an input
-// with no run left throws InputError.
+// with no run left, or with more than MOST_RUNS_COMPARED, throws InputError.
 CompareInput LoadCompareInput(const std::string& path);
 
 // "A".."Z", then "AA", "AB", ...: a name for every input, however many.

@@ -10,6 +10,10 @@
 #include "results/core/compare_json.h"
 #include "results/core/compare_text.h"
 #include "results/core/html_page.h"
+#include "results/core/input_error.h"
+#include "results/core/run_record.h"
+#include "tests/results/sample_record.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -367,6 +371,24 @@ TEST(CompareVerdict, RunCountsThatCanAndCannotBeTold) {
     EXPECT_EQ(*boundary.verdicts[0][1][23][1].pAdjusted, 0.05);
     EXPECT_EQ(boundary.summary[0][1].differentCells, 48);
     EXPECT_NE(Line(CompareText(boundary), "collision 16->256 30 fps").find(" * p=0.05"), std::string::npos);
+}
+
+TEST(CompareInputs, AtMostSoManyRunsAnInput) {
+    const auto folder = ScratchFolder();
+    for (std::size_t r = 1; r <= MOST_RUNS_COMPARED + 1; ++r) {
+        WriteRunRecordFile(SampleRecord(), (folder / ("run-" + std::to_string(r) + ".json")).string());
+        if (r == MOST_RUNS_COMPARED) {
+            EXPECT_EQ(LoadCompareInput(folder.string()).runs.size(), r);
+        }
+    }
+    try {
+        LoadCompareInput(folder.string());
+        ADD_FAILURE() << "an input of " << MOST_RUNS_COMPARED + 1 << " runs was taken";
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), folder.string() + ": " + std::to_string(MOST_RUNS_COMPARED + 1) +
+                                                 " runs; compare takes at most " +
+                                                 std::to_string(MOST_RUNS_COMPARED) + " an input");
+    }
 }
 
 TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
