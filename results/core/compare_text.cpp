@@ -129,8 +129,8 @@ std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::strin
         return out.str();
     }
     const bool different = verdict.different.value_or(false);
-    out << (different ? ": different from A" : ": no difference told from the noise") << " (p = "
-        << FormatP(*verdict.p) << " for the runs' levels).";
+    out << (different ? ": different from A" : ": no difference told from the noise")
+        << " (p = " << FormatP(*verdict.p) << " for the runs' levels).";
     if (interval && (*verdict.low > 1 || *verdict.high < 1) != different)
         out << " The levels tie, and tied levels widen the interval: the call is the rank test's.";
     out << " Cells: " << verdict.differentCells << " of " << verdict.testedCells

@@ -108,7 +108,7 @@ LowSums<Count> LowSumCounts(const std::vector<Sum>& values, std::size_t m, Sum l
     }
     std::vector<Count> table(offset[m + 1], Count(0));
     std::vector<Sum> from(m + 1, 1), to(m + 1, 0);  // the sums reached so far in each row; none yet
-    table[0] = Count(1);                             // no value chosen: the sum 0
+    table[0] = Count(1);                            // no value chosen: the sum 0
     from[0] = to[0] = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Sum value = values[i];
@@ -157,7 +157,8 @@ Pooled Pool(const std::vector<double>& a, const std::vector<double>& b) {
     const bool aSmaller = a.size() < b.size();
     pooled.m = aSmaller ? a.size() : b.size();
     pooled.observed =
-        aSmaller ? std::accumulate(pooled.values.begin(), pooled.values.begin() + static_cast<std::ptrdiff_t>(a.size()), Sum{0})
+        aSmaller ? std::accumulate(pooled.values.begin(),
+                                   pooled.values.begin() + static_cast<std::ptrdiff_t>(a.size()), Sum{0})
                  : pooled.sumB;
     pooled.centre = static_cast<Sum>(pooled.m * (values.size() + 1));
     std::sort(pooled.values.begin(), pooled.values.end());
@@ -169,8 +170,8 @@ Pooled Pool(const std::vector<double>& a, const std::vector<double>& b) {
 // former for the ranks turned round (r -> 2(N+1) - r: the same centre; with ties not the same ranks).
 template <typename Count>
 Count TailCount(const Pooled& pooled, const Count& splits) {
-    const Sum distance = pooled.observed > pooled.centre ? pooled.observed - pooled.centre
-                                                         : pooled.centre - pooled.observed;
+    const Sum distance =
+        pooled.observed > pooled.centre ? pooled.observed - pooled.centre : pooled.centre - pooled.observed;
     if (distance == 0) return splits;
     std::vector<Sum> turned(pooled.values.rbegin(), pooled.values.rend());
     for (Sum& value : turned) value = 2 * static_cast<Sum>(pooled.values.size() + 1) - value;
@@ -197,7 +198,8 @@ bool RecountedAtMost(const Pooled& pooled, std::uint32_t numerator, std::uint32_
 // Whether tail / splits <= numerator / denominator, where the doubles can tell. Below 2^53 the
 // counts are whole numbers in them and the answer is exact; beyond, it is sure unless the two sides
 // lie within the counts' rounding (a relative error well under 1e-9), and then empty.
-std::optional<bool> SureAtMost(double tail, double splits, std::uint32_t numerator, std::uint32_t denominator) {
+std::optional<bool> SureAtMost(double tail, double splits, std::uint32_t numerator,
+                               std::uint32_t denominator) {
     constexpr double EXACT_BELOW = 9007199254740992.0;  // 2^53
     if (splits < EXACT_BELOW)
         return WideAtMost(WideCount<4>(static_cast<std::uint64_t>(tail)),
@@ -211,10 +213,12 @@ std::optional<bool> SureAtMost(double tail, double splits, std::uint32_t numerat
 // splits are counted again in whole numbers wide enough for them.
 bool PAtMost(const RankTest& test, const RunSamples& samples, std::uint32_t numerator,
              std::uint32_t denominator) {
-    if (const std::optional<bool> sure = SureAtMost(test.tail, test.splits, numerator, denominator)) return *sure;
+    if (const std::optional<bool> sure = SureAtMost(test.tail, test.splits, numerator, denominator))
+        return *sure;
     const Pooled pooled = Pool(samples.first, samples.second);
     const double n = static_cast<double>(pooled.values.size()), m = static_cast<double>(pooled.m);
-    const double bits = (std::lgamma(n + 1) - std::lgamma(m + 1) - std::lgamma(n - m + 1)) / std::log(2.0) + 40;
+    const double bits =
+        (std::lgamma(n + 1) - std::lgamma(m + 1) - std::lgamma(n - m + 1)) / std::log(2.0) + 40;
     if (bits <= 256) return RecountedAtMost<8>(pooled, numerator, denominator);
     if (bits <= 512) return RecountedAtMost<16>(pooled, numerator, denominator);
     if (bits <= 1024) return RecountedAtMost<32>(pooled, numerator, denominator);
@@ -294,8 +298,9 @@ std::vector<FamilyVerdict> JudgeFamily(const std::vector<RunSamples>& family) {
         verdicts[i].different = line > 0 && atMost(i, line);
         // The adjusted p in doubles can stray across the line by a rounding (0.05 * 48 / 48 gives
         // 0.05000000000000001); the call is exact, so the figure is kept on its side of the line.
-        verdicts[i].pAdjusted = verdicts[i].different ? std::min(adjusted[i], SIGNIFICANCE)
-                                                      : std::max(adjusted[i], std::nextafter(SIGNIFICANCE, 1.0));
+        verdicts[i].pAdjusted = verdicts[i].different
+                                    ? std::min(adjusted[i], SIGNIFICANCE)
+                                    : std::max(adjusted[i], std::nextafter(SIGNIFICANCE, 1.0));
     }
     return verdicts;
 }

@@ -182,9 +182,10 @@ TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
     EXPECT_NE(Line(text, "16->32 Masked 50 fps").find("0.70 * p=0.0079"), std::string::npos) << text;
     EXPECT_NE(Line(text, "16->32 Masked 50 fps", 2).find("1.00 ~ p=1"), std::string::npos) << text;
     EXPECT_NE(text.find("96.8 % interval"), std::string::npos) << text;
-    EXPECT_NE(text.find("(5 runs a side): different from A (p = 0.0079 for the runs' levels). Cells: 48 of 48 "
-                        "different beyond the noise."),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("(5 runs a side): different from A (p = 0.0079 for the runs' levels). Cells: 48 of 48 "
+                  "different beyond the noise."),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("(5 runs a side): no difference told from the noise (p = 1 for the runs' levels). "
                         "Cells: 0 of 48 different"),
@@ -330,13 +331,21 @@ TEST(CompareVerdict, RunCountsThatCanAndCannotBeTold) {
         const char* mark;
         double p;  // 0: none
     } cases[] = {
-        {3, 3, 0.02, "?", 0},         {3, 4, 0.02, "~", 2.0 / 35}, {3, 4, 0, "*", 1.0 / 35},
-        {3, 5, 0.02, "*", 2.0 / 56},  {2, 4, 0, "?", 0},           {2, 7, 0.02, "~", 2.0 / 36},
-        {1, 18, 0, "?", 0},           {1, 19, 0, "*", 1.0 / 20},   {1, 38, 0.01, "~", 2.0 / 39},
-        {1, 39, 0.01, "*", 2.0 / 40}, {1, 40, 0.01, "*", 2.0 / 41},
+        {3, 3, 0.02, "?", 0},
+        {3, 4, 0.02, "~", 2.0 / 35},
+        {3, 4, 0, "*", 1.0 / 35},
+        {3, 5, 0.02, "*", 2.0 / 56},
+        {2, 4, 0, "?", 0},
+        {2, 7, 0.02, "~", 2.0 / 36},
+        {1, 18, 0, "?", 0},
+        {1, 19, 0, "*", 1.0 / 20},
+        {1, 38, 0.01, "~", 2.0 / 39},
+        {1, 39, 0.01, "*", 2.0 / 40},
+        {1, 40, 0.01, "*", 2.0 / 41},
     };
     for (const auto& c : cases) {
-        const Comparison comparison = Compare({Input("A", Runs(c.runsA, 1.0)), Input("B", Runs(c.runsB, 0.5, c.stepB))});
+        const Comparison comparison =
+            Compare({Input("A", Runs(c.runsA, 1.0)), Input("B", Runs(c.runsB, 0.5, c.stepB))});
         const std::string name = std::to_string(c.runsA) + " against " + std::to_string(c.runsB);
         const nlohmann::json json = ComparisonJson(comparison);
         const nlohmann::json& against = json["sequences"][0]["against"][0];

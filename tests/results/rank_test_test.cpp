@@ -209,10 +209,20 @@ TEST(RankTest, TooFewRunsCannotTellAnyDifference) {
         bool enough;
     };
     const Case cases[] = {
-        {1, 1, 1, false},           {2, 2, 2.0 / 6, false},     {3, 3, 2.0 / 20, false},   {4, 4, 2.0 / 70, true},
-        {5, 5, 2.0 / 252, true},    {3, 4, 1.0 / 35, true},     {2, 4, 1.0 / 15, false},   {2, 5, 1.0 / 21, true},
-        {1, 18, 1.0 / 19, false},   {1, 19, 1.0 / 20, true},    {1, 40, 1.0 / 41, true},   {3, 5, 1.0 / 56, true},
-        {1, 1000, 1.0 / 1001, true}, {0, 5, 1, false},
+        {1, 1, 1, false},
+        {2, 2, 2.0 / 6, false},
+        {3, 3, 2.0 / 20, false},
+        {4, 4, 2.0 / 70, true},
+        {5, 5, 2.0 / 252, true},
+        {3, 4, 1.0 / 35, true},
+        {2, 4, 1.0 / 15, false},
+        {2, 5, 1.0 / 21, true},
+        {1, 18, 1.0 / 19, false},
+        {1, 19, 1.0 / 20, true},
+        {1, 40, 1.0 / 41, true},
+        {3, 5, 1.0 / 56, true},
+        {1, 1000, 1.0 / 1001, true},
+        {0, 5, 1, false},
     };
     for (const Case& c : cases) {
         if (c.n > 0) {
@@ -327,9 +337,9 @@ double UWays(int u, int n, int m) {
     if (u == 0) return 1;
     if (n == 0 || m == 0) return 0;
     static std::vector<std::vector<std::vector<double>>> memo;
-    if (memo.empty())
-        memo.assign(31, std::vector<std::vector<double>>(31, std::vector<double>(901, -1)));
-    double& known = memo[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)][static_cast<std::size_t>(u)];
+    if (memo.empty()) memo.assign(31, std::vector<std::vector<double>>(31, std::vector<double>(901, -1)));
+    double& known =
+        memo[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)][static_cast<std::size_t>(u)];
     if (known < 0) known = UWays(u - m, n - 1, m) + UWays(u, n, m - 1);  // a part of size m, or none
     return known;
 }
