@@ -1,7 +1,7 @@
-// Microbenchmarks of compare's exact rank test at large run counts: one cell's test, and a whole
-// comparison of two inputs. Counts are multiples of 100 drawn from a few values, so they tie heavily
-// (the case where no shortcut of the untied distribution applies); runs alike give a p near 1, the
-// most work, runs apart a tiny p, the least.
+// Microbenchmarks of compare's exact rank test up to the 150 runs an input compare takes: one cell's
+// test, and a whole comparison of two inputs. Counts are multiples of 100 drawn from a few values, so
+// they tie heavily (the case where no shortcut of the untied distribution applies); runs alike give a
+// p near 1, the most work, runs apart a tiny p, the least.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,7 +17,8 @@ namespace {
 std::vector<double> TiedCounts(std::mt19937& random, int count, int values, int shift) {
     std::vector<double> counts;
     for (int i = 0; i < count; ++i)
-        counts.push_back(5000.0 + 100.0 * (static_cast<int>(random() % static_cast<unsigned>(values)) + shift));
+        counts.push_back(5000.0 +
+                         100.0 * (static_cast<int>(random() % static_cast<unsigned>(values)) + shift));
     return counts;
 }
 
@@ -34,7 +35,7 @@ void BM_MannWhitneyExact(benchmark::State& state) {
 }
 BENCHMARK(BM_MannWhitneyExact)
     ->ArgNames({"runs", "values", "apart"})
-    ->ArgsProduct({{5, 20, 40, 100, 150, 200}, {8, 40}, {0, 1}})
+    ->ArgsProduct({{5, 20, 40, 100, 150}, {8, 40}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Two inputs of `runs` runs each, every cell of both sequences reached, alike: 96 cell tests, two
@@ -60,6 +61,12 @@ void BM_CompareRuns(benchmark::State& state) {
         benchmark::DoNotOptimize(comparison.summary.data());
     }
 }
-BENCHMARK(BM_CompareRuns)->ArgName("runs")->Arg(5)->Arg(40)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareRuns)
+    ->ArgName("runs")
+    ->Arg(5)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(150)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
