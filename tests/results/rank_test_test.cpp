@@ -165,7 +165,8 @@ TEST(RankTest, MannWhitneyExactBeyondFortyRuns) {
 
     // Ten 1s and eleven 2s against eleven 2s and ten 3s: B takes j1, j2, j3 of the groups of 10, 22 and
     // 10 (doubled mid-ranks 11, 43, 75) with C(10,j1) C(22,j2) C(10,j3) splits each; 1410864 of them lie
-    // at least 320 from the centre 903, as B's 1223 does. (The normal approximation said 1.06e-5.)
+    // at least 320 from the centre 903, as B's 1223 does (a normal approximation with the tie correction
+    // gives 1.06e-5).
     std::vector<double> a(10, 1.0), b(11, 2.0);
     a.insert(a.end(), 11, 2.0);
     b.insert(b.end(), 10, 3.0);
@@ -372,9 +373,9 @@ TEST(RankTest, HodgesLehmannShiftWithItsInterval) {
     estimate = HodgesLehmann({0, 2}, {1, 4});
     EXPECT_DOUBLE_EQ(estimate.shift, 1.5);  // differences -1 1 2 4
 
-    // 30 against 30 (past the old normal approximation): the cut c from U's distribution counted as
-    // partitions. B - A takes the values 1..59, the value v for min(v, 60 - v) pairs, so the c-th
-    // smallest difference is the v with v(v+1)/2 >= c for the first time.
+    // 30 against 30: the cut c from U's distribution counted as partitions. B - A takes the values
+    // 1..59, the value v for min(v, 60 - v) pairs, so the c-th smallest difference is the v with
+    // v(v+1)/2 >= c for the first time.
     std::vector<double> a, b;
     for (int i = 0; i < 30; ++i) {
         a.push_back(i);
