@@ -18,14 +18,16 @@ The model, n runs a side, one sequence of F cells (--cells, or the cells compare
   without a level spread: cells independent).
 - One cell differs: B's runs there are lower by --difference. The other F - 1 cells do not differ.
 - compare tests every cell with the exact rank test and calls them by Benjamini-Hochberg over the
-  family at 5 %, and so does this model. The differing cell's p is the tool's test itself (mid-ranks
-  for ties, every split counted, each tail on its own). Alone, the cell is called when p <= 5 % / F
-  (F = 48: 0.001, which 5 runs a side, at best 2/252 = 0.008, can never reach); the other cells lift
-  that line to 5 % * j / F when at least j - 1 of them lie at or below it, which happens when the
-  machine's state moves every cell together. Their p-values come from the same exact test on their
-  values before rounding (the distribution of U without ties); ties would only coarsen them. Lines
-  and p-values are compared as fractions of whole numbers, as the tool does.
-- The answer is the smallest n at which at least --power of --trials trials call the differing cell.
+  family at 5 %, and so does this model. The differing cell's p comes from the same test as the
+  tool's (mid-ranks for ties, every split counted, each tail on its own). Alone, the cell is called
+  when p <= 5 % / F (F = 48: 0.001, which 5 runs a side, at best 2/252 = 0.008, can never reach); the
+  other cells lift that line to 5 % * j / F when at least j - 1 of them lie at or below it, which
+  happens now and then by chance. Their p-values come from the same exact test on their values before
+  rounding (the distribution of U without ties); ties would only coarsen them. Lines and p-values are
+  compared as fractions of whole numbers, as the tool does.
+- The answer is the smallest n at which at least --power of --trials trials call the differing cell,
+  found by doubling n and then halving the gap (the share grows with n, up to the trials' noise of a
+  few per cent, so neighbouring n can swap).
 - A sequence's verdict is the same exact test, once, on the runs' levels (each run's geometric mean
   over the cells): for a difference that moves every cell, the levels are lower by it and spread by
   the level spread; they are continuous, so there are no ties.
