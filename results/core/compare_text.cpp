@@ -96,12 +96,13 @@ std::string VerdictMark(const CellVerdict& verdict) {
 std::string VerdictLegend() {
     return "* different from A beyond the run-to-run noise: the cell's p stays at 0.05 or less when "
            "adjusted\n"
-           "  for the number of cells compared (Benjamini-Hochberg: alone among 48 cells, a cell needs "
-           "p <= 0.001)\n"
+           "  for the number of cells compared (Benjamini-Hochberg), so that a cell differing alone among "
+           "48\n"
+           "  needs p <= 0.05/48, about 0.001\n"
            "~ not told apart from A: the difference may be noise\n"
-           "? too few runs reached the cell for any outcome to give p <= 0.05 (it takes 4 against 4, or "
-           "3 against 4,\n"
-           "  2 against 5, 1 against 19)\n"
+           "? too few runs reached the cell for any outcome to give p <= 0.05 (it takes 4 against 4, "
+           "or\n"
+           "  3 against 4, 2 against 5, 1 against 19)\n"
            "p = the rank test's two-sided p-value for the cell (Mann-Whitney, exact)\n";
 }
 
