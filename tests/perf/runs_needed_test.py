@@ -11,6 +11,7 @@ import random
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # nothing left beside the script in the source tree
 spec = importlib.util.spec_from_file_location("runs_needed", sys.argv.pop(1))
 runs_needed = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(runs_needed)
