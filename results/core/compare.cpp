@@ -41,28 +41,28 @@ std::vector<double> ReachedCounts(const CompareInput& input, std::size_t s, std:
 }
 
 // Every cell of one input against the first in one sequence: ratios, p-values over the runs, and the
-// verdicts with the p-values adjusted for the number of cells tested.
+// verdicts of the cells tested, judged as one family.
 void JudgeCells(Comparison& comparison, std::size_t s, std::size_t i, SequenceVerdict& summary) {
-    std::vector<double> p;
+    std::vector<RunSamples> family;
     std::vector<CellVerdict*> tested;
     for (std::size_t t = 0; t < 2; ++t) {
         for (std::size_t c = 0; c < CELL_COUNT; ++c) {
             CellVerdict& verdict = comparison.verdicts[s][t][c][i];
             verdict.ratio = Ratio(comparison.cells[s][t][c][0], comparison.cells[s][t][c][i]);
             if (!verdict.ratio) continue;
-            const std::vector<double> a = ReachedCounts(comparison.inputs[0], s, t, c);
-            const std::vector<double> b = ReachedCounts(comparison.inputs[i], s, t, c);
+            std::vector<double> a = ReachedCounts(comparison.inputs[0], s, t, c);
+            std::vector<double> b = ReachedCounts(comparison.inputs[i], s, t, c);
             if (!EnoughRunsToTell(static_cast<int>(a.size()), static_cast<int>(b.size()))) continue;
-            verdict.p = MannWhitney(a, b).p;
-            p.push_back(*verdict.p);
+            family.emplace_back(std::move(a), std::move(b));
             tested.push_back(&verdict);
         }
     }
-    const std::vector<double> adjusted = AdjustedP(p);
+    const std::vector<FamilyVerdict> judged = JudgeFamily(family);
     for (std::size_t k = 0; k < tested.size(); ++k) {
-        tested[k]->pAdjusted = adjusted[k];
-        tested[k]->different = adjusted[k] <= SIGNIFICANCE;
-        if (adjusted[k] <= SIGNIFICANCE) ++summary.differentCells;
+        tested[k]->p = judged[k].test.p;
+        tested[k]->pAdjusted = judged[k].pAdjusted;
+        tested[k]->different = judged[k].different;
+        if (judged[k].different) ++summary.differentCells;
     }
     summary.testedCells = static_cast<int>(tested.size());
 }
@@ -106,7 +106,8 @@ std::vector<double> LogLevels(const CompareInput& input, std::size_t s, const Ce
     return levels;
 }
 
-// The sequence's ratio and interval from the runs' levels over the cells every run of both reached.
+// The sequence's ratio and interval from the runs' levels over the cells every run of both reached,
+// and its call from the rank test on those levels.
 void JudgeSequence(const Comparison& comparison, std::size_t s, std::size_t i, SequenceVerdict& summary) {
     const CompareInput& a = comparison.inputs[0];
     const CompareInput& b = comparison.inputs[i];
@@ -116,14 +117,18 @@ void JudgeSequence(const Comparison& comparison, std::size_t s, std::size_t i, S
     const CellList common = CellsEveryRunReached(comparison, s, {0, i});
     summary.cells = static_cast<int>(common.size());
     if (common.empty()) return;
-    const ShiftEstimate shift = HodgesLehmann(LogLevels(a, s, common), LogLevels(b, s, common));
+    std::vector<double> levelsA = LogLevels(a, s, common), levelsB = LogLevels(b, s, common);
+    const ShiftEstimate shift = HodgesLehmann(levelsA, levelsB);
     summary.ratio = std::exp(shift.shift);
     if (shift.low && shift.high) {
         summary.low = std::exp(*shift.low);
         summary.high = std::exp(*shift.high);
         summary.confidence = shift.confidence;
-        summary.different = *shift.low > 0 || *shift.high < 0;
     }
+    if (!summary.enoughRuns) return;
+    const FamilyVerdict judged = JudgeFamily({{std::move(levelsA), std::move(levelsB)}}).front();
+    summary.p = judged.test.p;
+    summary.different = judged.different;
 }
 
 SequenceSpread Spread(const Comparison& comparison, std::size_t s, std::size_t i) {
@@ -196,6 +201,9 @@ CompareInput LoadCompareInput(const std::string& path) {
         input.runs.push_back(ReadReportFile(path));
     }
     if (input.runs.empty()) throw InputError(path + ": no run that did not fail");
+    if (input.runs.size() > MOST_RUNS_COMPARED)
+        throw InputError(path + ": " + std::to_string(input.runs.size()) + " runs; compare takes at most " +
+                         std::to_string(MOST_RUNS_COMPARED) + " an input");
     return input;
 }
 

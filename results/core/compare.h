@@ -31,21 +31,24 @@ struct CellVerdict {
     std::optional<double> ratio;      // of the medians; empty when either input did not reach the cell
     std::optional<double> p;          // the rank test's two-sided p over the runs that reached the cell
     std::optional<double> pAdjusted;  // p adjusted for the number of cells tested in the sequence
-    // pAdjusted <= SIGNIFICANCE; empty when there are too few runs to tell (or no ratio).
+    // The Benjamini-Hochberg call at SIGNIFICANCE, decided on whole numbers (pAdjusted <= SIGNIFICANCE
+    // agrees with it); empty when there are too few runs to tell (or no ratio).
     std::optional<bool> different;
 };
 
 // One sequence of an input against the first. A run's level is the geometric mean of its counts over
 // the cells that every run of both inputs reached; the sequence's ratio is the Hodges-Lehmann estimate
 // of the level ratio (the median, over every pair of runs, of the geometric mean of the cell ratios:
-// for one run a side, simply that geometric mean), and its interval the rank test's.
+// for one run a side, simply that geometric mean), with its interval; the call is the rank test's on
+// the levels (with tied levels the interval can touch 1 where the test tells them apart).
 struct SequenceVerdict {
     int runsA = 0, runsB = 0;
     int cells = 0;  // cells every run of both reached
     std::optional<double> ratio;
     std::optional<double> low, high;  // the interval; empty when there are too few runs
-    double confidence = 0;            // the interval's coverage, at least 1 - SIGNIFICANCE
-    std::optional<bool> different;    // the interval leaves out 1; empty without an interval
+    double confidence = 0;            // the interval's coverage: exact without ties, at least this with them
+    std::optional<double> p;          // the rank test's on the levels; empty with too few runs or no cell
+    std::optional<bool> different;    // p <= SIGNIFICANCE; empty without a p
     int testedCells = 0;              // cells with a verdict
     int differentCells = 0;           // of those, called different
     bool enoughRuns = false;          // these run counts can tell a difference at all (rank_test.h)
@@ -73,8 +76,12 @@ struct CompareInput {
     std::optional<RendererInfo> wineOpenGL;
 };
 
+// The most runs an input may hold. The exact rank test's work grows with about the fourth power of the
+// runs: two inputs of 100 runs take about 2 s here, of 150 about 15 s, of 200 well over a minute.
+inline constexpr std::size_t MOST_RUNS_COMPARED = 150;
+
 // A report, a run record or a folder of run records. Failed runs are left out with a note; an input
-// with no run left throws InputError.
+// with no run left, or with more than MOST_RUNS_COMPARED, throws InputError.
 CompareInput LoadCompareInput(const std::string& path);
 
 // "A".."Z", then "AA", "AB", ...: a name for every input, however many.

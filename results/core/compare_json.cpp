@@ -40,6 +40,7 @@ json SequenceVerdictJson(const SequenceVerdict& verdict, std::size_t i) {
             {"ratio", Optional(verdict.ratio)},
             {"cells", verdict.cells},
             {"interval", interval},
+            {"p", Optional(verdict.p)},
             {"different", Optional(verdict.different)},
             {"enoughRuns", verdict.enoughRuns},
             {"testedCells", verdict.testedCells},

@@ -8,6 +8,6 @@
 #include "results/core/compare.h"
 
 inline constexpr const char* COMPARISON_FORMAT = "spritebench-comparison";
-inline constexpr int COMPARISON_VERSION = 1;
+inline constexpr int COMPARISON_VERSION = 2;
 
 nlohmann::json ComparisonJson(const Comparison& comparison);

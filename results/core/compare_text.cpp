@@ -96,9 +96,13 @@ std::string VerdictMark(const CellVerdict& verdict) {
 std::string VerdictLegend() {
     return "* different from A beyond the run-to-run noise: the cell's p stays at 0.05 or less when "
            "adjusted\n"
-           "  for the number of cells compared (Benjamini-Hochberg)\n"
+           "  for the number of cells compared (Benjamini-Hochberg), so that a cell differing alone among "
+           "48\n"
+           "  needs p <= 0.05/48, about 0.001\n"
            "~ not told apart from A: the difference may be noise\n"
-           "? too few runs reached the cell to tell (a rank test needs at least 4 runs a side)\n"
+           "? too few runs reached the cell for any outcome to give p <= 0.05 (it takes 4 against 4, "
+           "or\n"
+           "  3 against 4, 2 against 5, 1 against 19)\n"
            "p = the rank test's two-sided p-value for the cell (Mann-Whitney, exact)\n";
 }
 
@@ -111,7 +115,8 @@ std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::strin
         return out.str();
     }
     out << FormatRatio(*verdict.ratio);
-    if (verdict.low && verdict.high) {
+    const bool interval = verdict.low && verdict.high;
+    if (interval) {
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.1f", 100 * verdict.confidence);
         out << ", " << confidence << " % interval " << FormatBound(*verdict.low) << ".."
@@ -119,13 +124,16 @@ std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::strin
     }
     out << " over the " << verdict.cells << (verdict.cells == 1 ? " cell" : " cells")
         << " every run reached (" << Runs(verdict.runsA, verdict.runsB) << ")";
-    if (!verdict.enoughRuns) {
-        out << ": too few runs to tell any difference from noise here; a rank test cannot reach p <= 0.05 "
-               "with fewer than 4 runs a side.";
+    if (!verdict.enoughRuns || !verdict.p) {
+        out << ": too few runs to tell any difference from noise here; even runs completely apart give p = "
+            << FormatP(SmallestRankP(verdict.runsA, verdict.runsB)) << " at best.";
         return out.str();
     }
-    out << (verdict.different.value_or(false) ? ": different from A."
-                                              : ": no difference told from the noise.");
+    const bool different = verdict.different.value_or(false);
+    out << (different ? ": different from A" : ": no difference told from the noise")
+        << " (p = " << FormatP(*verdict.p) << " for the runs' levels).";
+    if (interval && (*verdict.low > 1 || *verdict.high < 1) != different)
+        out << " The levels tie, and tied levels widen the interval: the call is the rank test's.";
     out << " Cells: " << verdict.differentCells << " of " << verdict.testedCells
         << " different beyond the noise.";
     return out.str();

@@ -16,8 +16,8 @@ std::string VerdictMark(const CellVerdict& verdict);
 // What the legend says each mark means, one line per mark.
 std::string VerdictLegend();
 // The sequence's verdict for input `name` against A, e.g. "B/A 0.71, 96.8 % interval 0.69..0.73 over
-// the 46 cells every run reached (5 runs a side): different from A. Cells: 44 of 48 different beyond
-// the noise." Too few runs are said as such.
+// the 46 cells every run reached (5 runs a side): different from A (p = 0.0079 for the runs' levels).
+// Cells: 44 of 48 different beyond the noise." Too few runs are said as such.
 std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::string& name);
 // "median 4.2 %, largest 11 % (16->256 Additive* 50 fps); of the sequence's level 2.1 %"; empty below
 // two runs.

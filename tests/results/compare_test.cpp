@@ -10,6 +10,10 @@
 #include "results/core/compare_json.h"
 #include "results/core/compare_text.h"
 #include "results/core/html_page.h"
+#include "results/core/input_error.h"
+#include "results/core/run_record.h"
+#include "tests/results/sample_record.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -124,13 +128,13 @@ TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
 }
 
 // Runs whose every cell of sequence 1 is `scale` times a base count (sequence 2: the base count), each
-// run 2 % of the base above the one before.
-std::vector<ReportTables> Runs(int count, double scale) {
+// run `step` of the base above the one before.
+std::vector<ReportTables> Runs(int count, double scale, double step = 0.02) {
     std::vector<ReportTables> runs(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
         for (std::size_t s = 0; s < 2; ++s)
             for (std::size_t c = 0; c < CELL_COUNT; ++c) {
-                const double base = 1000.0 * static_cast<double>(c + 1) * (1 + 0.02 * r);
+                const double base = 1000.0 * static_cast<double>(c + 1) * (1 + step * r);
                 runs[static_cast<std::size_t>(r)].sequences[s].fps50[c] =
                     static_cast<std::int32_t>(base * (s ? 1 : scale));
                 runs[static_cast<std::size_t>(r)].sequences[s].fps30[c] =
@@ -178,10 +182,13 @@ TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
     EXPECT_NE(Line(text, "16->32 Masked 50 fps").find("0.70 * p=0.0079"), std::string::npos) << text;
     EXPECT_NE(Line(text, "16->32 Masked 50 fps", 2).find("1.00 ~ p=1"), std::string::npos) << text;
     EXPECT_NE(text.find("96.8 % interval"), std::string::npos) << text;
-    EXPECT_NE(text.find("(5 runs a side): different from A. Cells: 48 of 48 different beyond the noise."),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("(5 runs a side): different from A (p = 0.0079 for the runs' levels). Cells: 48 of 48 "
+                  "different beyond the noise."),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("(5 runs a side): no difference told from the noise. Cells: 0 of 48 different"),
+    EXPECT_NE(text.find("(5 runs a side): no difference told from the noise (p = 1 for the runs' levels). "
+                        "Cells: 0 of 48 different"),
               std::string::npos)
         << text;
     // A's spread: the runs are 1.00 .. 1.08 times the base: standard deviation 0.02 * sqrt(2.5) over the
@@ -196,7 +203,7 @@ TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
 
     const nlohmann::json json = ComparisonJson(comparison);
     EXPECT_EQ(json["format"], "spritebench-comparison");
-    EXPECT_EQ(json["version"], 1);
+    EXPECT_EQ(json["version"], 2);
     const nlohmann::json& cell = json["sequences"][0]["cells"][0];
     EXPECT_EQ(cell["cell"], "16->32 Masked");
     EXPECT_EQ(cell["fps"], 50);
@@ -206,7 +213,14 @@ TEST(CompareVerdict, FiveRunsASideTellASeparatedCellAndNotAnIdenticalOne) {
     EXPECT_NEAR(cell["inputs"][1]["p"].get<double>(), 2.0 / 252, 1e-12);
     EXPECT_FALSE(cell["inputs"][0].contains("different"));  // the first input is the reference
     EXPECT_EQ(json["sequences"][0]["against"][0]["different"], true);
+    EXPECT_NEAR(json["sequences"][0]["against"][0]["p"].get<double>(), 2.0 / 252, 1e-12);
     EXPECT_EQ(json["sequences"][1]["against"][0]["different"], false);
+    // Cell by cell in the report's order, each at 50 fps and then at 30 fps.
+    EXPECT_EQ(json["sequences"][0]["cells"][1]["cell"], "16->32 Masked");
+    EXPECT_EQ(json["sequences"][0]["cells"][1]["fps"], 30);
+    EXPECT_EQ(json["sequences"][0]["cells"][2]["cell"], "16->32 Masked*");
+    EXPECT_EQ(json["sequences"][0]["cells"][2]["fps"], 50);
+    EXPECT_EQ(json["sequences"][0]["cells"][40]["cell"], "collision 16->32");
     EXPECT_EQ(json["sequences"][1]["cells"][47]["cell"], "collision 16->256");
     EXPECT_EQ(json["sequences"][1]["cells"][47]["fps"], 30);
     EXPECT_EQ(json["sequences"][1]["cells"][47]["inputs"][1]["different"], false);
@@ -224,10 +238,9 @@ TEST(CompareVerdict, ThreeRunsASideAreSaidToBeTooFew) {
     EXPECT_FALSE(comparison.summary[0][1].different);
     const std::string text = CompareText(comparison);
     EXPECT_NE(Line(text, "16->32 Masked 50 fps").find("0.50 ?"), std::string::npos) << text;
-    EXPECT_NE(
-        text.find("(3 runs a side): too few runs to tell any difference from noise here; a rank test cannot "
-                  "reach p <= 0.05 with fewer than 4 runs a side."),
-        std::string::npos)
+    EXPECT_NE(text.find("(3 runs a side): too few runs to tell any difference from noise here; even runs "
+                        "completely apart give p = 0.1 at best."),
+              std::string::npos)
         << text;
     const nlohmann::json json = ComparisonJson(comparison);
     EXPECT_TRUE(json["sequences"][0]["cells"][0]["inputs"][1]["different"].is_null());
@@ -246,23 +259,144 @@ TEST(CompareVerdict, AnIntervalThatLeavesOutOneNeverReadsAsTouchingIt) {
     verdict.enoughRuns = true;
     verdict.testedCells = 48;
     const struct {
-        double low, high;
+        double low, high, p;
         bool different;
         const char* shown;
     } cases[] = {
-        {0.69, 0.9984, true,
+        {0.69, 0.9984, 2.0 / 252, true,
          "96.8 % interval 0.69..0.998 over the 40 cells every run reached (5 runs a side): "
-         "different from A. Cells: 0 of 48"},
-        {1.0004, 1.2, true, "interval 1.0004..1.20 "},
-        {0.69, 1.0, false,
-         "interval 0.69..1.00 over the 40 cells every run reached (5 runs a side): no difference"},
+         "different from A (p = 0.0079 for the runs' levels). Cells: 0 of 48"},
+        {1.0004, 1.2, 2.0 / 252, true, "interval 1.0004..1.20 "},
+        {0.69, 1.0, 0.056, false,
+         "interval 0.69..1.00 over the 40 cells every run reached (5 runs a side): no difference told from "
+         "the noise (p = 0.056 for the runs' levels). Cells:"},
     };
     for (const auto& c : cases) {
         verdict.low = c.low;
         verdict.high = c.high;
+        verdict.p = c.p;
         verdict.different = c.different;
         const std::string text = SequenceVerdictText(verdict, "B");
         EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find("tie"), std::string::npos) << text;
+    }
+}
+
+TEST(CompareVerdict, TiedLevelsAreDecidedByTheRankTestWithTheIntervalBeside) {
+    // One cell every run reached: A's five runs 1000, B's 1000 and four of 1100. A split of the ten runs
+    // gives B j of the four 1100s in C(4, j) C(6, 5 - j) ways; j = 4 and j = 0 lie 2 from the middle
+    // (6 ways each), so p = 12/252 = 0.048 for the cell and for the levels (the cell's logs). The 25
+    // differences of logs are five 0s and twenty log 1.1: ratio 1.1, and the 3rd smallest and 3rd
+    // largest, the interval, run from 1 to 1.1: its end on 1, while the test tells the runs apart.
+    std::vector<ReportTables> a(5), b(5);
+    for (std::size_t r = 0; r < 5; ++r) {
+        a[r].sequences[0].fps50[7] = 1000;
+        b[r].sequences[0].fps50[7] = r == 0 ? 1000 : 1100;
+    }
+    const Comparison comparison = Compare({Input("A", a), Input("B", b)});
+    const CellVerdict& cell = comparison.verdicts[0][0][7][1];
+    EXPECT_NEAR(*cell.p, 12.0 / 252, 1e-12);
+    EXPECT_NEAR(*cell.pAdjusted, 12.0 / 252, 1e-12);
+    EXPECT_EQ(cell.different, true);
+    const SequenceVerdict& sequence = comparison.summary[0][1];
+    EXPECT_EQ(sequence.cells, 1);
+    EXPECT_NEAR(*sequence.ratio, 1.1, 1e-12);
+    EXPECT_DOUBLE_EQ(*sequence.low, 1);
+    EXPECT_NEAR(*sequence.high, 1.1, 1e-12);
+    EXPECT_NEAR(*sequence.p, 12.0 / 252, 1e-12);
+    EXPECT_EQ(sequence.different, true);
+
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(text.find("B/A 1.10, 96.8 % interval 1.00..1.10 over the 1 cell every run reached (5 runs a "
+                        "side): different from A (p = 0.048 for the runs' levels). The levels tie, and tied "
+                        "levels widen the interval: the call is the rank test's. Cells: 1 of 1 different"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(Line(text, "16->64 Additive 50 fps").find("1.10 * p=0.048"), std::string::npos) << text;
+    const nlohmann::json json = ComparisonJson(comparison);
+    const nlohmann::json& against = json["sequences"][0]["against"][0];
+    EXPECT_EQ(against["different"], true);
+    EXPECT_NEAR(against["p"].get<double>(), 12.0 / 252, 1e-12);
+    EXPECT_DOUBLE_EQ(against["interval"]["low"].get<double>(), 1);
+    EXPECT_NE(CompareHtml(comparison).find("The levels tie"), std::string::npos);
+}
+
+TEST(CompareVerdict, RunCountsThatCanAndCannotBeTold) {
+    // B half of A in every cell: the runs lie apart. With all of B's runs alike (step 0) they tie, and
+    // then the split is the only one as far out: p = 1 / C(n+m, n) instead of 2 / C(n+m, n). "?" only
+    // where no outcome could give 0.05; 1 against 39 gives exactly 0.05 in all 48 cells, called.
+    const struct {
+        int runsA, runsB;
+        double stepB;
+        const char* mark;
+        double p;  // 0: none
+    } cases[] = {
+        {3, 3, 0.02, "?", 0},
+        {3, 4, 0.02, "~", 2.0 / 35},
+        {3, 4, 0, "*", 1.0 / 35},
+        {3, 5, 0.02, "*", 2.0 / 56},
+        {2, 4, 0, "?", 0},
+        {2, 7, 0.02, "~", 2.0 / 36},
+        {1, 18, 0, "?", 0},
+        {1, 19, 0, "*", 1.0 / 20},
+        {1, 38, 0.01, "~", 2.0 / 39},
+        {1, 39, 0.01, "*", 2.0 / 40},
+        {1, 40, 0.01, "*", 2.0 / 41},
+    };
+    for (const auto& c : cases) {
+        const Comparison comparison =
+            Compare({Input("A", Runs(c.runsA, 1.0)), Input("B", Runs(c.runsB, 0.5, c.stepB))});
+        const std::string name = std::to_string(c.runsA) + " against " + std::to_string(c.runsB);
+        const nlohmann::json json = ComparisonJson(comparison);
+        const nlohmann::json& against = json["sequences"][0]["against"][0];
+        for (std::size_t t = 0; t < 2; ++t) {
+            for (std::size_t k = 0; k < CELL_COUNT; ++k) {
+                const CellVerdict& verdict = comparison.verdicts[0][t][k][1];
+                EXPECT_EQ(VerdictMark(verdict), c.mark) << name;
+                const nlohmann::json& entry = json["sequences"][0]["cells"][2 * k + t]["inputs"][1];
+                if (c.p == 0) {
+                    EXPECT_FALSE(verdict.p) << name;
+                    EXPECT_TRUE(entry["different"].is_null()) << name;
+                    continue;
+                }
+                EXPECT_NEAR(*verdict.p, c.p, 1e-15) << name;
+                EXPECT_EQ(entry["different"], std::string(c.mark) == "*") << name;
+                // Every cell has the same p: adjusted, it stays that p.
+                EXPECT_EQ(entry["pAdjusted"].get<double>() <= 0.05, std::string(c.mark) == "*") << name;
+            }
+        }
+        EXPECT_EQ(against["enoughRuns"], c.p != 0) << name;
+        if (c.p == 0) {
+            EXPECT_TRUE(against["different"].is_null()) << name;
+            EXPECT_TRUE(against["p"].is_null()) << name;
+        } else {
+            // The runs' levels lie apart just as each cell's runs do.
+            EXPECT_NEAR(against["p"].get<double>(), c.p, 1e-15) << name;
+            EXPECT_EQ(against["different"], std::string(c.mark) == "*") << name;
+        }
+    }
+    // The boundary itself: 2/40 adjusted for 48 cells is 0.05, not 0.05000000000000001.
+    const Comparison boundary = Compare({Input("A", Runs(1, 1.0)), Input("B", Runs(39, 0.5, 0.01))});
+    EXPECT_EQ(*boundary.verdicts[0][1][23][1].pAdjusted, 0.05);
+    EXPECT_EQ(boundary.summary[0][1].differentCells, 48);
+    EXPECT_NE(Line(CompareText(boundary), "collision 16->256 30 fps").find(" * p=0.05"), std::string::npos);
+}
+
+TEST(CompareInputs, AtMostSoManyRunsAnInput) {
+    const auto folder = ScratchFolder();
+    for (std::size_t r = 1; r <= MOST_RUNS_COMPARED + 1; ++r) {
+        WriteRunRecordFile(SampleRecord(), (folder / ("run-" + std::to_string(r) + ".json")).string());
+        if (r == MOST_RUNS_COMPARED) {
+            EXPECT_EQ(LoadCompareInput(folder.string()).runs.size(), r);
+        }
+    }
+    try {
+        LoadCompareInput(folder.string());
+        ADD_FAILURE() << "an input of " << MOST_RUNS_COMPARED + 1 << " runs was taken";
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), folder.string() + ": " + std::to_string(MOST_RUNS_COMPARED + 1) +
+                                                 " runs; compare takes at most " +
+                                                 std::to_string(MOST_RUNS_COMPARED) + " an input");
     }
 }
 
