@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -23,6 +22,7 @@
 #include "platform/backend_table.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
@@ -35,8 +35,20 @@ struct ComRelease {
 template <typename T>
 using D3D9Ptr = std::unique_ptr<T, ComRelease>;
 
-// Every blend mode is a whole state description, so no mode depends on what the previous one left;
-// a mode change sends only those of its four states the device does not already hold.
+// Direct3D 9's blend factors (D3DBLEND_SRCCOLOR2 is Direct3D 9Ex's second source, listed only to
+// complete the table: this driver has no dual-source state).
+constexpr BlendFactorRow<D3DBLEND> kD3D9BlendFactors[] = {
+    {BlendFactor::Zero, D3DBLEND_ZERO},
+    {BlendFactor::One, D3DBLEND_ONE},
+    {BlendFactor::SourceAlpha, D3DBLEND_SRCALPHA},
+    {BlendFactor::OneMinusSourceAlpha, D3DBLEND_INVSRCALPHA},
+    {BlendFactor::DestinationColour, D3DBLEND_DESTCOLOR},
+    {BlendFactor::SecondSourceColour, D3DBLEND_SRCCOLOR2},
+};
+static_assert(FollowsBlendFactors(kD3D9BlendFactors), "one Direct3D 9 factor per BlendFactor, in enum order");
+
+// A blend state as the four render states it takes; a mode change sends only those of the four the
+// device does not already hold.
 struct D3D9BlendState {
     BOOL alphaTest;
     BOOL alphaBlend;
@@ -44,16 +56,11 @@ struct D3D9BlendState {
     D3DBLEND destinationBlend;
 };
 
-// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
-constexpr D3D9BlendState kD3D9BlendStates[] = {
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // (no mode 0)
-    {TRUE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},              // BLEND_MASK: opaque where alpha >= 128
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // BLEND_SOLID
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},  // BLEND_ALPHA
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},          // BLEND_ADD: dst + src * srcAlpha
-    {FALSE, TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},        // BLEND_MULTIPLY: dst * src, alpha ignored
-};
-static_assert(std::size(kD3D9BlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
+constexpr D3D9BlendState D3D9BlendStateOf(const BlendDescription& state) {
+    return {state.alphaTest ? TRUE : FALSE, state.blend ? TRUE : FALSE,
+            BlendFactorIn(kD3D9BlendFactors, state.source),
+            BlendFactorIn(kD3D9BlendFactors, state.destination)};
+}
 
 // The alpha-test cut shared by every mode that enables the test: 128/255 passes, 127/255 does not.
 constexpr DWORD kD3D9MaskAlphaReference = 0x80;
@@ -394,9 +401,7 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
 }
 
 void D3D9Driver::ApplyBlend(int blend) {
-    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
-    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
-    const D3D9BlendState& state = kD3D9BlendStates[row];
+    const D3D9BlendState state = D3D9BlendStateOf(BlendStateOfMode(blend));
     // After an invalidation the device's values are unknown: everything goes.
     const bool all = blend_ == kD3D9Invalid;
     const D3D9BlendState& held = blendStates_;

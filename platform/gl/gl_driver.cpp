@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -19,28 +18,10 @@
 #include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
-
-// Every blend mode is a whole state description: SetBlend never relies on what the previous mode left.
-struct GlBlendState {
-    bool blend;
-    GLenum sourceFactor;
-    GLenum destinationFactor;
-    bool alphaTest;
-};
-
-// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
-constexpr GlBlendState kGlBlendStates[] = {
-    {false, GL_ONE, GL_ZERO, false},                      // (no mode 0)
-    {false, GL_ONE, GL_ZERO, true},                       // BLEND_MASK: opaque where alpha >= 0.5
-    {false, GL_ONE, GL_ZERO, false},                      // BLEND_SOLID
-    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},  // BLEND_ALPHA
-    {true, GL_SRC_ALPHA, GL_ONE, false},                  // BLEND_ADD: dst + src * srcAlpha
-    {true, GL_DST_COLOR, GL_ZERO, false},                 // BLEND_MULTIPLY: dst * src, alpha ignored
-};
-static_assert(std::size(kGlBlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
 
 // 128/255 passes and 127/255 does not, the same cut as Direct3D's ALPHAREF 128 with GREATEREQUAL.
 constexpr GLfloat kGlMaskAlphaReference = 0.5f;
@@ -261,20 +242,7 @@ void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int bl
 }
 
 void GlDriver::ApplyBlend(int blend) {
-    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
-    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
-    const GlBlendState& state = kGlBlendStates[row];
-    if (state.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(state.sourceFactor, state.destinationFactor);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    if (state.alphaTest) {
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    GlApplyBlendState(BlendStateOfMode(blend));
     blend_ = blend;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/gfx2d/blend_states.h"
 #include "platform/platform.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_device.h"
@@ -46,8 +47,7 @@ public:
     // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's. Inline: the
     // driver looks it up for every quad of a frame of one mode.
     VkPipeline ModePipeline(int blend) const {
-        return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend
-                                                                                              : BLEND_SOLID)];
+        return modes_[static_cast<std::size_t>(ClampBlendMode(blend))];
     }
     // Every mode, chosen by each vertex's mode code; VK_NULL_HANDLE where the device cannot blend
     // two sources.
@@ -66,7 +66,7 @@ private:
     VkSampler sampler_ = VK_NULL_HANDLE;
     VulkanBuffer weights_;
     // Indexed by blend mode number; row 0 is unused (ModePipeline sends other modes to BLEND_SOLID).
-    std::array<VkPipeline, 6> modes_{};
+    std::array<VkPipeline, kBlendStateCount> modes_{};
     VkPipeline dualSource_ = VK_NULL_HANDLE;
 };
 

@@ -36,8 +36,7 @@ const FixedState kFixed[] = {
 class GlDualSourceState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        window_ =
-            OpenGlWindow("spritebench GL dual-source tests", 64, 48).release();
+        window_ = OpenGlWindow("spritebench GL dual-source tests", 64, 48).release();
         driver_ = CreateOpenGLDriver(window_->Gl()).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
@@ -167,8 +166,8 @@ TEST_F(GlDualSourceState, ModeTravelsInTheVertexColoursAlphaOnTheProgram) {
         {{0, 0, 0}, BLEND_SOLID, {0, 0, 0, 2}},
         {{0, 0, 0}, BLEND_ALPHA, {0, 0, 0, 3}},
         {{0, 0, 0}, BLEND_ALPHA, {0, 0, 0, 3}},  // nothing changed, still right
-        {{7, 8, 9}, 0, {7, 8, 9, 0}},            // not a mode: the program's solid row
-        {{7, 8, 9}, 42, {7, 8, 9, 0}},
+        {{7, 8, 9}, 0, {7, 8, 9, 2}},            // not a mode: drawn as BLEND_SOLID
+        {{7, 8, 9}, 42, {7, 8, 9, 2}},
     };
     driver_->Clear();
     Draw(BLEND_MASK);  // the frame's first mode; the first row changes it
