@@ -1,7 +1,7 @@
 // Direct3D 9 driver: a windowed device with one back buffer, managed A8R8G8B8 textures and one
-// pre-transformed triangle fan per DrawQuad, with a cache so only changed state is sent; recovers a
-// lost device by Reset. Implements every blend mode, nearest sampling and back-buffer read-back.
-// Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
+// pre-transformed triangle fan per DrawQuad, behind the shared state filter so that only changed state
+// is sent; recovers a lost device by Reset. Implements every blend mode, nearest sampling and back-buffer
+// read-back. Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
 #include "platform/d3d9/d3d9_driver.h"
 
 #ifndef NOMINMAX
@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
@@ -47,8 +48,7 @@ constexpr BlendFactorRow<D3DBLEND> kD3D9BlendFactors[] = {
 };
 static_assert(FollowsBlendFactors(kD3D9BlendFactors), "one Direct3D 9 factor per BlendFactor, in enum order");
 
-// A blend state as the four render states it takes; a mode change sends only those of the four the
-// device does not already hold.
+// A blend state as the four render states it takes.
 struct D3D9BlendState {
     BOOL alphaTest;
     BOOL alphaBlend;
@@ -64,9 +64,6 @@ constexpr D3D9BlendState D3D9BlendStateOf(const BlendDescription& state) {
 
 // The alpha-test cut shared by every mode that enables the test: 128/255 passes, 127/255 does not.
 constexpr DWORD kD3D9MaskAlphaReference = 0x80;
-
-// No texture index or blend mode a caller can pass.
-constexpr int kD3D9Invalid = std::numeric_limits<int>::min();
 
 struct D3D9Vertex {
     float x, y, z, rhw;
@@ -151,7 +148,7 @@ public:
     IDirect3DDevice9* Device() const { return device_.get(); }
     void ResetState() {
         ApplyFixedStates();
-        InvalidateCache();
+        filter_.ForgetDeviceState();
     }
 
 private:
@@ -159,8 +156,7 @@ private:
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
     void ApplyFixedStates();
-    void ApplyBlend(int blend);
-    void InvalidateCache();
+    void ApplyBlendState(const QuadStates& states);
     void TryRecover();
     void EndSceneIfOpen();
 
@@ -174,12 +170,8 @@ private:
 
     bool inScene_ = false;
     bool deviceLost_ = false;
-    // What the device holds now; kD3D9Invalid forces the next draw to send it.
-    int boundTexture_ = kD3D9Invalid;
-    int blend_ = kD3D9Invalid;
-    // The blend states the device holds, valid while blend_ is; a cache per state because modes
-    // share values (add and multiply both blend and neither tests alpha), which are not sent again.
-    D3D9BlendState blendStates_{};
+    // What the device holds (no dual-source state: fixed-function blending has one output).
+    DrawStateFilter filter_{false};
 };
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
@@ -243,7 +235,6 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     textureLimit_ = TextureLimit{"Direct3D 9", side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
 
     ApplyFixedStates();
-    InvalidateCache();
 }
 
 D3D9Driver::~D3D9Driver() {
@@ -295,11 +286,6 @@ void D3D9Driver::ApplyFixedStates() {
     device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 }
 
-void D3D9Driver::InvalidateCache() {
-    boundTexture_ = kD3D9Invalid;
-    blend_ = kD3D9Invalid;
-}
-
 int D3D9Driver::CreateTexture(const RgbaImage& image) {
     // Checked before padding, so that the padded sides fit the device and cannot overflow.
     CheckTextureImage(image, textureLimit_);
@@ -340,6 +326,7 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
 
 void D3D9Driver::Clear() {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    filter_.NewFrame();
 }
 
 void D3D9Driver::EndSceneIfOpen() {
@@ -371,8 +358,7 @@ void D3D9Driver::TryRecover() {
         const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
         if (FAILED(reset)) return;
         // Reset restored every render state to its default: the cache describes a device that is gone.
-        ApplyFixedStates();
-        InvalidateCache();
+        ResetState();
     }
     deviceLost_ = false;
 }
@@ -383,11 +369,9 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
         inScene_ = true;
     }
     const D3D9Texture& entry = textures_[static_cast<std::size_t>(texture)];
-    if (texture != boundTexture_) {
-        device_->SetTexture(0, entry.texture.get());
-        boundTexture_ = texture;
-    }
-    if (blend != blend_) ApplyBlend(blend);
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) device_->SetTexture(0, entry.texture.get());
+    if (states.setBlendState) ApplyBlendState(states);
 
     const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, colour.r, colour.g, colour.b);
     D3D9Vertex vertices[4];
@@ -400,11 +384,13 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
     device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(D3D9Vertex));
 }
 
-void D3D9Driver::ApplyBlend(int blend) {
-    const D3D9BlendState state = D3D9BlendStateOf(BlendStateOfMode(blend));
-    // After an invalidation the device's values are unknown: everything goes.
-    const bool all = blend_ == kD3D9Invalid;
-    const D3D9BlendState& held = blendStates_;
+// Modes share values (add and multiply both blend and neither tests alpha): only the render states
+// whose values change are sent.
+void D3D9Driver::ApplyBlendState(const QuadStates& states) {
+    const D3D9BlendState state = D3D9BlendStateOf(kBlendStates[states.blendState]);
+    // When the device's values are not known, everything goes.
+    const bool all = states.heldBlendState == kUnknownDrawState;
+    const D3D9BlendState held = all ? state : D3D9BlendStateOf(kBlendStates[states.heldBlendState]);
     if (all || state.alphaTest != held.alphaTest)
         device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
     if (all || state.alphaBlend != held.alphaBlend)
@@ -413,8 +399,6 @@ void D3D9Driver::ApplyBlend(int blend) {
         device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
     if (all || state.destinationBlend != held.destinationBlend)
         device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
-    blendStates_ = state;
-    blend_ = blend;
 }
 
 RgbaImage D3D9Driver::ReadBackBuffer() {

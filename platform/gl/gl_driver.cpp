@@ -1,14 +1,13 @@
-// OpenGL driver: one immediate-mode quad per DrawQuad, with a cache so that only the texture binding
-// and blend state that changed are sent. A frame whose quads share one blend mode is drawn on the
-// fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it,
-// one dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed
-// modes cost no state change. Nearest sampling, an orthographic top-left projection and back-buffer
-// read-back. Leaves out: depth, lighting, culling, mipmaps.
+// OpenGL driver: one immediate-mode quad per DrawQuad, behind the shared state filter so that only the
+// texture binding and blend state that changed are sent. A frame whose quads share one blend mode is drawn on
+// the fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it, one
+// dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed modes cost
+// no state change. Nearest sampling, an orthographic top-left projection and back-buffer read-back. Leaves
+// out: depth, lighting, culling, mipmaps.
 #include "platform/gl/gl_driver.h"
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,15 +18,13 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
 
 // 128/255 passes and 127/255 does not, the same cut as Direct3D's ALPHAREF 128 with GREATEREQUAL.
 constexpr GLfloat kGlMaskAlphaReference = 0.5f;
-
-// No texture index or blend mode a caller can pass.
-constexpr int kGlInvalid = std::numeric_limits<int>::min();
 
 std::string GlErrorName(GLenum error) {
     switch (error) {
@@ -66,8 +63,7 @@ public:
     void ApplyFixedState();
 
 private:
-    void ApplyBlend(int blend);
-    void InvalidateCache();
+    void ApplyBlendState(const QuadStates& states);
 
     GlContext& gl_;
     int width_ = 0;
@@ -80,13 +76,9 @@ private:
     std::unique_ptr<GlDualSourceBlend> dualSource_;
     std::string whyStateSwitching_;
 
-    // What the device holds now; kGlInvalid forces the next draw to send it.
-    int boundTexture_ = kGlInvalid;
-    int blend_ = kGlInvalid;  // the fixed pipeline's mode
-    bool programBound_ = false;
-    // The first mode drawn since the last Clear: a quad of another mode in the same frame moves the
-    // rest of the frame onto the dual-source program.
-    int frameBlend_ = kGlInvalid;
+    // What the device holds, and the frame's course onto the dual-source program; set up once the
+    // program is known.
+    DrawStateFilter filter_{false};
 };
 
 GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
@@ -118,6 +110,7 @@ GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
 
     // Decided once, at start-up; a context without the program keeps switching fixed state.
     if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
+    filter_ = DrawStateFilter(dualSource_ != nullptr);
     ApplyFixedState();
 
     const GLenum error = glGetError();
@@ -159,7 +152,7 @@ void GlDriver::ApplyFixedState() {
     glReadBuffer(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     if (dualSource_ != nullptr) dualSource_->Release();
-    InvalidateCache();
+    filter_.ForgetDeviceState();
 }
 
 GlDriver::~GlDriver() {
@@ -183,13 +176,14 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
-        boundTexture_ = kGlInvalid;
+        filter_.TextureBound(kUnknownDrawState);
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
         throw TextureError(image, std::string(reason) + " (" + GlErrorName(error) + ")");
     }
     textures_.push_back(name);
-    boundTexture_ = static_cast<int>(textures_.size()) - 1;
-    return boundTexture_;
+    const int index = static_cast<int>(textures_.size()) - 1;
+    filter_.TextureBound(index);
+    return index;
 }
 
 void GlDriver::Clear() {
@@ -197,12 +191,7 @@ void GlDriver::Clear() {
     // A new frame starts on the fixed pipeline, which software rasterisers fill faster (their fast path
     // for simple textured quads takes no program and no second blend source; perf/README.md has the
     // figures).
-    frameBlend_ = kGlInvalid;
-    if (programBound_) {
-        dualSource_->Release();
-        programBound_ = false;
-        blend_ = kGlInvalid;
-    }
+    filter_.NewFrame();
 }
 
 void GlDriver::Present() {
@@ -216,24 +205,13 @@ void GlDriver::Present() {
 // multiply sprites then flow like sprites of one mode, where switching the blend function would end
 // the draw at every change (half the speed in the benchmark's mixed mode).
 void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
-    if (texture != boundTexture_) {
-        glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
-        boundTexture_ = texture;
-    }
-    if (!programBound_) {
-        if (frameBlend_ == kGlInvalid) frameBlend_ = blend;
-        if (blend != frameBlend_ && dualSource_ != nullptr) {
-            dualSource_->Apply();
-            programBound_ = true;
-        } else if (blend != blend_) {
-            ApplyBlend(blend);
-        }
-    }
-    const std::uint8_t alpha = programBound_ ? DualSourceModeCode(blend) : 255;
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
+    if (states.setBlendState) ApplyBlendState(states);
     glBegin(GL_QUADS);
     // The colour goes with every quad, inside the begin/end pair: llvmpipe fills quads whose colour
     // is per-vertex data faster than quads under one constant current colour (perf/README.md).
-    glColor4ub(colour.r, colour.g, colour.b, alpha);
+    glColor4ub(colour.r, colour.g, colour.b, states.vertexAlpha);
     for (const QuadVertex& corner : quad.corner) {
         glTexCoord2f(corner.u, corner.v);
         glVertex2f(corner.x, corner.y);
@@ -241,16 +219,14 @@ void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int bl
     glEnd();
 }
 
-void GlDriver::ApplyBlend(int blend) {
-    GlApplyBlendState(BlendStateOfMode(blend));
-    blend_ = blend;
-}
-
-void GlDriver::InvalidateCache() {
-    boundTexture_ = kGlInvalid;
-    blend_ = kGlInvalid;
-    programBound_ = false;
-    frameBlend_ = kGlInvalid;
+void GlDriver::ApplyBlendState(const QuadStates& states) {
+    if (states.blendState == kDualSourceBlendState) {
+        dualSource_->Apply();
+        return;
+    }
+    // From the program back to the fixed pipeline; the mode's state is then set in full.
+    if (states.heldBlendState == kDualSourceBlendState) dualSource_->Release();
+    GlApplyBlendState(kBlendStates[states.blendState]);
 }
 
 RgbaImage GlDriver::ReadBackBuffer() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/backend_table.h"
-#include "platform/gfx2d/dual_source_weights.h"
+#include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -39,9 +39,6 @@ constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
 // Two triangles per quad from its corners in ScreenQuad order, split along the 0-2 diagonal as the
 // other drivers' fans and quads are.
 constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-
-// No pipeline, texture or mode a caller can pass.
-constexpr int kVulkanInvalid = std::numeric_limits<int>::min();
 
 // The vendors' names for the PCI vendor ids that Vulkan devices report.
 const char* VulkanVendorName(std::uint32_t vendorId) {
@@ -106,10 +103,6 @@ private:
     bool BeginFrame(VulkanPassStart start);
     void BeginPass(VulkanPassStart start);
     void BindFrameState();
-    void InvalidateCache() {
-        boundTexture_ = kVulkanInvalid;
-        boundPipeline_ = VK_NULL_HANDLE;
-    }
     void Submit(VkSemaphore signal);
     bool RebuildSwapchain();
     void ReplaceSemaphore(VkSemaphore& semaphore);
@@ -119,7 +112,8 @@ private:
     VulkanDevice device_;
     VulkanSwapchain swapchain_;
     VulkanPipelines pipelines_;
-    bool dualSource_ = false;
+    // What the command buffer has bound, and the frame's course onto the dual-source pipeline.
+    DrawStateFilter filter_;
     VkCommandPool commandPool_ = VK_NULL_HANDLE;
     std::array<VulkanFrame, kFramesInFlight> frames_{};
     VulkanBuffer quadIndices_;
@@ -136,23 +130,15 @@ private:
     std::uint32_t imageIndex_ = 0;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
     VulkanVertexRing* ring_ = nullptr;
-
-    // What the command buffer has bound now; invalid values force the next draw to bind.
-    int boundTexture_ = kVulkanInvalid;
-    VkPipeline boundPipeline_ = VK_NULL_HANDLE;
-    // The first mode drawn since the last Clear, and whether a later quad of another mode has moved
-    // the rest of the frame onto the dual-source pipeline.
-    int frameBlend_ = kVulkanInvalid;
-    bool onDualSource_ = false;
 };
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
     : options_(std::move(options)),
       device_(window, options_.validationMessages, options_.loader),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
-      pipelines_(device_, swapchain_.Format()) {
+      pipelines_(device_, swapchain_.Format()),
+      filter_(BlendPath() == VulkanBlendPath::DualSource) {
     const VkDevice device = device_.Device();
-    dualSource_ = BlendPath() == VulkanBlendPath::DualSource;
     maxTextureSide_ = static_cast<int>(
         std::min<std::uint32_t>(device_.Choice().properties.limits.maxImageDimension2D,
                                 static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
@@ -355,13 +341,12 @@ void VulkanDriver::BindFrameState() {
     const VkBuffer vertices = ring_->Buffer();
     const VkDeviceSize offset = 0;
     vkCmdBindVertexBuffers(commands_, 0, 1, &vertices, &offset);
-    InvalidateCache();
+    filter_.ForgetDeviceState();
 }
 
 void VulkanDriver::Clear() {
     // A new frame starts on the pipeline of its first mode.
-    frameBlend_ = kVulkanInvalid;
-    onDualSource_ = false;
+    filter_.NewFrame();
     if (!frameOpen_) {
         BeginFrame(VulkanPassStart::Clear);
         return;
@@ -377,27 +362,20 @@ void VulkanDriver::Clear() {
 // The per-quad path: state filter, four vertices into the ring, one draw.
 void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
     if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh)) return;
-    if (texture != boundTexture_) {
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) {
         vkCmdBindDescriptorSets(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_.Layout(), 0, 1,
                                 &textures_[static_cast<std::size_t>(texture)].set, 0, nullptr);
-        boundTexture_ = texture;
     }
-    if (!onDualSource_ && dualSource_) {
-        if (frameBlend_ == kVulkanInvalid) frameBlend_ = blend;
-        onDualSource_ = blend != frameBlend_;
+    if (states.setBlendState) {
+        vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                          pipelines_.StatePipeline(states.blendState));
     }
-    const VkPipeline pipeline =
-        onDualSource_ ? pipelines_.DualSourcePipeline() : pipelines_.ModePipeline(blend);
-    if (pipeline != boundPipeline_) {
-        vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-        boundPipeline_ = pipeline;
-    }
-    const std::uint8_t mode = onDualSource_ ? DualSourceModeCode(blend) : 255;
     std::int32_t firstVertex = 0;
     VulkanVertex* vertices = ring_->NextQuad(commands_, firstVertex);
     for (const QuadVertex& corner : quad.corner) {
-        *vertices++ =
-            VulkanVertex{corner.x, corner.y, corner.u, corner.v, colour.r, colour.g, colour.b, mode};
+        *vertices++ = VulkanVertex{corner.x, corner.y, corner.u, corner.v,
+                                   colour.r, colour.g, colour.b, states.vertexAlpha};
     }
     vkCmdDrawIndexed(commands_, 6, 1, 0, firstVertex, 0);
 }

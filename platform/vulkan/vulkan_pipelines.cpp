@@ -88,13 +88,9 @@ VulkanPipelines::~VulkanPipelines() {
 }
 
 void VulkanPipelines::Release() {
-    if (dualSource_ != VK_NULL_HANDLE) vkDestroyPipeline(device_, dualSource_, nullptr);
-    dualSource_ = VK_NULL_HANDLE;
-    for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
-        if (modes_[static_cast<std::size_t>(mode)] != VK_NULL_HANDLE)
-            vkDestroyPipeline(device_, modes_[static_cast<std::size_t>(mode)], nullptr);
-    }
-    modes_ = {};
+    for (VkPipeline pipeline : states_)
+        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(device_, pipeline, nullptr);
+    states_ = {};
     weights_ = VulkanBuffer();
     if (layout_ != VK_NULL_HANDLE) vkDestroyPipelineLayout(device_, layout_, nullptr);
     if (setLayout_ != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, setLayout_, nullptr);
@@ -290,12 +286,12 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     };
 
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode)
-        modes_[static_cast<std::size_t>(mode)] =
+        states_[static_cast<std::size_t>(mode)] =
             build(kBlendStates[mode], vertex.Handle(), fragment.Handle(), true);
     if (dualSource) {
         const ShaderModule dualVertex(device_, kSpirv_sprite_dual_source_vert, "sprite_dual_source.vert");
         const ShaderModule dualFragment(device_, kSpirv_sprite_dual_source_frag, "sprite_dual_source.frag");
-        dualSource_ =
+        states_[kDualSourceBlendState] =
             build(kBlendStates[kDualSourceBlendState], dualVertex.Handle(), dualFragment.Handle(), false);
     }
 }

@@ -2,7 +2,7 @@
 // where the context offers it; a frame of one blend mode stays on the fixed pipeline with that mode's
 // state; the first change of mode in a frame moves the rest of it onto the one program and blend
 // function, the mode riding in the vertex colour's alpha; the next clear goes back; and a reset after
-// direct GL calls restores all of it.
+// direct GL calls restores all of it, the frame staying on the program.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -199,15 +199,18 @@ TEST_F(GlDualSourceState, ResetRestoresTheStateAfterDirectGlCalls) {
     glBindTexture(GL_TEXTURE_2D, 0);
 
     ResetOpenGLDriverState(*driver_);
-    // No Clear: the frame carries on, and its first mode after the reset is add again.
+    // No Clear: the frame carries on on the program, whose state the reset had to send again in full.
     Draw(BLEND_ADD, {10, 20, 30});
-    ExpectFixedState(kFixed[3], "add after the reset");
+    ExpectProgramState("add after the reset");
+    EXPECT_EQ(CurrentAlpha(), BLEND_ADD);
     Draw(BLEND_MULTIPLY);
     ExpectProgramState("multiply after the reset");
 
-    // A frame drawn after the reset, with the texture bound again: white texel x colour, added to black.
+    // The next frame starts on the fixed pipeline, with the texture bound again: white texel x colour,
+    // added to black.
     driver_->Clear();
     Draw(BLEND_ADD, {10, 20, 30});
+    ExpectFixedState(kFixed[3], "add in the next frame");
     const RgbaImage image = driver_->ReadBackBuffer();
     const std::size_t at = (std::size_t{4} * image.width + 4) * 4;
     EXPECT_EQ(image.pixels[at + 0], 10);
