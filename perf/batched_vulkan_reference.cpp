@@ -3,9 +3,11 @@
 #include "perf/batched_vulkan_reference.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "platform/gfx2d/dual_source_weights.h"
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_pipelines.h"
 
@@ -16,14 +18,13 @@ BatchedVulkanReference::BatchedVulkanReference(RenderDriver& driver, std::size_t
         throw PlatformError("the batched reference cannot hold that many quads");
     const VulkanDevice& device = VulkanDriverDevice(driver);
     for (VulkanBuffer& buffer : vertices_)
-        buffer =
-            VulkanBuffer(device, capacity_ * 4 * sizeof(VulkanVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        buffer = VulkanBuffer(device, capacity_ * 4 * sizeof(ModeVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
     indices_ = VulkanBuffer(device, capacity_ * 6 * sizeof(std::uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
     // The same two triangles per quad as the driver's, split along the 0-2 diagonal.
     auto* index = static_cast<std::uint32_t*>(indices_.Mapped());
     for (std::size_t quad = 0; quad < capacity_; ++quad) {
         const auto first = static_cast<std::uint32_t>(quad * 4);
-        for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) *index++ = first + corner;
+        for (std::uint32_t corner : kQuadTriangleIndices) *index++ = first + corner;
     }
     quads_.reserve(capacity_);
 }
@@ -57,7 +58,7 @@ void BatchedVulkanReference::DrawBatch() {
 
     // One draw per run of quads on the same texture: a single draw for the workload's frames.
     std::size_t start = 0;
-    VulkanVertex* vertex = nullptr;
+    ModeVertex* vertex = nullptr;
     while (start < quads_.size()) {
         const int texture = quads_[start].texture;
         const VulkanDriverAccess frame = VulkanDriverFrame(driver_, texture);
@@ -67,14 +68,13 @@ void BatchedVulkanReference::DrawBatch() {
         if (pipeline == VK_NULL_HANDLE)
             throw PlatformError("a frame of mixed blend modes needs the dual-source pipeline for one draw");
         const VulkanBuffer& buffer = vertices_[static_cast<std::size_t>(frame.frameSlot)];
-        if (vertex == nullptr) vertex = static_cast<VulkanVertex*>(buffer.Mapped());
+        if (vertex == nullptr) vertex = static_cast<ModeVertex*>(buffer.Mapped());
         std::size_t at = start;
         for (; at < quads_.size() && quads_[at].texture == texture; ++at) {
             const Recorded& r = quads_[at];
             const std::uint8_t mode = oneMode ? 255 : DualSourceModeCode(r.blend);
-            for (const QuadVertex& corner : r.quad.corner)
-                *vertex++ = VulkanVertex{corner.x,   corner.y,   corner.u,   corner.v,
-                                         r.colour.r, r.colour.g, r.colour.b, mode};
+            WriteModeQuad(vertex, r.quad, r.colour, mode);
+            vertex += std::size(r.quad.corner);
         }
         vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
         vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0,

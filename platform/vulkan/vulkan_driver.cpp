@@ -6,6 +6,7 @@
 #include "platform/vulkan/vulkan_driver.h"
 
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/backend_table.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -35,10 +37,6 @@ constexpr std::uint32_t kInitialRingQuads = 4096;
 
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
 constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
-
-// Two triangles per quad from its corners in ScreenQuad order, split along the 0-2 diagonal as the
-// other drivers' fans and quads are.
-constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 // The vendors' names for the PCI vendor ids that Vulkan devices report.
 const char* VulkanVendorName(std::uint32_t vendorId) {
@@ -165,8 +163,8 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOp
             CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
             frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
         }
-        quadIndices_ = VulkanBuffer(device_, sizeof kQuadIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        std::memcpy(quadIndices_.Mapped(), kQuadIndices, sizeof kQuadIndices);
+        quadIndices_ = VulkanBuffer(device_, sizeof kQuadTriangleIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        std::memcpy(quadIndices_.Mapped(), kQuadTriangleIndices, sizeof kQuadTriangleIndices);
         swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
     } catch (...) {
         vkDeviceWaitIdle(device);
@@ -372,12 +370,8 @@ void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
                           pipelines_.StatePipeline(states.blendState));
     }
     std::int32_t firstVertex = 0;
-    VulkanVertex* vertices = ring_->NextQuad(commands_, firstVertex);
-    for (const QuadVertex& corner : quad.corner) {
-        *vertices++ = VulkanVertex{corner.x, corner.y, corner.u, corner.v,
-                                   colour.r, colour.g, colour.b, states.vertexAlpha};
-    }
-    vkCmdDrawIndexed(commands_, 6, 1, 0, firstVertex, 0);
+    WriteModeQuad(ring_->NextQuad(commands_, firstVertex), quad, colour, states.vertexAlpha);
+    vkCmdDrawIndexed(commands_, std::size(kQuadTriangleIndices), 1, 0, firstVertex, 0);
 }
 
 void VulkanDriver::Submit(VkSemaphore signal) {

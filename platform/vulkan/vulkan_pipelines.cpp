@@ -196,11 +196,11 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     const ShaderModule vertex(device_, kSpirv_sprite_vert, "sprite.vert");
     const ShaderModule fragment(device_, kSpirv_sprite_frag, "sprite.frag");
 
-    VkVertexInputBindingDescription binding{0, sizeof(VulkanVertex), VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputBindingDescription binding{0, sizeof(ModeVertex), VK_VERTEX_INPUT_RATE_VERTEX};
     VkVertexInputAttributeDescription attributes[3] = {
-        {0, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(VulkanVertex, x)},
-        {1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(VulkanVertex, u)},
-        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(VulkanVertex, r)},
+        {0, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(ModeVertex, x)},
+        {1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(ModeVertex, u)},
+        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(ModeVertex, r)},
     };
     VkPipelineVertexInputStateCreateInfo vertexInput{};
     vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;

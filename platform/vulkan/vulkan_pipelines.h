@@ -7,18 +7,10 @@
 #include <cstdint>
 
 #include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/platform.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_device.h"
-
-// One corner of a quad as the pipelines read it.
-struct VulkanVertex {
-    float x, y;  // screen pixels
-    float u, v;
-    std::uint8_t r, g, b;
-    std::uint8_t mode;  // the dual-source pipeline's mode code; 255 elsewhere
-};
-static_assert(sizeof(VulkanVertex) == 20, "the vertex layout the pipelines declare");
 
 // How a frame's render pass finds the image.
 enum class VulkanPassStart {
