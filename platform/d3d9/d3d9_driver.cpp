@@ -24,6 +24,7 @@
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
@@ -428,22 +429,10 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     D3DLOCKED_RECT locked{};
     result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("LockRect", result));
-    RgbaImage image;
-    image.width = static_cast<int>(description.Width);
-    image.height = static_cast<int>(description.Height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    // X8R8G8B8 is B, G, R, X in memory; the back buffer is opaque, so alpha reads as 255.
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row =
-            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
-        std::uint8_t* target = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
-        for (int x = 0; x < image.width; ++x) {
-            target[x * 4 + 0] = row[x * 4 + 2];
-            target[x * 4 + 1] = row[x * 4 + 1];
-            target[x * 4 + 2] = row[x * 4 + 0];
-            target[x * 4 + 3] = 255;
-        }
-    }
+    // X8R8G8B8 is B, G, R, X in memory.
+    RgbaImage image = ImageFromBackBuffer(locked.pBits, static_cast<int>(description.Width),
+                                          static_cast<int>(description.Height), locked.Pitch,
+                                          PixelBytes::Bgra, RowOrder::TopDown);
     copy->UnlockRect();
     return image;
 }

@@ -7,7 +7,6 @@
 #include "platform/gl/gl_driver.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
@@ -230,19 +230,13 @@ void GlDriver::ApplyBlendState(const QuadStates& states) {
 }
 
 RgbaImage GlDriver::ReadBackBuffer() {
-    RgbaImage image;
-    image.width = width_;
-    image.height = height_;
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * height_);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                                     4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // GL numbers rows from the bottom; RgbaImage rows run from the top.
-    image.pixels.resize(bottomUp.size());
-    for (int row = 0; row < height_; ++row) {
-        std::memcpy(&image.pixels[row * rowBytes], &bottomUp[(height_ - 1 - row) * rowBytes], rowBytes);
-    }
-    return image;
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL numbers rows from the bottom.
+    return ImageFromBackBuffer(pixels.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 4,
+                               PixelBytes::Rgba, RowOrder::BottomUp);
 }
 
 template <typename Driver>

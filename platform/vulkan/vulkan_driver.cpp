@@ -17,6 +17,7 @@
 #include "platform/backend_table.h"
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -452,18 +453,11 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
                     "vkWaitForFences");
     CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
 
-    RgbaImage image;
-    image.width = static_cast<int>(extent.width);
-    image.height = static_cast<int>(extent.height);
-    image.pixels.resize(static_cast<std::size_t>(bytes));
-    const auto* source = static_cast<const std::uint8_t*>(readBack_.Mapped());
-    const bool bgra = swapchain_.Format() == VK_FORMAT_B8G8R8A8_UNORM;
-    for (std::size_t at = 0; at < image.pixels.size(); at += 4) {
-        image.pixels[at + 0] = source[at + (bgra ? 2 : 0)];
-        image.pixels[at + 1] = source[at + 1];
-        image.pixels[at + 2] = source[at + (bgra ? 0 : 2)];
-        image.pixels[at + 3] = 255;  // the window is opaque whatever the blends left in alpha
-    }
+    RgbaImage image = ImageFromBackBuffer(
+        readBack_.Mapped(), static_cast<int>(extent.width), static_cast<int>(extent.height),
+        static_cast<std::ptrdiff_t>(extent.width) * 4,
+        swapchain_.Format() == VK_FORMAT_B8G8R8A8_UNORM ? PixelBytes::Bgra : PixelBytes::Rgba,
+        RowOrder::TopDown);
 
     // The frame goes on where it was, in a fresh command buffer.
     VkCommandBufferBeginInfo begin{};
