@@ -16,6 +16,7 @@
 
 #include "platform/backend_table.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/gpu_vendors.h"
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
@@ -38,28 +39,6 @@ constexpr std::uint32_t kInitialRingQuads = 4096;
 
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
 constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
-
-// The vendors' names for the PCI vendor ids that Vulkan devices report.
-const char* VulkanVendorName(std::uint32_t vendorId) {
-    switch (vendorId) {
-        case 0x1002:
-            return "AMD";
-        case 0x1010:
-            return "Imagination Technologies";
-        case 0x10DE:
-            return "NVIDIA";
-        case 0x13B5:
-            return "ARM";
-        case 0x5143:
-            return "Qualcomm";
-        case 0x8086:
-            return "Intel";
-        case VK_VENDOR_ID_MESA:
-            return "Mesa";
-        default:
-            return "";
-    }
-}
 
 struct VulkanFrame {
     VkCommandBuffer commands = VK_NULL_HANDLE;
@@ -472,7 +451,7 @@ RendererInfo VulkanDriver::Describe() const {
     const VulkanDeviceChoice& choice = device_.Choice();
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Vulkan);
-    info.vendor = VulkanVendorName(choice.properties.vendorID);
+    info.vendor = GpuVendorName(choice.properties.vendorID);
     info.renderer = choice.properties.deviceName;
     info.version = VulkanVersionText(choice.properties.apiVersion);
     info.driver = choice.driverName.empty()
