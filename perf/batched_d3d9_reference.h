@@ -28,7 +28,7 @@ class BatchedD3D9Reference final : public RenderDriver {
 public:
     // Draws on the device of driver, a Direct3D 9 driver, which must outlive this object and whose
     // fixed states stand; the reference sets its blend, texture and vertex state at every batch, so the
-    // driver must be told to send all of its state again (ResetDirect3D9DriverState) before it draws
+    // driver must be told to send all of its state again (its ResetDeviceState) before it draws
     // after this. Read-back goes through the driver, which reads the same back buffer.
     BatchedD3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed, std::size_t expectedQuads);
     ~BatchedD3D9Reference() override;
@@ -42,6 +42,8 @@ public:
     RgbaImage ReadBackBuffer() override;
     // The adapter of the driver's device, which it draws on.
     RendererInfo Describe() const override { return driver_.Describe(); }
+    // Nothing to forget: every batch sets its whole state.
+    void ResetDeviceState() override {}
 
     // Draw calls the last batch took: 1 for a frame of one mode and one texture.
     int LastDrawCalls() const { return lastDrawCalls_; }

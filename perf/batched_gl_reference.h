@@ -37,6 +37,8 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    // Nothing to forget: every batch sets its whole state.
+    void ResetDeviceState() override {}
 
     // GL draw calls the last batch took: 1 when the frame used one texture, as the workload does.
     int LastDrawCalls() const { return lastDrawCalls_; }

@@ -89,6 +89,6 @@ void BatchedVulkanReference::DrawBatch() {
         start = at;
     }
     // The driver binds its own buffers, pipeline and texture again before it draws in this frame.
-    ResetVulkanDriverState(driver_);
+    driver_.ResetDeviceState();
     quads_.clear();
 }

@@ -28,6 +28,8 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return driver_.Describe(); }
+    // Nothing to forget: every batch binds its whole state.
+    void ResetDeviceState() override {}
 
     // Draw calls the last batch took: 1 when the frame used one texture, as the workload does.
     int LastDrawCalls() const { return lastDrawCalls_; }

@@ -27,7 +27,7 @@ public:
 
     RenderDriver& Driver() override { return *driver_; }
     RenderDriver& Reference() override { return reference_; }
-    void PrepareDriverFrame() override { ResetDirect3D9DriverState(*driver_); }
+    void PrepareDriverFrame() override { driver_->ResetDeviceState(); }
     int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
 
     void PrintSetup() const override {

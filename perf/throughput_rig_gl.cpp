@@ -17,14 +17,15 @@ public:
           driver_(CreateOpenGLDriver(window_->Gl(),
                                      GlDriverOptions{.forceStateSwitching = options.stateSwitching})),
           reference_(window_->Gl(),
-                     options.reference == ReferenceDrawing::DualSource ? BatchedReferenceBlend::DualSource
-                                                                       : BatchedReferenceBlend::FixedWhereOneMode,
+                     options.reference == ReferenceDrawing::DualSource
+                         ? BatchedReferenceBlend::DualSource
+                         : BatchedReferenceBlend::FixedWhereOneMode,
                      ThroughputReferenceCapacity(options)),
           dualSourceReference_(options.reference == ReferenceDrawing::DualSource) {}
 
     RenderDriver& Driver() override { return *driver_; }
     RenderDriver& Reference() override { return reference_; }
-    void PrepareDriverFrame() override { ResetOpenGLDriverState(*driver_); }
+    void PrepareDriverFrame() override { driver_->ResetDeviceState(); }
     int ReferenceDrawCalls() const override { return reference_.LastDrawCalls(); }
 
     void PrintSetup() const override {

@@ -147,7 +147,7 @@ public:
     RendererInfo Describe() const override;
 
     IDirect3DDevice9* Device() const { return device_.get(); }
-    void ResetState() {
+    void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();
     }
@@ -359,7 +359,7 @@ void D3D9Driver::TryRecover() {
         const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
         if (FAILED(reset)) return;
         // Reset restored every render state to its default: the cache describes a device that is gone.
-        ResetState();
+        ResetDeviceState();
     }
     deviceLost_ = false;
 }
@@ -473,10 +473,6 @@ D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
 
 void* Direct3D9DriverDevice(RenderDriver& driver) {
     return AsD3D9Driver(driver).Device();
-}
-
-void ResetDirect3D9DriverState(RenderDriver& driver) {
-    AsD3D9Driver(driver).ResetState();
 }
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {

@@ -54,13 +54,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    // The state every draw relies on, set in full; the filter forgets what the context holds.
+    void ResetDeviceState() override;
 
     GlBlendPath BlendPath() const {
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
     }
     const std::string& WhyStateSwitching() const { return whyStateSwitching_; }
-    // The state every draw relies on, set in full; the cache forgets what it held.
-    void ApplyFixedState();
 
 private:
     void ApplyBlendState(const QuadStates& states);
@@ -103,7 +103,7 @@ GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
     // implementation, and Mesa applies top-left in its own framebuffer orientation, which for a
     // window is bottom-left on the screen. With the window origin at the upper left (clip control)
     // Mesa's rule is top-left on the screen too; the projection then runs y upward to compensate, so
-    // either way screen y grows downward from the top-left corner (ApplyFixedState).
+    // either way screen y grows downward from the top-left corner (ResetDeviceState).
     const bool clipControl = version.AtLeast(4, 5) || gl_.HasExtension("GL_ARB_clip_control");
     clipControl_ =
         clipControl ? reinterpret_cast<GlClipControlProc>(gl_.GetProcAddress("glClipControl")) : nullptr;
@@ -111,13 +111,13 @@ GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
     // Decided once, at start-up; a context without the program keeps switching fixed state.
     if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
     filter_ = DrawStateFilter(dualSource_ != nullptr);
-    ApplyFixedState();
+    ResetDeviceState();
 
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) throw PlatformError("cannot set up OpenGL: " + GlErrorName(error));
 }
 
-void GlDriver::ApplyFixedState() {
+void GlDriver::ResetDeviceState() {
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -269,8 +269,4 @@ GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNo
     const GlDriver& gl = AsGlDriver(driver);
     if (whyNot != nullptr) *whyNot = gl.WhyStateSwitching();
     return gl.BlendPath();
-}
-
-void ResetOpenGLDriverState(RenderDriver& driver) {
-    AsGlDriver(driver).ApplyFixedState();
 }

@@ -69,7 +69,7 @@ public:
     VulkanDriverAccess Access(int texture);
     const VulkanDevice& Device() const { return device_; }
     // After a tool's own commands in the frame: everything the draws rely on is bound again.
-    void ResetState() {
+    void ResetDeviceState() override {
         if (frameOpen_) BindFrameState();
     }
 
@@ -499,8 +499,4 @@ VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) {
 
 const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) {
     return AsVulkanDriver(driver).Device();
-}
-
-void ResetVulkanDriverState(RenderDriver& driver) {
-    AsVulkanDriver(driver).ResetState();
 }

@@ -198,7 +198,7 @@ TEST_F(GlDualSourceState, ResetRestoresTheStateAfterDirectGlCalls) {
     glColor4ub(9, 9, 9, 9);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    ResetOpenGLDriverState(*driver_);
+    driver_->ResetDeviceState();
     // No Clear: the frame carries on on the program, whose state the reset had to send again in full.
     Draw(BLEND_ADD, {10, 20, 30});
     ExpectProgramState("add after the reset");
@@ -228,10 +228,10 @@ TEST_F(GlDualSourceState, OtherDriversAreRefusedByTheGlQueries) {
         void DrawQuad(int, const ScreenQuad&, Rgb8, int) override {}
         RgbaImage ReadBackBuffer() override { return {}; }
         RendererInfo Describe() const override { return {}; }
+        void ResetDeviceState() override {}
     };
     OtherDriver other;
     EXPECT_THROW(OpenGLDriverBlendPath(other), PlatformError);
-    EXPECT_THROW(ResetOpenGLDriverState(other), PlatformError);
 }
 
 }  // namespace
