@@ -166,7 +166,7 @@ private:
     D3D9Ptr<IDirect3DDevice9> device_;
     D3DPRESENT_PARAMETERS presentParameters_{};
     bool padTextures_ = false;
-    TextureLimit textureLimit_{"Direct3D 9", 0, 0};
+    TextureLimit textureLimit_{GraphicsDriver::Direct3D9, 0, 0};
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
@@ -233,7 +233,8 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     const auto side = [this](DWORD max) {
         return padTextures_ ? LargestPowerOfTwoWithin(max) : ClampToInt(max);
     };
-    textureLimit_ = TextureLimit{"Direct3D 9", side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
+    textureLimit_ =
+        TextureLimit{GraphicsDriver::Direct3D9, side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
 
     ApplyFixedStates();
 }

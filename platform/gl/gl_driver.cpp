@@ -160,7 +160,7 @@ GlDriver::~GlDriver() {
 }
 
 int GlDriver::CreateTexture(const RgbaImage& image) {
-    CheckTextureImage(image, TextureLimit{"OpenGL", maxTextureSize_, maxTextureSize_});
+    CheckTextureImage(image, TextureLimit{GraphicsDriver::OpenGL, maxTextureSize_, maxTextureSize_});
 
     // Forget errors left by earlier calls, so the check below is about this upload.
     GlDrainErrors();

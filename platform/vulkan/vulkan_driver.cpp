@@ -205,8 +205,7 @@ VkDescriptorSet VulkanDriver::AllocateTextureSet() {
 }
 
 int VulkanDriver::CreateTexture(const RgbaImage& image) {
-    CheckTextureImage(
-        image, TextureLimit{GraphicsDriverName(GraphicsDriver::Vulkan), maxTextureSide_, maxTextureSide_});
+    CheckTextureImage(image, TextureLimit{GraphicsDriver::Vulkan, maxTextureSide_, maxTextureSide_});
     const VkDevice device = device_.Device();
     VulkanTexture texture;
     try {
