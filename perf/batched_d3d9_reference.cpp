@@ -1,19 +1,16 @@
 // The batched Direct3D 9 reference: quads recorded per frame, drawn as one triangle list per batch.
 #include "perf/batched_d3d9_reference.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/d3d9/d3d9_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/windows/hresult_text.h"
 
 namespace {
 
@@ -24,17 +21,10 @@ constexpr DWORD kReferenceVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF
 constexpr float kReferencePixelOffset = -0.5f;
 
 std::string Failed(const char* call, HRESULT result) {
-    char text[80];
-    std::snprintf(text, sizeof text, "the batched reference: %s failed: 0x%08lX", call,
-                  static_cast<unsigned long>(result));
-    return text;
+    return "the batched reference: " + FailedCallText(call, result);
 }
 
 }  // namespace
-
-void BatchedD3D9Reference::TextureRelease::operator()(IDirect3DTexture9* texture) const {
-    texture->Release();
-}
 
 BatchedD3D9Reference::BatchedD3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed,
                                            std::size_t expectedQuads)
@@ -52,10 +42,10 @@ BatchedD3D9Reference::~BatchedD3D9Reference() = default;
 
 int BatchedD3D9Reference::CreateTexture(const RgbaImage& image) {
     IDirect3DTexture9* created = nullptr;
-    HRESULT result = device_->CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(image.height), 1, 0,
-                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
+    HRESULT result = device_->CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(image.height),
+                                            1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
     if (FAILED(result)) throw PlatformError(Failed("CreateTexture", result));
-    std::unique_ptr<IDirect3DTexture9, TextureRelease> texture(created);
+    ComPtr<IDirect3DTexture9> texture(created);
     D3DLOCKED_RECT locked{};
     result = texture->LockRect(0, &locked, nullptr, 0);
     if (FAILED(result)) throw PlatformError(Failed("LockRect", result));
@@ -118,8 +108,8 @@ void BatchedD3D9Reference::DrawBatch() {
         const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, r.colour.r, r.colour.g, r.colour.b);
         for (int corner : {1, 2, 0, 2, 3, 0}) {
             const QuadVertex& v = r.quad.corner[corner];
-            vertices_.push_back({v.x + kReferencePixelOffset, v.y + kReferencePixelOffset, 0.0f, 1.0f, diffuse,
-                                 v.u, v.v});
+            vertices_.push_back(
+                {v.x + kReferencePixelOffset, v.y + kReferencePixelOffset, 0.0f, 1.0f, diffuse, v.u, v.v});
         }
     }
 
@@ -135,10 +125,10 @@ void BatchedD3D9Reference::DrawBatch() {
                (quads_[end].blend == first.blend || mixed_ == D3D9ReferenceMixed::OneCall) &&
                end - start < maxQuadsPerCall_)
             ++end;
-        device_->SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].get());
+        device_->SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].Get());
         SetBlend(first.blend);
-        device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>((end - start) * 2), &vertices_[start * 6],
-                                 sizeof(Vertex));
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>((end - start) * 2),
+                                 &vertices_[start * 6], sizeof(Vertex));
         ++lastDrawCalls_;
         start = end;
     }

@@ -13,11 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "perf/recorded_quad.h"
 #include "platform/gfx2d/render_driver.h"
+#include "platform/windows/com_ptr.h"
 
 struct IDirect3DDevice9;
 struct IDirect3DTexture9;
@@ -55,9 +55,6 @@ private:
         float u, v;
     };
     using Recorded = RecordedQuad;
-    struct TextureRelease {
-        void operator()(IDirect3DTexture9* texture) const;
-    };
 
     void DrawBatch();
     void SetBlend(int blend) const;
@@ -65,7 +62,7 @@ private:
     RenderDriver& driver_;
     IDirect3DDevice9* device_;
     D3D9ReferenceMixed mixed_;
-    std::vector<std::unique_ptr<IDirect3DTexture9, TextureRelease>> textures_;
+    std::vector<ComPtr<IDirect3DTexture9>> textures_;
     std::vector<Recorded> quads_;
     std::vector<Vertex> vertices_;
     std::size_t maxQuadsPerCall_ = 1;

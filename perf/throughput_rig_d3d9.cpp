@@ -1,8 +1,5 @@
 // The Direct3D 9 rig (Windows builds): the Direct3D 9 driver and BatchedD3D9Reference on its device.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdio>

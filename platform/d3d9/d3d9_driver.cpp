@@ -4,14 +4,10 @@
 // read-back. Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
 #include "platform/d3d9/d3d9_driver.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -26,16 +22,13 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/services/win32_text.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/hresult_text.h"
 
 namespace {
 
 static_assert(std::is_same_v<HRESULT, long>, "D3D9DriverOptions passes HRESULTs as long");
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename T>
-using D3D9Ptr = std::unique_ptr<T, ComRelease>;
 
 // Direct3D 9's blend factors (D3DBLEND_SRCCOLOR2 is Direct3D 9Ex's second source, listed only to
 // complete the table: this driver has no dual-source state).
@@ -82,30 +75,6 @@ constexpr float kD3D9PixelOffset = -0.5f;
 // build's. On x64 the arithmetic runs on SSE and the flag costs nothing measurable.
 constexpr DWORD kD3D9CreateFlags = D3DCREATE_FPU_PRESERVE;
 
-std::string HResultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
-
-std::string FailedCall(const char* call, HRESULT result) {
-    return std::string(call) + " failed: " + HResultText(result);
-}
-
-// The adapter identifier's strings are in the system's ANSI code page; reports carry UTF-8.
-std::string AnsiToUtf8(const char* text) {
-    const int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (wide <= 1) return {};
-    std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, utf16.data(), wide);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes) - 1);
-    return utf8;
-}
-
 int NextPowerOfTwo(int value) {
     int power = 1;
     while (power < value) power *= 2;
@@ -126,7 +95,7 @@ int LargestPowerOfTwoWithin(DWORD limit) {
 }
 
 struct D3D9Texture {
-    D3D9Ptr<IDirect3DTexture9> texture;
+    ComPtr<IDirect3DTexture9> texture;
     // The image's share of a padded texture, 1 when the texture is exactly the image's size.
     float uScale;
     float vScale;
@@ -146,7 +115,7 @@ public:
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
 
-    IDirect3DDevice9* Device() const { return device_.get(); }
+    IDirect3DDevice9* Device() const { return device_.Get(); }
     void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();
@@ -162,8 +131,8 @@ private:
     void EndSceneIfOpen();
 
     D3D9DriverOptions options_;
-    D3D9Ptr<IDirect3D9> d3d_;
-    D3D9Ptr<IDirect3DDevice9> device_;
+    ComPtr<IDirect3D9> d3d_;
+    ComPtr<IDirect3DDevice9> device_;
     D3DPRESENT_PARAMETERS presentParameters_{};
     bool padTextures_ = false;
     TextureLimit textureLimit_{GraphicsDriver::Direct3D9, 0, 0};
@@ -181,13 +150,13 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 9: the window has no client area");
 
-    d3d_.reset(Direct3DCreate9(D3D_SDK_VERSION));
+    d3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (!d3d_) throw PlatformError("cannot set up Direct3D 9: Direct3DCreate9 failed");
 
     D3DDISPLAYMODE mode{};
     HRESULT result = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetAdapterDisplayMode", result));
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("GetAdapterDisplayMode", result));
     // X8R8G8B8 is what ReadBackBuffer and the blend rules expect; a desktop that cannot take it
     // (a 16-bit mode) gets its own format.
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
@@ -217,13 +186,13 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
                                     &presentParameters_, &device);
     }
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("CreateDevice", result));
-    device_.reset(device);
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("CreateDevice", result));
+    device_.Reset(device);
 
     D3DCAPS9 caps{};
     result = device_->GetDeviceCaps(&caps);
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetDeviceCaps", result));
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("GetDeviceCaps", result));
     // Clamp addressing without mipmaps is all the conditional support asks for.
     const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
                                 (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
@@ -243,8 +212,8 @@ D3D9Driver::~D3D9Driver() {
     EndSceneIfOpen();
     // Textures before the device, the device before Direct3D.
     textures_.clear();
-    device_.reset();
-    d3d_.reset();
+    device_.Reset();
+    d3d_.Reset();
 }
 
 // The states no blend mode changes; applied at creation and again after every Reset, which puts
@@ -298,12 +267,12 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
     IDirect3DTexture9* created = nullptr;
     HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
                                             1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(result)) throw TextureError(image, FailedCall("CreateTexture", result));
-    D3D9Ptr<IDirect3DTexture9> texture(created);
+    if (FAILED(result)) throw TextureError(image, FailedCallText("CreateTexture", result));
+    ComPtr<IDirect3DTexture9> texture(created);
 
     D3DLOCKED_RECT locked{};
     result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result)) throw TextureError(image, FailedCall("LockRect", result));
+    if (FAILED(result)) throw TextureError(image, FailedCallText("LockRect", result));
     // A8R8G8B8 is B, G, R, A in memory. Padding stays transparent black; clamp addressing and
     // coordinates inside the image never reach it.
     for (int y = 0; y < textureHeight; ++y) {
@@ -372,7 +341,7 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
     }
     const D3D9Texture& entry = textures_[static_cast<std::size_t>(texture)];
     const QuadStates states = filter_.Next(texture, blend);
-    if (states.bindTexture) device_->SetTexture(0, entry.texture.get());
+    if (states.bindTexture) device_->SetTexture(0, entry.texture.Get());
     if (states.setBlendState) ApplyBlendState(states);
 
     const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, colour.r, colour.g, colour.b);
@@ -409,8 +378,8 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     IDirect3DSurface9* surface = nullptr;
     HRESULT result = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
     if (FAILED(result))
-        throw PlatformError("cannot read the back buffer: " + FailedCall("GetBackBuffer", result));
-    const D3D9Ptr<IDirect3DSurface9> backBuffer(surface);
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("GetBackBuffer", result));
+    const ComPtr<IDirect3DSurface9> backBuffer(surface);
     D3DSURFACE_DESC description{};
     backBuffer->GetDesc(&description);
     if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8)
@@ -421,15 +390,16 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
                                                   D3DPOOL_SYSTEMMEM, &surface, nullptr);
     if (FAILED(result))
         throw PlatformError("cannot read the back buffer: " +
-                            FailedCall("CreateOffscreenPlainSurface", result));
-    const D3D9Ptr<IDirect3DSurface9> copy(surface);
-    result = device_->GetRenderTargetData(backBuffer.get(), copy.get());
+                            FailedCallText("CreateOffscreenPlainSurface", result));
+    const ComPtr<IDirect3DSurface9> copy(surface);
+    result = device_->GetRenderTargetData(backBuffer.Get(), copy.Get());
     if (FAILED(result))
-        throw PlatformError("cannot read the back buffer: " + FailedCall("GetRenderTargetData", result));
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("GetRenderTargetData", result));
 
     D3DLOCKED_RECT locked{};
     result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("LockRect", result));
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("LockRect", result));
     // X8R8G8B8 is B, G, R, X in memory.
     RgbaImage image = ImageFromBackBuffer(locked.pBits, static_cast<int>(description.Width),
                                           static_cast<int>(description.Height), locked.Pitch,
@@ -444,12 +414,12 @@ RendererInfo D3D9Driver::Describe() const {
     const HRESULT result = d3d_->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
     if (FAILED(result))
         throw PlatformError("cannot describe the Direct3D 9 adapter: " +
-                            FailedCall("GetAdapterIdentifier", result));
+                            FailedCallText("GetAdapterIdentifier", result));
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Direct3D9);
     info.presentation = "immediate (no wait for the retrace)";
-    info.renderer = AnsiToUtf8(identifier.Description);
-    info.driver = AnsiToUtf8(identifier.Driver);
+    info.renderer = Utf8FromCodePage(identifier.Description, CP_ACP);
+    info.driver = Utf8FromCodePage(identifier.Driver, CP_ACP);
     // Product, version, sub-version and build, 16 bits each from the high word down.
     const auto high = static_cast<std::uint32_t>(identifier.DriverVersion.HighPart);
     const auto low = static_cast<std::uint32_t>(identifier.DriverVersion.LowPart);

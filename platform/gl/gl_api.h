@@ -4,13 +4,7 @@
 
 // <GL/gl.h> on Windows declares its functions with WINGDIAPI/APIENTRY, which <windows.h> defines.
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #endif
 #include <GL/gl.h>
 
