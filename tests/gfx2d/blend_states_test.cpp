@@ -6,62 +6,23 @@
 
 #include "platform/gfx2d/blend_states.h"
 #include "platform/platform.h"
+#include "tests/gfx2d/blend_rules.h"
 
 namespace {
-
-// The rule each mode states, for one colour channel x of the fragment with alpha a over destination d,
-// all in 0..1; a masked fragment below alpha 128/255 leaves d.
-double RuleResult(int blend, double x, double a, double d) {
-    switch (blend) {
-        case BLEND_MASK:
-            return a >= 128 / 255.0 ? x : d;
-        case BLEND_ALPHA:
-            return x * a + d * (1 - a);
-        case BLEND_ADD:
-            return x * a + d;
-        case BLEND_MULTIPLY:
-            return d * x;
-        default:  // BLEND_SOLID
-            return x;
-    }
-}
-
-double FactorValue(BlendFactor factor, double a, double d) {
-    switch (factor) {
-        case BlendFactor::Zero:
-            return 0;
-        case BlendFactor::One:
-            return 1;
-        case BlendFactor::SourceAlpha:
-            return a;
-        case BlendFactor::OneMinusSourceAlpha:
-            return 1 - a;
-        case BlendFactor::DestinationColour:
-            return d;
-        case BlendFactor::SecondSourceColour:
-            break;  // no mode's own state has a second source
-    }
-    ADD_FAILURE() << "a mode's state uses the second source";
-    return -1;
-}
-
-// What a blender and alpha test set up by the description write.
-double StateResult(const BlendDescription& state, double x, double a, double d) {
-    if (state.alphaTest && a < 128 / 255.0) return d;
-    if (!state.blend) return x;
-    return x * FactorValue(state.source, a, d) + d * FactorValue(state.destination, a, d);
-}
 
 TEST(BlendStates, EveryModesStateBlendsByItsRule) {
     const int alphas[] = {0, 1, 127, 128, 200, 254, 255};
     const int values[] = {0, 1, 100, 128, 254, 255};
     for (int blend = BLEND_MASK; blend <= BLEND_MULTIPLY; ++blend) {
+        // A mode's own state has no second source: the -1 passed for one below would show otherwise.
+        EXPECT_NE(BlendStateOfMode(blend).source, BlendFactor::SecondSourceColour);
+        EXPECT_NE(BlendStateOfMode(blend).destination, BlendFactor::SecondSourceColour);
         for (int alpha : alphas) {
             for (int value : values) {
                 for (int destination : values) {
                     const double a = alpha / 255.0, x = value / 255.0, d = destination / 255.0;
-                    EXPECT_NEAR(StateResult(BlendStateOfMode(blend), x, a, d), RuleResult(blend, x, a, d),
-                                1e-12)
+                    EXPECT_NEAR(BlenderResult(BlendStateOfMode(blend), x, a, d, -1),
+                                RuleResult(blend, x, a, d), 1e-12)
                         << "mode " << blend << ", alpha " << alpha << ", value " << value << ", destination "
                         << destination;
                 }

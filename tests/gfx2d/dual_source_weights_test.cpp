@@ -4,57 +4,18 @@
 // two outputs must be what the mode's rule says for each colour channel.
 #include <gtest/gtest.h>
 
-#include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/platform.h"
+#include "tests/gfx2d/blend_rules.h"
 
 namespace {
-
-// The rule each mode states, for one colour channel x of the modulated texel with alpha a over
-// destination d, all in 0..1; a mask fragment below alpha 0.5 leaves d.
-double RuleResult(int blend, double x, double a, double d) {
-    switch (blend) {
-        case BLEND_MASK:
-            return a >= 0.5 ? x : d;
-        case BLEND_ALPHA:
-            return x * a + d * (1 - a);
-        case BLEND_ADD:
-            return x * a + d;
-        case BLEND_MULTIPLY:
-            return d * x;
-        default:  // BLEND_SOLID, and what anything else draws as
-            return x;
-    }
-}
-
-// The blender's factor on the program's outputs: colour0 = (x, alpha0), colour1 per channel.
-double FactorValue(BlendFactor factor, double alpha0, double colour1, double d) {
-    switch (factor) {
-        case BlendFactor::Zero:
-            return 0;
-        case BlendFactor::One:
-            return 1;
-        case BlendFactor::SourceAlpha:
-            return alpha0;
-        case BlendFactor::OneMinusSourceAlpha:
-            return 1 - alpha0;
-        case BlendFactor::DestinationColour:
-            return d;
-        case BlendFactor::SecondSourceColour:
-            return colour1;
-    }
-    return -1;
-}
 
 // What a program from the table and the dual-source blend state compute.
 double TableResult(const DualSourceWeights& w, double x, double a, double d) {
     if (a < w.alphaCut) return d;                                  // discarded: the destination stays
     const double alpha0 = w.alphaConstant + w.alphaFromTexel * a;  // colour0's alpha
     const double colour1 = w.keep + w.keepPerAlpha * a + w.source * x;
-    const BlendDescription& state = kBlendStates[kDualSourceBlendState];
-    if (!state.blend || state.alphaTest) return -1;  // the program discards; the blender does the rest
-    return x * FactorValue(state.source, alpha0, colour1, d) +
-           d * FactorValue(state.destination, alpha0, colour1, d);
+    return BlenderResult(kBlendStates[kDualSourceBlendState], x, alpha0, d, colour1);
 }
 
 TEST(DualSourceWeights, EveryModeBlendsByItsRule) {
