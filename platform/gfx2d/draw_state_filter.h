@@ -18,7 +18,7 @@
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 
-// No texture index, blend state or mode a caller can pass: "not known".
+// No texture index or blend state a device can hold: "not known".
 inline constexpr int kUnknownDrawState = std::numeric_limits<int>::min();
 
 // What one quad needs sent before it is drawn.
