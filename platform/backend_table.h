@@ -2,6 +2,17 @@
 // programs, tools, messages and scripts use for it. Adding a back end is one row here, its folder
 // under platform/, and whatever the compiler then names: code that behaves differently per back end
 // switches over GraphicsDriver without a default, so a missing case is a build error.
+//
+// What the compiler does not see, and who watches it:
+// - cmake/backends.cmake lists the tokens (and the Windows-only ones); the build makes from it the
+//   back end's folder, library, program, Windows zip, and the end-to-end and results tests of every
+//   program. tests/platform/backend_lists_test.cpp holds that list against this table, and with it
+//   run.sh's variants, the README's table and run.sh lines, assets/README-windows.txt, the --api
+//   choices in both READMEs, and the dictionaries of tests/e2e/run_program.py, check_dist.py and
+//   tests/results/results_e2e.py.
+// - Written per back end, to be added by hand: its opener where it does not exist
+//   (platform/<token>_absent.cpp for a Windows-only one), its render tests (tests/render), its fault
+//   rows (tests/e2e), and its rig in the throughput and cost tools (perf/, tests/perf).
 #pragma once
 
 #include <cstddef>

@@ -15,6 +15,7 @@ public:
         checksum_ += quad.corner[2].x + quad.corner[2].y + static_cast<float>(texture + colour.r + blend);
     }
     RgbaImage ReadBackBuffer() override { return {}; }
+    void ResetDeviceState() override {}
     RendererInfo Describe() const override {
         RendererInfo info;
         info.api = "none";

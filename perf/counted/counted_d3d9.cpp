@@ -3,10 +3,7 @@
 // device and textures count every call. The device answers as a plain hardware device does
 // (non-power-of-two textures, 16384-texel sides), so the driver takes the paths it takes under Wine.
 // A call the driver is not expected to make is counted apart and fails with D3DERR_INVALIDCALL.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdint>

@@ -20,10 +20,7 @@
 
 // The window system's surface call, spelled with its own create-info type.
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 
 #include <vulkan/vulkan_win32.h>
 using CountedSurfaceInfo = VkWin32SurfaceCreateInfoKHR;

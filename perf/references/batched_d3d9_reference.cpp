@@ -1,14 +1,10 @@
 // The Direct3D 9 reference: a frame's quads as one triangle list per run of quads sharing texture (and
 // mode, where mixed frames are drawn right), with the fixed-function state of the run's mode.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +13,8 @@
 #include "platform/d3d9/d3d9_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/hresult_text.h"
 
 namespace {
 
@@ -27,15 +25,8 @@ constexpr DWORD kReferenceVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF
 constexpr float kReferencePixelOffset = -0.5f;
 
 std::string Failed(const char* call, HRESULT result) {
-    char text[80];
-    std::snprintf(text, sizeof text, "the batched reference: %s failed: 0x%08lX", call,
-                  static_cast<unsigned long>(result));
-    return text;
+    return "the batched reference: " + FailedCallText(call, result);
 }
-
-struct TextureRelease {
-    void operator()(IDirect3DTexture9* texture) const { texture->Release(); }
-};
 
 IDirect3DDevice9& DeviceOf(RenderDriver& driver) {
     return *static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(driver));
@@ -55,7 +46,7 @@ public:
             device_.CreateTexture(static_cast<UINT>(image.width), static_cast<UINT>(image.height), 1, 0,
                                   D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
         if (FAILED(result)) throw PlatformError(Failed("CreateTexture", result));
-        std::unique_ptr<IDirect3DTexture9, TextureRelease> texture(created);
+        ComPtr<IDirect3DTexture9> texture(created);
         D3DLOCKED_RECT locked{};
         result = texture->LockRect(0, &locked, nullptr, 0);
         if (FAILED(result)) throw PlatformError(Failed("LockRect", result));
@@ -111,7 +102,7 @@ private:
 
     void DrawRun(const ReferenceRun& run, int /*blend*/) override {
         const RecordedQuad& first = run.quads.front();
-        device_.SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].get());
+        device_.SetTexture(0, textures_[static_cast<std::size_t>(first.texture)].Get());
         SetBlend(first.blend);
         device_.DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(run.quads.size() * 2),
                                 &vertices_[run.first * 6], sizeof(Vertex));
@@ -133,7 +124,7 @@ private:
     }
 
     IDirect3DDevice9& device_;
-    std::vector<std::unique_ptr<IDirect3DTexture9, TextureRelease>> textures_;
+    std::vector<ComPtr<IDirect3DTexture9>> textures_;
     std::vector<Vertex> vertices_;
 };
 

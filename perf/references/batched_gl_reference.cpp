@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "perf/references/batched_reference.h"
+#include "platform/gfx2d/blend_states.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
@@ -13,42 +15,11 @@
 
 namespace {
 
-// The fixed-pipeline state of one mode, as the blend rules give it.
-struct ReferenceFixedBlend {
-    bool blend;
-    GLenum source, destination;
-    bool alphaTest;
-};
-
-ReferenceFixedBlend FixedBlendOf(int mode) {
-    switch (mode) {
-        case BLEND_MASK:
-            return {false, GL_ONE, GL_ZERO, true};
-        case BLEND_ALPHA:
-            return {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false};
-        case BLEND_ADD:
-            return {true, GL_SRC_ALPHA, GL_ONE, false};
-        case BLEND_MULTIPLY:
-            return {true, GL_DST_COLOR, GL_ZERO, false};
-        default:
-            return {false, GL_ONE, GL_ZERO, false};
-    }
-}
-
+// The fixed-pipeline state of one mode, as the driver sets it when it switches states. The alpha
+// test's reference is set here too: the driver sets it once, and the reference must not rely on that.
 void SetFixedBlend(int mode) {
-    const ReferenceFixedBlend state = FixedBlendOf(mode);
-    if (state.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(state.source, state.destination);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    if (state.alphaTest) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GEQUAL, 0.5f);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    GlApplyBlendState(kBlendStates[ClampBlendMode(mode)]);
+    glAlphaFunc(GL_GEQUAL, 0.5f);
 }
 
 class BatchedGlReference final : public BatchedReference {

@@ -51,6 +51,8 @@ public:
     void Present() final;
     RgbaImage ReadBackBuffer() final;
     RendererInfo Describe() const final { return target_.Describe(); }
+    // Nothing to forget: every batch sets the whole state it draws with.
+    void ResetDeviceState() final {}
 
     // Draw calls the last batch took: one per run (1 for the workload's frames of one texture, where
     // the API draws every mode in one call).

@@ -2,11 +2,13 @@
 // open frame on the driver's pipelines, from vertex and index buffers of its own.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 
 #include "perf/references/batched_reference.h"
 #include "platform/gfx2d/dual_source_weights.h"
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_driver.h"
@@ -26,13 +28,13 @@ struct FrameBuffers {
         // Indices are 32-bit here: a frame of the tool's largest ramps has more vertices than 16 bits hold.
         if (quads * 4 > std::numeric_limits<std::uint32_t>::max())
             throw PlatformError("the batched reference cannot hold that many quads");
-        vertices = VulkanBuffer(device, quads * 4 * sizeof(VulkanVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        vertices = VulkanBuffer(device, quads * 4 * sizeof(ModeVertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
         indices = VulkanBuffer(device, quads * 6 * sizeof(std::uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
         // The same two triangles per quad as the driver's, split along the 0-2 diagonal.
         auto* index = static_cast<std::uint32_t*>(indices.Mapped());
         for (std::size_t quad = 0; quad < quads; ++quad) {
             const auto first = static_cast<std::uint32_t>(quad * 4);
-            for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) *index++ = first + corner;
+            for (std::uint32_t corner : kQuadTriangleIndices) *index++ = first + corner;
         }
     }
 };
@@ -62,12 +64,11 @@ private:
 
     void DrawRun(const ReferenceRun& run, int blend) override {
         const VulkanDriverAccess frame = VulkanDriverFrame(Target(), run.quads.front().texture);
-        VulkanVertex* vertex = static_cast<VulkanVertex*>(buffers_->vertices.Mapped()) + run.first * 4;
+        ModeVertex* vertex = static_cast<ModeVertex*>(buffers_->vertices.Mapped()) + run.first * 4;
         for (const RecordedQuad& r : run.quads) {
             const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
-            for (const QuadVertex& corner : r.quad.corner)
-                *vertex++ = VulkanVertex{corner.x,   corner.y,   corner.u,   corner.v,
-                                         r.colour.r, r.colour.g, r.colour.b, mode};
+            WriteModeQuad(vertex, r.quad, r.colour, mode);
+            vertex += std::size(r.quad.corner);
         }
         vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_);
         vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0,
@@ -81,7 +82,7 @@ private:
     }
 
     // The driver binds its own buffers, pipeline and texture again before it draws in this frame.
-    void EndBatch(int /*blend*/) override { ResetVulkanDriverState(Target()); }
+    void EndBatch(int /*blend*/) override { Target().ResetDeviceState(); }
 
     const VulkanDevice& device_;
     std::array<FrameBuffers, kVulkanFramesInFlight> frames_;

@@ -1,8 +1,5 @@
 // The Direct3D 9 rig (Windows builds): the Direct3D 9 driver and its one-call reference on its device.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdio>
@@ -28,7 +25,7 @@ public:
 
     RenderDriver& Driver() override { return *driver_; }
     BatchedReference& Reference() override { return *reference_; }
-    void PrepareDriverFrame() override { ResetDirect3D9DriverState(*driver_); }
+    void PrepareDriverFrame() override { driver_->ResetDeviceState(); }
 
     void PrintSetup() const override {
         auto* device = static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(*driver_));

@@ -25,7 +25,7 @@ public:
 
     RenderDriver& Driver() override { return *driver_; }
     BatchedReference& Reference() override { return *reference_; }
-    void PrepareDriverFrame() override { ResetOpenGLDriverState(*driver_); }
+    void PrepareDriverFrame() override { driver_->ResetDeviceState(); }
 
     void PrintSetup() const override {
         std::string whyNot;

@@ -22,6 +22,7 @@ public:
     }
     RgbaImage ReadBackBuffer() override { return next_.ReadBackBuffer(); }
     RendererInfo Describe() const override { return next_.Describe(); }
+    void ResetDeviceState() override { next_.ResetDeviceState(); }
 
 private:
     RenderDriver& next_;

@@ -1,19 +1,14 @@
 // Direct3D 9 driver: a windowed device with one back buffer, managed A8R8G8B8 textures and one
-// pre-transformed triangle fan per DrawQuad, with a cache so only changed state is sent; recovers a
-// lost device by Reset. Implements every blend mode, nearest sampling and back-buffer read-back.
-// Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
+// pre-transformed triangle fan per DrawQuad, behind the shared state filter so that only changed state
+// is sent; recovers a lost device by Reset. Implements every blend mode, nearest sampling and back-buffer
+// read-back. Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
 #include "platform/d3d9/d3d9_driver.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -23,20 +18,31 @@
 #include "platform/backend_table.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/services/win32_text.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/hresult_text.h"
 
 namespace {
 
 static_assert(std::is_same_v<HRESULT, long>, "D3D9DriverOptions passes HRESULTs as long");
 
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
+// Direct3D 9's blend factors (D3DBLEND_SRCCOLOR2 is Direct3D 9Ex's second source, listed only to
+// complete the table: this driver has no dual-source state).
+constexpr BlendFactorRow<D3DBLEND> kD3D9BlendFactors[] = {
+    {BlendFactor::Zero, D3DBLEND_ZERO},
+    {BlendFactor::One, D3DBLEND_ONE},
+    {BlendFactor::SourceAlpha, D3DBLEND_SRCALPHA},
+    {BlendFactor::OneMinusSourceAlpha, D3DBLEND_INVSRCALPHA},
+    {BlendFactor::DestinationColour, D3DBLEND_DESTCOLOR},
+    {BlendFactor::SecondSourceColour, D3DBLEND_SRCCOLOR2},
 };
-template <typename T>
-using D3D9Ptr = std::unique_ptr<T, ComRelease>;
+static_assert(FollowsBlendFactors(kD3D9BlendFactors), "one Direct3D 9 factor per BlendFactor, in enum order");
 
-// Every blend mode is a whole state description, so no mode depends on what the previous one left;
-// a mode change sends only those of its four states the device does not already hold.
+// A blend state as the four render states it takes.
 struct D3D9BlendState {
     BOOL alphaTest;
     BOOL alphaBlend;
@@ -44,22 +50,14 @@ struct D3D9BlendState {
     D3DBLEND destinationBlend;
 };
 
-// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
-constexpr D3D9BlendState kD3D9BlendStates[] = {
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // (no mode 0)
-    {TRUE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},              // BLEND_MASK: opaque where alpha >= 128
-    {FALSE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},             // BLEND_SOLID
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},  // BLEND_ALPHA
-    {FALSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},          // BLEND_ADD: dst + src * srcAlpha
-    {FALSE, TRUE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},        // BLEND_MULTIPLY: dst * src, alpha ignored
-};
-static_assert(std::size(kD3D9BlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
+constexpr D3D9BlendState D3D9BlendStateOf(const BlendDescription& state) {
+    return {state.alphaTest ? TRUE : FALSE, state.blend ? TRUE : FALSE,
+            BlendFactorIn(kD3D9BlendFactors, state.source),
+            BlendFactorIn(kD3D9BlendFactors, state.destination)};
+}
 
 // The alpha-test cut shared by every mode that enables the test: 128/255 passes, 127/255 does not.
 constexpr DWORD kD3D9MaskAlphaReference = 0x80;
-
-// No texture index or blend mode a caller can pass.
-constexpr int kD3D9Invalid = std::numeric_limits<int>::min();
 
 struct D3D9Vertex {
     float x, y, z, rhw;
@@ -76,30 +74,6 @@ constexpr float kD3D9PixelOffset = -0.5f;
 // creation; preserving it keeps every other computation of this build the same as the OpenGL
 // build's. On x64 the arithmetic runs on SSE and the flag costs nothing measurable.
 constexpr DWORD kD3D9CreateFlags = D3DCREATE_FPU_PRESERVE;
-
-std::string HResultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
-
-std::string FailedCall(const char* call, HRESULT result) {
-    return std::string(call) + " failed: " + HResultText(result);
-}
-
-// The adapter identifier's strings are in the system's ANSI code page; reports carry UTF-8.
-std::string AnsiToUtf8(const char* text) {
-    const int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (wide <= 1) return {};
-    std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, utf16.data(), wide);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes) - 1);
-    return utf8;
-}
 
 int NextPowerOfTwo(int value) {
     int power = 1;
@@ -121,7 +95,7 @@ int LargestPowerOfTwoWithin(DWORD limit) {
 }
 
 struct D3D9Texture {
-    D3D9Ptr<IDirect3DTexture9> texture;
+    ComPtr<IDirect3DTexture9> texture;
     // The image's share of a padded texture, 1 when the texture is exactly the image's size.
     float uScale;
     float vScale;
@@ -141,10 +115,10 @@ public:
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
 
-    IDirect3DDevice9* Device() const { return device_.get(); }
-    void ResetState() {
+    IDirect3DDevice9* Device() const { return device_.Get(); }
+    void ResetDeviceState() override {
         ApplyFixedStates();
-        InvalidateCache();
+        filter_.ForgetDeviceState();
     }
 
 private:
@@ -152,27 +126,22 @@ private:
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
     void ApplyFixedStates();
-    void ApplyBlend(int blend);
-    void InvalidateCache();
+    void ApplyBlendState(const QuadStates& states);
     void TryRecover();
     void EndSceneIfOpen();
 
     D3D9DriverOptions options_;
-    D3D9Ptr<IDirect3D9> d3d_;
-    D3D9Ptr<IDirect3DDevice9> device_;
+    ComPtr<IDirect3D9> d3d_;
+    ComPtr<IDirect3DDevice9> device_;
     D3DPRESENT_PARAMETERS presentParameters_{};
     bool padTextures_ = false;
-    TextureLimit textureLimit_{"Direct3D 9", 0, 0};
+    TextureLimit textureLimit_{GraphicsDriver::Direct3D9, 0, 0};
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
     bool deviceLost_ = false;
-    // What the device holds now; kD3D9Invalid forces the next draw to send it.
-    int boundTexture_ = kD3D9Invalid;
-    int blend_ = kD3D9Invalid;
-    // The blend states the device holds, valid while blend_ is; a cache per state because modes
-    // share values (add and multiply both blend and neither tests alpha), which are not sent again.
-    D3D9BlendState blendStates_{};
+    // What the device holds (no dual-source state: fixed-function blending has one output).
+    DrawStateFilter filter_{false};
 };
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
@@ -181,13 +150,13 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 9: the window has no client area");
 
-    d3d_.reset(Direct3DCreate9(D3D_SDK_VERSION));
+    d3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (!d3d_) throw PlatformError("cannot set up Direct3D 9: Direct3DCreate9 failed");
 
     D3DDISPLAYMODE mode{};
     HRESULT result = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetAdapterDisplayMode", result));
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("GetAdapterDisplayMode", result));
     // X8R8G8B8 is what ReadBackBuffer and the blend rules expect; a desktop that cannot take it
     // (a 16-bit mode) gets its own format.
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
@@ -217,13 +186,13 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
                                     &presentParameters_, &device);
     }
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("CreateDevice", result));
-    device_.reset(device);
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("CreateDevice", result));
+    device_.Reset(device);
 
     D3DCAPS9 caps{};
     result = device_->GetDeviceCaps(&caps);
     if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 9: " + FailedCall("GetDeviceCaps", result));
+        throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("GetDeviceCaps", result));
     // Clamp addressing without mipmaps is all the conditional support asks for.
     const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
                                 (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
@@ -233,18 +202,18 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     const auto side = [this](DWORD max) {
         return padTextures_ ? LargestPowerOfTwoWithin(max) : ClampToInt(max);
     };
-    textureLimit_ = TextureLimit{"Direct3D 9", side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
+    textureLimit_ =
+        TextureLimit{GraphicsDriver::Direct3D9, side(caps.MaxTextureWidth), side(caps.MaxTextureHeight)};
 
     ApplyFixedStates();
-    InvalidateCache();
 }
 
 D3D9Driver::~D3D9Driver() {
     EndSceneIfOpen();
     // Textures before the device, the device before Direct3D.
     textures_.clear();
-    device_.reset();
-    d3d_.reset();
+    device_.Reset();
+    d3d_.Reset();
 }
 
 // The states no blend mode changes; applied at creation and again after every Reset, which puts
@@ -288,11 +257,6 @@ void D3D9Driver::ApplyFixedStates() {
     device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 }
 
-void D3D9Driver::InvalidateCache() {
-    boundTexture_ = kD3D9Invalid;
-    blend_ = kD3D9Invalid;
-}
-
 int D3D9Driver::CreateTexture(const RgbaImage& image) {
     // Checked before padding, so that the padded sides fit the device and cannot overflow.
     CheckTextureImage(image, textureLimit_);
@@ -303,12 +267,12 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
     IDirect3DTexture9* created = nullptr;
     HRESULT result = device_->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight),
                                             1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr);
-    if (FAILED(result)) throw TextureError(image, FailedCall("CreateTexture", result));
-    D3D9Ptr<IDirect3DTexture9> texture(created);
+    if (FAILED(result)) throw TextureError(image, FailedCallText("CreateTexture", result));
+    ComPtr<IDirect3DTexture9> texture(created);
 
     D3DLOCKED_RECT locked{};
     result = texture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result)) throw TextureError(image, FailedCall("LockRect", result));
+    if (FAILED(result)) throw TextureError(image, FailedCallText("LockRect", result));
     // A8R8G8B8 is B, G, R, A in memory. Padding stays transparent black; clamp addressing and
     // coordinates inside the image never reach it.
     for (int y = 0; y < textureHeight; ++y) {
@@ -333,6 +297,7 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
 
 void D3D9Driver::Clear() {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    filter_.NewFrame();
 }
 
 void D3D9Driver::EndSceneIfOpen() {
@@ -364,8 +329,7 @@ void D3D9Driver::TryRecover() {
         const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
         if (FAILED(reset)) return;
         // Reset restored every render state to its default: the cache describes a device that is gone.
-        ApplyFixedStates();
-        InvalidateCache();
+        ResetDeviceState();
     }
     deviceLost_ = false;
 }
@@ -376,11 +340,9 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
         inScene_ = true;
     }
     const D3D9Texture& entry = textures_[static_cast<std::size_t>(texture)];
-    if (texture != boundTexture_) {
-        device_->SetTexture(0, entry.texture.get());
-        boundTexture_ = texture;
-    }
-    if (blend != blend_) ApplyBlend(blend);
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) device_->SetTexture(0, entry.texture.Get());
+    if (states.setBlendState) ApplyBlendState(states);
 
     const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, colour.r, colour.g, colour.b);
     D3D9Vertex vertices[4];
@@ -393,13 +355,13 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
     device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(D3D9Vertex));
 }
 
-void D3D9Driver::ApplyBlend(int blend) {
-    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
-    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
-    const D3D9BlendState& state = kD3D9BlendStates[row];
-    // After an invalidation the device's values are unknown: everything goes.
-    const bool all = blend_ == kD3D9Invalid;
-    const D3D9BlendState& held = blendStates_;
+// Modes share values (add and multiply both blend and neither tests alpha): only the render states
+// whose values change are sent.
+void D3D9Driver::ApplyBlendState(const QuadStates& states) {
+    const D3D9BlendState state = D3D9BlendStateOf(kBlendStates[states.blendState]);
+    // When the device's values are not known, everything goes.
+    const bool all = states.heldBlendState == kUnknownDrawState;
+    const D3D9BlendState held = all ? state : D3D9BlendStateOf(kBlendStates[states.heldBlendState]);
     if (all || state.alphaTest != held.alphaTest)
         device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
     if (all || state.alphaBlend != held.alphaBlend)
@@ -408,8 +370,6 @@ void D3D9Driver::ApplyBlend(int blend) {
         device_->SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
     if (all || state.destinationBlend != held.destinationBlend)
         device_->SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
-    blendStates_ = state;
-    blend_ = blend;
 }
 
 RgbaImage D3D9Driver::ReadBackBuffer() {
@@ -418,8 +378,8 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     IDirect3DSurface9* surface = nullptr;
     HRESULT result = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
     if (FAILED(result))
-        throw PlatformError("cannot read the back buffer: " + FailedCall("GetBackBuffer", result));
-    const D3D9Ptr<IDirect3DSurface9> backBuffer(surface);
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("GetBackBuffer", result));
+    const ComPtr<IDirect3DSurface9> backBuffer(surface);
     D3DSURFACE_DESC description{};
     backBuffer->GetDesc(&description);
     if (description.Format != D3DFMT_X8R8G8B8 && description.Format != D3DFMT_A8R8G8B8)
@@ -430,31 +390,20 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
                                                   D3DPOOL_SYSTEMMEM, &surface, nullptr);
     if (FAILED(result))
         throw PlatformError("cannot read the back buffer: " +
-                            FailedCall("CreateOffscreenPlainSurface", result));
-    const D3D9Ptr<IDirect3DSurface9> copy(surface);
-    result = device_->GetRenderTargetData(backBuffer.get(), copy.get());
+                            FailedCallText("CreateOffscreenPlainSurface", result));
+    const ComPtr<IDirect3DSurface9> copy(surface);
+    result = device_->GetRenderTargetData(backBuffer.Get(), copy.Get());
     if (FAILED(result))
-        throw PlatformError("cannot read the back buffer: " + FailedCall("GetRenderTargetData", result));
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("GetRenderTargetData", result));
 
     D3DLOCKED_RECT locked{};
     result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    if (FAILED(result)) throw PlatformError("cannot read the back buffer: " + FailedCall("LockRect", result));
-    RgbaImage image;
-    image.width = static_cast<int>(description.Width);
-    image.height = static_cast<int>(description.Height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    // X8R8G8B8 is B, G, R, X in memory; the back buffer is opaque, so alpha reads as 255.
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row =
-            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
-        std::uint8_t* target = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
-        for (int x = 0; x < image.width; ++x) {
-            target[x * 4 + 0] = row[x * 4 + 2];
-            target[x * 4 + 1] = row[x * 4 + 1];
-            target[x * 4 + 2] = row[x * 4 + 0];
-            target[x * 4 + 3] = 255;
-        }
-    }
+    if (FAILED(result))
+        throw PlatformError("cannot read the back buffer: " + FailedCallText("LockRect", result));
+    // X8R8G8B8 is B, G, R, X in memory.
+    RgbaImage image = ImageFromBackBuffer(locked.pBits, static_cast<int>(description.Width),
+                                          static_cast<int>(description.Height), locked.Pitch,
+                                          PixelBytes::Bgra, RowOrder::TopDown);
     copy->UnlockRect();
     return image;
 }
@@ -465,12 +414,12 @@ RendererInfo D3D9Driver::Describe() const {
     const HRESULT result = d3d_->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
     if (FAILED(result))
         throw PlatformError("cannot describe the Direct3D 9 adapter: " +
-                            FailedCall("GetAdapterIdentifier", result));
+                            FailedCallText("GetAdapterIdentifier", result));
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Direct3D9);
     info.presentation = "immediate (no wait for the retrace)";
-    info.renderer = AnsiToUtf8(identifier.Description);
-    info.driver = AnsiToUtf8(identifier.Driver);
+    info.renderer = Utf8FromCodePage(identifier.Description, CP_ACP);
+    info.driver = Utf8FromCodePage(identifier.Driver, CP_ACP);
     // Product, version, sub-version and build, 16 bits each from the high word down.
     const auto high = static_cast<std::uint32_t>(identifier.DriverVersion.HighPart);
     const auto low = static_cast<std::uint32_t>(identifier.DriverVersion.LowPart);
@@ -495,10 +444,6 @@ D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
 
 void* Direct3D9DriverDevice(RenderDriver& driver) {
     return AsD3D9Driver(driver).Device();
-}
-
-void ResetDirect3D9DriverState(RenderDriver& driver) {
-    AsD3D9Driver(driver).ResetState();
 }
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {

@@ -1,13 +1,14 @@
-// Every blend mode through one blend function, for drivers whose API offers dual-source blending
-// (OpenGL 3.3, Vulkan's dualSrcBlend): a fragment program writes two colours and the blender combines
-// them with the destination as result = colour0 * colour0.a + destination * colour1. The mode then
-// travels with each vertex instead of being device state, so sprites of different modes follow each
-// other with no state change between them.
+// Every blend mode through one blend function (kBlendStates[kDualSourceBlendState]), for drivers
+// whose API offers dual-source blending (OpenGL 3.3, Vulkan's dualSrcBlend): a fragment program writes
+// two colours and the blender combines them with the destination as result = colour0 * colour0.a +
+// destination * colour1. The mode then travels with each vertex instead of being device state, so
+// sprites of different modes follow each other with no state change between them.
 #pragma once
 
 #include <cstdint>
 #include <iterator>
 
+#include "platform/gfx2d/blend_states.h"
 #include "platform/platform.h"
 
 // How one mode sets the program's two outputs from the modulated texel m = texel * colour:
@@ -29,7 +30,7 @@ struct DualSourceWeights {
 
 // Indexed by blend mode number; row 0 (no mode) draws as BLEND_SOLID does.
 inline constexpr DualSourceWeights kDualSourceWeights[] = {
-    {1, 0, -1, 0, 0, 0},    // (no mode 0): as BLEND_SOLID
+    {1, 0, -1, 0, 0, 0},    // (no mode 0, a code beyond the table): as BLEND_SOLID
     {1, 0, 0.5f, 0, 0, 0},  // BLEND_MASK: m where m.a >= 0.5, nothing elsewhere
     {1, 0, -1, 0, 0, 0},    // BLEND_SOLID: m
     {0, 1, -1, 1, -1, 0},   // BLEND_ALPHA: m * m.a + dst * (1 - m.a)
@@ -41,7 +42,8 @@ static_assert(std::size(kDualSourceWeights) == kDualSourceModeCount, "one row pe
 static_assert(kDualSourceModeCount == BLEND_MULTIPLY + 1, "the table covers every blend mode");
 
 // The byte a driver sends as the vertex colour's alpha to select a mode (the drawing colour's own
-// alpha is always 255, so the program takes 1 for it). Modes outside 1..5 select row 0.
+// alpha is always 255, so the program takes 1 for it): the mode's number, BLEND_SOLID's for a number
+// outside the modes. The programs take row 0 for any code beyond the table.
 constexpr std::uint8_t DualSourceModeCode(int blend) {
-    return static_cast<std::uint8_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : 0);
+    return static_cast<std::uint8_t>(ClampBlendMode(blend));
 }

@@ -22,10 +22,17 @@
 //   nothing in the driver sleeps.
 //
 // Cost
-// - Only device state that changed since the last quad is sent (texture, blend); "changed" is judged
-//   against a cache of what the device holds. Whenever the device's state may have been touched
-//   behind the cache (a lost device reset, a tool drawing through the same device), the cache is
-//   set to values no caller can pass, so the next quad sends everything it needs.
+// - Only device state that changed since the last quad is sent (texture, blend state); "changed" is
+//   judged by the shared state filter (draw_state_filter.h) against what the device holds. A driver
+//   whose API blends two sources draws a frame (Clear to Clear) on its first mode's own blend state
+//   until the frame's first quad of another mode, and the rest of the frame on the dual-source state
+//   (dual_source_weights.h), so that mixed modes cost no state change.
+// - What the filter forgets, and when: Clear starts a new frame, which forgets the frame's course
+//   (its first mode and whether it moved to the dual-source state) but not what the device holds.
+//   A reset, whenever the device's state may have been touched behind the filter (a lost device
+//   reset, a tool drawing through the same device, a new command buffer), sets the driver's fixed
+//   state again and forgets what the device holds, so the next quad sends its texture and blend
+//   state; it keeps the frame's course.
 // - Nothing is allocated per quad; whatever grows with the sprite count grows in steps and is kept.
 //
 // Textures
@@ -89,4 +96,8 @@ public:
     // What the driver runs on, as its API reports it (see RendererInfo); for reports, not for drawing.
     // Changes no device state.
     virtual RendererInfo Describe() const = 0;
+    // For code that used the driver's device or context itself (a tool drawing through it): the reset
+    // of "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
+    // next quad sends everything it needs; the frame goes on.
+    virtual void ResetDeviceState() = 0;
 };

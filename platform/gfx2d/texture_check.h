@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/backend_table.h"
 #include "platform/platform_error.h"
 #include "platform/image/rgba_image.h"
 
-// The largest texture a device takes, with the graphics API's name for the message.
+// The largest texture a device takes, and whose it is: the message names the API as the back-end
+// table does.
 struct TextureLimit {
-    const char* api;  // "OpenGL", "Direct3D 9"
+    GraphicsDriver api;
     int maxWidth;
     int maxHeight;
 };
@@ -27,8 +29,8 @@ inline PlatformError TextureError(const RgbaImage& image, const std::string& rea
 inline void CheckTextureImage(const RgbaImage& image, const TextureLimit& limit) {
     if (image.width <= 0 || image.height <= 0) throw TextureError(image, "it has no pixels");
     if (image.width > limit.maxWidth || image.height > limit.maxHeight) {
-        throw TextureError(image, std::string("larger than the ") + limit.api + " limit of " +
-                                      std::to_string(limit.maxWidth) + " x " +
+        throw TextureError(image, std::string("larger than the ") + GraphicsDriverName(limit.api) +
+                                      " limit of " + std::to_string(limit.maxWidth) + " x " +
                                       std::to_string(limit.maxHeight));
     }
     const std::size_t bytes =

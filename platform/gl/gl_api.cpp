@@ -1,8 +1,22 @@
-// Helpers over GL's version and extension strings and its error state, shared by the GL driver, its
-// dual-source program and the GLX/WGL windows.
+// Helpers over GL's version and extension strings, its error state and its fixed-function blender,
+// shared by the GL driver, its dual-source program and the GLX/WGL windows.
 #include "platform/gl/gl_api.h"
 
 #include <cstring>
+
+namespace {
+
+constexpr BlendFactorRow<GLenum> kGlBlendFactors[] = {
+    {BlendFactor::Zero, GL_ZERO},
+    {BlendFactor::One, GL_ONE},
+    {BlendFactor::SourceAlpha, GL_SRC_ALPHA},
+    {BlendFactor::OneMinusSourceAlpha, GL_ONE_MINUS_SRC_ALPHA},
+    {BlendFactor::DestinationColour, GL_DST_COLOR},
+    {BlendFactor::SecondSourceColour, GL_SRC1_COLOR},
+};
+static_assert(FollowsBlendFactors(kGlBlendFactors), "one GL factor per BlendFactor, in enum order");
+
+}  // namespace
 
 bool ExtensionListed(const char* list, const char* name) {
     if (list == nullptr || name == nullptr || *name == '\0') return false;
@@ -18,6 +32,21 @@ bool ExtensionListed(const char* list, const char* name) {
 
 void GlDrainErrors() {
     for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale) {
+    }
+}
+
+void GlApplyBlendState(const BlendDescription& state) {
+    if (state.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactorIn(kGlBlendFactors, state.source),
+                    BlendFactorIn(kGlBlendFactors, state.destination));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (state.alphaTest) {
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
     }
 }
 

@@ -4,15 +4,11 @@
 
 // <GL/gl.h> on Windows declares its functions with WINGDIAPI/APIENTRY, which <windows.h> defines.
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #endif
 #include <GL/gl.h>
+
+#include "platform/gfx2d/blend_states.h"
 
 // Windows' gl.h stops at GL 1.1; newer names are defined here as the GL registry numbers them.
 #ifndef GL_CLAMP_TO_EDGE
@@ -88,6 +84,10 @@ bool ExtensionListed(const char* list, const char* name);
 // Drains the errors earlier calls left, so that the next glGetError is about what follows. Bounded:
 // a lost context may report the same error for ever.
 void GlDrainErrors();
+
+// Sets a whole blend state on the fixed-function blender: blending on with its factors (the alpha
+// channel takes the same ones) or off, and the alpha test on or off (its reference is fixed state).
+void GlApplyBlendState(const BlendDescription& state);
 
 // Reads "major.minor" from the start of a GL_VERSION string ("4.5 (Compatibility Profile) Mesa ...",
 // "OpenGL ES 3.2 ..." is not a desktop GL and reads as 0.0). A null string reads as 0.0.

@@ -1,15 +1,12 @@
-// OpenGL driver: one immediate-mode quad per DrawQuad, with a cache so that only the texture binding
-// and blend state that changed are sent. A frame whose quads share one blend mode is drawn on the
-// fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it,
-// one dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed
-// modes cost no state change. Nearest sampling, an orthographic top-left projection and back-buffer
-// read-back. Leaves out: depth, lighting, culling, mipmaps.
+// OpenGL driver: one immediate-mode quad per DrawQuad, behind the shared state filter so that only the
+// texture binding and blend state that changed are sent. A frame whose quads share one blend mode is drawn on
+// the fixed GL 1.1 pipeline; from a frame's first change of mode to its end, where the context offers it, one
+// dual-source blend program draws every mode with the mode riding in the vertex colour, so mixed modes cost
+// no state change. Nearest sampling, an orthographic top-left projection and back-buffer read-back. Leaves
+// out: depth, lighting, culling, mipmaps.
 #include "platform/gl/gl_driver.h"
 
 #include <cstdint>
-#include <cstring>
-#include <iterator>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -19,34 +16,15 @@
 #include "platform/gl/gl_dual_source_blend.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 
 namespace {
 
-// Every blend mode is a whole state description: SetBlend never relies on what the previous mode left.
-struct GlBlendState {
-    bool blend;
-    GLenum sourceFactor;
-    GLenum destinationFactor;
-    bool alphaTest;
-};
-
-// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never applied.
-constexpr GlBlendState kGlBlendStates[] = {
-    {false, GL_ONE, GL_ZERO, false},                      // (no mode 0)
-    {false, GL_ONE, GL_ZERO, true},                       // BLEND_MASK: opaque where alpha >= 0.5
-    {false, GL_ONE, GL_ZERO, false},                      // BLEND_SOLID
-    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},  // BLEND_ALPHA
-    {true, GL_SRC_ALPHA, GL_ONE, false},                  // BLEND_ADD: dst + src * srcAlpha
-    {true, GL_DST_COLOR, GL_ZERO, false},                 // BLEND_MULTIPLY: dst * src, alpha ignored
-};
-static_assert(std::size(kGlBlendStates) == BLEND_MULTIPLY + 1, "one row per blend mode");
-
 // 128/255 passes and 127/255 does not, the same cut as Direct3D's ALPHAREF 128 with GREATEREQUAL.
 constexpr GLfloat kGlMaskAlphaReference = 0.5f;
-
-// No texture index or blend mode a caller can pass.
-constexpr int kGlInvalid = std::numeric_limits<int>::min();
 
 std::string GlErrorName(GLenum error) {
     switch (error) {
@@ -76,17 +54,16 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    // The state every draw relies on, set in full; the filter forgets what the context holds.
+    void ResetDeviceState() override;
 
     GlBlendPath BlendPath() const {
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
     }
     const std::string& WhyStateSwitching() const { return whyStateSwitching_; }
-    // The state every draw relies on, set in full; the cache forgets what it held.
-    void ApplyFixedState();
 
 private:
-    void ApplyBlend(int blend);
-    void InvalidateCache();
+    void ApplyBlendState(const QuadStates& states);
 
     GlContext& gl_;
     int width_ = 0;
@@ -99,13 +76,9 @@ private:
     std::unique_ptr<GlDualSourceBlend> dualSource_;
     std::string whyStateSwitching_;
 
-    // What the device holds now; kGlInvalid forces the next draw to send it.
-    int boundTexture_ = kGlInvalid;
-    int blend_ = kGlInvalid;  // the fixed pipeline's mode
-    bool programBound_ = false;
-    // The first mode drawn since the last Clear: a quad of another mode in the same frame moves the
-    // rest of the frame onto the dual-source program.
-    int frameBlend_ = kGlInvalid;
+    // What the device holds, and the frame's course onto the dual-source program; set up once the
+    // program is known.
+    DrawStateFilter filter_{false};
 };
 
 GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
@@ -130,20 +103,21 @@ GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
     // implementation, and Mesa applies top-left in its own framebuffer orientation, which for a
     // window is bottom-left on the screen. With the window origin at the upper left (clip control)
     // Mesa's rule is top-left on the screen too; the projection then runs y upward to compensate, so
-    // either way screen y grows downward from the top-left corner (ApplyFixedState).
+    // either way screen y grows downward from the top-left corner (ResetDeviceState).
     const bool clipControl = version.AtLeast(4, 5) || gl_.HasExtension("GL_ARB_clip_control");
     clipControl_ =
         clipControl ? reinterpret_cast<GlClipControlProc>(gl_.GetProcAddress("glClipControl")) : nullptr;
 
     // Decided once, at start-up; a context without the program keeps switching fixed state.
     if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
-    ApplyFixedState();
+    filter_ = DrawStateFilter(dualSource_ != nullptr);
+    ResetDeviceState();
 
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) throw PlatformError("cannot set up OpenGL: " + GlErrorName(error));
 }
 
-void GlDriver::ApplyFixedState() {
+void GlDriver::ResetDeviceState() {
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -178,7 +152,7 @@ void GlDriver::ApplyFixedState() {
     glReadBuffer(GL_BACK);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     if (dualSource_ != nullptr) dualSource_->Release();
-    InvalidateCache();
+    filter_.ForgetDeviceState();
 }
 
 GlDriver::~GlDriver() {
@@ -186,7 +160,7 @@ GlDriver::~GlDriver() {
 }
 
 int GlDriver::CreateTexture(const RgbaImage& image) {
-    CheckTextureImage(image, TextureLimit{"OpenGL", maxTextureSize_, maxTextureSize_});
+    CheckTextureImage(image, TextureLimit{GraphicsDriver::OpenGL, maxTextureSize_, maxTextureSize_});
 
     // Forget errors left by earlier calls, so the check below is about this upload.
     GlDrainErrors();
@@ -202,13 +176,14 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
-        boundTexture_ = kGlInvalid;
+        filter_.TextureBound(kUnknownDrawState);
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
         throw TextureError(image, std::string(reason) + " (" + GlErrorName(error) + ")");
     }
     textures_.push_back(name);
-    boundTexture_ = static_cast<int>(textures_.size()) - 1;
-    return boundTexture_;
+    const int index = static_cast<int>(textures_.size()) - 1;
+    filter_.TextureBound(index);
+    return index;
 }
 
 void GlDriver::Clear() {
@@ -216,12 +191,7 @@ void GlDriver::Clear() {
     // A new frame starts on the fixed pipeline, which software rasterisers fill faster (their fast path
     // for simple textured quads takes no program and no second blend source; perf/README.md has the
     // figures).
-    frameBlend_ = kGlInvalid;
-    if (programBound_) {
-        dualSource_->Release();
-        programBound_ = false;
-        blend_ = kGlInvalid;
-    }
+    filter_.NewFrame();
 }
 
 void GlDriver::Present() {
@@ -235,24 +205,13 @@ void GlDriver::Present() {
 // multiply sprites then flow like sprites of one mode, where switching the blend function would end
 // the draw at every change (half the speed in the benchmark's mixed mode).
 void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
-    if (texture != boundTexture_) {
-        glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
-        boundTexture_ = texture;
-    }
-    if (!programBound_) {
-        if (frameBlend_ == kGlInvalid) frameBlend_ = blend;
-        if (blend != frameBlend_ && dualSource_ != nullptr) {
-            dualSource_->Apply();
-            programBound_ = true;
-        } else if (blend != blend_) {
-            ApplyBlend(blend);
-        }
-    }
-    const std::uint8_t alpha = programBound_ ? DualSourceModeCode(blend) : 255;
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
+    if (states.setBlendState) ApplyBlendState(states);
     glBegin(GL_QUADS);
     // The colour goes with every quad, inside the begin/end pair: llvmpipe fills quads whose colour
     // is per-vertex data faster than quads under one constant current colour (perf/README.md).
-    glColor4ub(colour.r, colour.g, colour.b, alpha);
+    glColor4ub(colour.r, colour.g, colour.b, states.vertexAlpha);
     for (const QuadVertex& corner : quad.corner) {
         glTexCoord2f(corner.u, corner.v);
         glVertex2f(corner.x, corner.y);
@@ -260,45 +219,24 @@ void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int bl
     glEnd();
 }
 
-void GlDriver::ApplyBlend(int blend) {
-    // A mode outside the table draws as BLEND_SOLID, the state that depends on nothing.
-    const int row = blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend : BLEND_SOLID;
-    const GlBlendState& state = kGlBlendStates[row];
-    if (state.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(state.sourceFactor, state.destinationFactor);
-    } else {
-        glDisable(GL_BLEND);
+void GlDriver::ApplyBlendState(const QuadStates& states) {
+    if (states.blendState == kDualSourceBlendState) {
+        dualSource_->Apply();
+        return;
     }
-    if (state.alphaTest) {
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
-    blend_ = blend;
-}
-
-void GlDriver::InvalidateCache() {
-    boundTexture_ = kGlInvalid;
-    blend_ = kGlInvalid;
-    programBound_ = false;
-    frameBlend_ = kGlInvalid;
+    // From the program back to the fixed pipeline; the mode's state is then set in full.
+    if (states.heldBlendState == kDualSourceBlendState) dualSource_->Release();
+    GlApplyBlendState(kBlendStates[states.blendState]);
 }
 
 RgbaImage GlDriver::ReadBackBuffer() {
-    RgbaImage image;
-    image.width = width_;
-    image.height = height_;
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * height_);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                                     4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // GL numbers rows from the bottom; RgbaImage rows run from the top.
-    image.pixels.resize(bottomUp.size());
-    for (int row = 0; row < height_; ++row) {
-        std::memcpy(&image.pixels[row * rowBytes], &bottomUp[(height_ - 1 - row) * rowBytes], rowBytes);
-    }
-    return image;
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL numbers rows from the bottom.
+    return ImageFromBackBuffer(pixels.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 4,
+                               PixelBytes::Rgba, RowOrder::BottomUp);
 }
 
 template <typename Driver>
@@ -331,8 +269,4 @@ GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNo
     const GlDriver& gl = AsGlDriver(driver);
     if (whyNot != nullptr) *whyNot = gl.WhyStateSwitching();
     return gl.BlendPath();
-}
-
-void ResetOpenGLDriverState(RenderDriver& driver) {
-    AsGlDriver(driver).ApplyFixedState();
 }

@@ -36,8 +36,3 @@ GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNo
 // The vendor, renderer and version strings of the context current on this thread (empty where GL
 // answers nothing); what every RenderDriver on a GL context reports from Describe.
 RendererInfo DescribeOpenGLContext();
-
-// For code that calls GL directly on the driver's context (developer tools): sets the driver's fixed
-// state again and forgets its cache, so the next draws send everything they need. Throws
-// PlatformError for a driver not made by CreateOpenGLDriver.
-void ResetOpenGLDriverState(RenderDriver& driver);

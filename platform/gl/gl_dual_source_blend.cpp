@@ -234,9 +234,7 @@ GlDualSourceBlend::~GlDualSourceBlend() {
 
 void GlDualSourceBlend::Apply() const {
     useProgram_(program_);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_SRC1_COLOR);
+    GlApplyBlendState(kBlendStates[kDualSourceBlendState]);
 }
 
 void GlDualSourceBlend::Release() const {

@@ -3,19 +3,14 @@
 // streams inherited (a handle list, so files the caller has open do not leak into the child).
 #include "platform/services/process.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/platform_error.h"
+#include "platform/services/win32_text.h"
 
 namespace {
 
@@ -25,16 +20,6 @@ constexpr UINT kKilledExitCode = 128 + 9;
 
 // CreateProcessW's limit, counting the terminating NUL.
 constexpr std::size_t kMaxCommandLine = 32767;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
-                        nullptr);
-    return utf8;
-}
 
 // Throws with `failed` in front when the text is not valid UTF-8 (a lone byte would otherwise turn
 // into U+FFFD and the child would see a different argument).
@@ -60,7 +45,7 @@ std::string SystemMessage(DWORD error) {
            (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' || text.back() == L' '))
         text.pop_back();
     const std::string code = "error " + std::to_string(error);
-    return text.empty() ? code : Utf8(text) + " (" + code + ")";
+    return text.empty() ? code : Utf8FromUtf16(text) + " (" + code + ")";
 }
 
 std::wstring FullPath(const std::wstring& path) {

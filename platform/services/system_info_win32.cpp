@@ -3,13 +3,7 @@
 // physical memory, and Wine's version where Wine's ntdll exports it.
 #include "platform/services/system_info.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -20,16 +14,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "platform/services/win32_text.h"
 
-std::string Utf8(const wchar_t* text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes) - 1);
-    return utf8;
-}
+namespace {
 
 // Brand strings are padded with spaces (Intel's lead with them).
 std::string Trimmed(const std::string& text) {
@@ -67,7 +54,7 @@ std::string CpuModelFromRegistry() {
     if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                      L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS)
         return {};
-    return Trimmed(Utf8(name));
+    return Trimmed(Utf8FromUtf16(name));
 }
 
 // Leaves 0x80000002..4: 48 bytes of brand string, where the processor has them.

@@ -2,10 +2,7 @@
 // 1 ms period.
 #include "platform/services/system.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <timeapi.h>
 
 #include <string>

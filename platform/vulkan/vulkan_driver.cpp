@@ -6,6 +6,7 @@
 #include "platform/vulkan/vulkan_driver.h"
 
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "platform/backend_table.h"
-#include "platform/gfx2d/dual_source_weights.h"
+#include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/gpu_vendors.h"
+#include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -35,35 +39,6 @@ constexpr std::uint32_t kInitialRingQuads = 4096;
 
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
 constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
-
-// Two triangles per quad from its corners in ScreenQuad order, split along the 0-2 diagonal as the
-// other drivers' fans and quads are.
-constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-
-// No pipeline, texture or mode a caller can pass.
-constexpr int kVulkanInvalid = std::numeric_limits<int>::min();
-
-// The vendors' names for the PCI vendor ids that Vulkan devices report.
-const char* VulkanVendorName(std::uint32_t vendorId) {
-    switch (vendorId) {
-        case 0x1002:
-            return "AMD";
-        case 0x1010:
-            return "Imagination Technologies";
-        case 0x10DE:
-            return "NVIDIA";
-        case 0x13B5:
-            return "ARM";
-        case 0x5143:
-            return "Qualcomm";
-        case 0x8086:
-            return "Intel";
-        case VK_VENDOR_ID_MESA:
-            return "Mesa";
-        default:
-            return "";
-    }
-}
 
 struct VulkanFrame {
     VkCommandBuffer commands = VK_NULL_HANDLE;
@@ -94,7 +69,7 @@ public:
     VulkanDriverAccess Access(int texture);
     const VulkanDevice& Device() const { return device_; }
     // After a tool's own commands in the frame: everything the draws rely on is bound again.
-    void ResetState() {
+    void ResetDeviceState() override {
         if (frameOpen_) BindFrameState();
     }
 
@@ -106,10 +81,6 @@ private:
     bool BeginFrame(VulkanPassStart start);
     void BeginPass(VulkanPassStart start);
     void BindFrameState();
-    void InvalidateCache() {
-        boundTexture_ = kVulkanInvalid;
-        boundPipeline_ = VK_NULL_HANDLE;
-    }
     void Submit(VkSemaphore signal);
     bool RebuildSwapchain();
     void ReplaceSemaphore(VkSemaphore& semaphore);
@@ -119,7 +90,8 @@ private:
     VulkanDevice device_;
     VulkanSwapchain swapchain_;
     VulkanPipelines pipelines_;
-    bool dualSource_ = false;
+    // What the command buffer has bound, and the frame's course onto the dual-source pipeline.
+    DrawStateFilter filter_;
     VkCommandPool commandPool_ = VK_NULL_HANDLE;
     std::array<VulkanFrame, kFramesInFlight> frames_{};
     VulkanBuffer quadIndices_;
@@ -136,23 +108,15 @@ private:
     std::uint32_t imageIndex_ = 0;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
     VulkanVertexRing* ring_ = nullptr;
-
-    // What the command buffer has bound now; invalid values force the next draw to bind.
-    int boundTexture_ = kVulkanInvalid;
-    VkPipeline boundPipeline_ = VK_NULL_HANDLE;
-    // The first mode drawn since the last Clear, and whether a later quad of another mode has moved
-    // the rest of the frame onto the dual-source pipeline.
-    int frameBlend_ = kVulkanInvalid;
-    bool onDualSource_ = false;
 };
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
     : options_(std::move(options)),
       device_(window, options_.validationMessages, options_.loader),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
-      pipelines_(device_, swapchain_.Format()) {
+      pipelines_(device_, swapchain_.Format()),
+      filter_(BlendPath() == VulkanBlendPath::DualSource) {
     const VkDevice device = device_.Device();
-    dualSource_ = BlendPath() == VulkanBlendPath::DualSource;
     maxTextureSide_ = static_cast<int>(
         std::min<std::uint32_t>(device_.Choice().properties.limits.maxImageDimension2D,
                                 static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
@@ -179,8 +143,8 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOp
             CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
             frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
         }
-        quadIndices_ = VulkanBuffer(device_, sizeof kQuadIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        std::memcpy(quadIndices_.Mapped(), kQuadIndices, sizeof kQuadIndices);
+        quadIndices_ = VulkanBuffer(device_, sizeof kQuadTriangleIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        std::memcpy(quadIndices_.Mapped(), kQuadTriangleIndices, sizeof kQuadTriangleIndices);
         swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
     } catch (...) {
         vkDeviceWaitIdle(device);
@@ -241,8 +205,7 @@ VkDescriptorSet VulkanDriver::AllocateTextureSet() {
 }
 
 int VulkanDriver::CreateTexture(const RgbaImage& image) {
-    CheckTextureImage(
-        image, TextureLimit{GraphicsDriverName(GraphicsDriver::Vulkan), maxTextureSide_, maxTextureSide_});
+    CheckTextureImage(image, TextureLimit{GraphicsDriver::Vulkan, maxTextureSide_, maxTextureSide_});
     const VkDevice device = device_.Device();
     VulkanTexture texture;
     try {
@@ -355,13 +318,12 @@ void VulkanDriver::BindFrameState() {
     const VkBuffer vertices = ring_->Buffer();
     const VkDeviceSize offset = 0;
     vkCmdBindVertexBuffers(commands_, 0, 1, &vertices, &offset);
-    InvalidateCache();
+    filter_.ForgetDeviceState();
 }
 
 void VulkanDriver::Clear() {
     // A new frame starts on the pipeline of its first mode.
-    frameBlend_ = kVulkanInvalid;
-    onDualSource_ = false;
+    filter_.NewFrame();
     if (!frameOpen_) {
         BeginFrame(VulkanPassStart::Clear);
         return;
@@ -377,29 +339,18 @@ void VulkanDriver::Clear() {
 // The per-quad path: state filter, four vertices into the ring, one draw.
 void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
     if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh)) return;
-    if (texture != boundTexture_) {
+    const QuadStates states = filter_.Next(texture, blend);
+    if (states.bindTexture) {
         vkCmdBindDescriptorSets(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_.Layout(), 0, 1,
                                 &textures_[static_cast<std::size_t>(texture)].set, 0, nullptr);
-        boundTexture_ = texture;
     }
-    if (!onDualSource_ && dualSource_) {
-        if (frameBlend_ == kVulkanInvalid) frameBlend_ = blend;
-        onDualSource_ = blend != frameBlend_;
+    if (states.setBlendState) {
+        vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                          pipelines_.StatePipeline(states.blendState));
     }
-    const VkPipeline pipeline =
-        onDualSource_ ? pipelines_.DualSourcePipeline() : pipelines_.ModePipeline(blend);
-    if (pipeline != boundPipeline_) {
-        vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-        boundPipeline_ = pipeline;
-    }
-    const std::uint8_t mode = onDualSource_ ? DualSourceModeCode(blend) : 255;
     std::int32_t firstVertex = 0;
-    VulkanVertex* vertices = ring_->NextQuad(commands_, firstVertex);
-    for (const QuadVertex& corner : quad.corner) {
-        *vertices++ =
-            VulkanVertex{corner.x, corner.y, corner.u, corner.v, colour.r, colour.g, colour.b, mode};
-    }
-    vkCmdDrawIndexed(commands_, 6, 1, 0, firstVertex, 0);
+    WriteModeQuad(ring_->NextQuad(commands_, firstVertex), quad, colour, states.vertexAlpha);
+    vkCmdDrawIndexed(commands_, std::size(kQuadTriangleIndices), 1, 0, firstVertex, 0);
 }
 
 void VulkanDriver::Submit(VkSemaphore signal) {
@@ -480,18 +431,11 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
                     "vkWaitForFences");
     CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
 
-    RgbaImage image;
-    image.width = static_cast<int>(extent.width);
-    image.height = static_cast<int>(extent.height);
-    image.pixels.resize(static_cast<std::size_t>(bytes));
-    const auto* source = static_cast<const std::uint8_t*>(readBack_.Mapped());
-    const bool bgra = swapchain_.Format() == VK_FORMAT_B8G8R8A8_UNORM;
-    for (std::size_t at = 0; at < image.pixels.size(); at += 4) {
-        image.pixels[at + 0] = source[at + (bgra ? 2 : 0)];
-        image.pixels[at + 1] = source[at + 1];
-        image.pixels[at + 2] = source[at + (bgra ? 0 : 2)];
-        image.pixels[at + 3] = 255;  // the window is opaque whatever the blends left in alpha
-    }
+    RgbaImage image = ImageFromBackBuffer(
+        readBack_.Mapped(), static_cast<int>(extent.width), static_cast<int>(extent.height),
+        static_cast<std::ptrdiff_t>(extent.width) * 4,
+        swapchain_.Format() == VK_FORMAT_B8G8R8A8_UNORM ? PixelBytes::Bgra : PixelBytes::Rgba,
+        RowOrder::TopDown);
 
     // The frame goes on where it was, in a fresh command buffer.
     VkCommandBufferBeginInfo begin{};
@@ -506,7 +450,7 @@ RendererInfo VulkanDriver::Describe() const {
     const VulkanDeviceChoice& choice = device_.Choice();
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Vulkan);
-    info.vendor = VulkanVendorName(choice.properties.vendorID);
+    info.vendor = GpuVendorName(choice.properties.vendorID);
     info.renderer = choice.properties.deviceName;
     info.version = VulkanVersionText(choice.properties.apiVersion);
     info.driver = choice.driverName.empty()
@@ -554,8 +498,4 @@ VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) {
 
 const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) {
     return AsVulkanDriver(driver).Device();
-}
-
-void ResetVulkanDriverState(RenderDriver& driver) {
-    AsVulkanDriver(driver).ResetState();
 }

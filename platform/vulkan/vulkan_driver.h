@@ -48,9 +48,9 @@ VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver);
 
 // For developer tools that record their own commands into the driver's frame (a batched yardstick):
 // the device, the pipelines and the current frame's command buffer inside its render pass (the frame
-// is opened as a draw would open it; VK_NULL_HANDLE while the window has no area), and a call that
-// makes the driver bind all of its state again before its next draw. Throw PlatformError for a
-// driver not made by CreateVulkanDriver.
+// is opened as a draw would open it; VK_NULL_HANDLE while the window has no area). After recording,
+// the tool calls the driver's ResetDeviceState, which binds all of the driver's state again. Throw
+// PlatformError for a driver not made by CreateVulkanDriver.
 class VulkanPipelines;
 struct VulkanDriverAccess {
     const VulkanDevice* device;
@@ -65,4 +65,3 @@ struct VulkanDriverAccess {
 inline constexpr int kVulkanFramesInFlight = 2;
 VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture);
 const VulkanDevice& VulkanDriverDevice(RenderDriver& driver);
-void ResetVulkanDriverState(RenderDriver& driver);

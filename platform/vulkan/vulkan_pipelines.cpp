@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/platform.h"
 #include "platform/vulkan/shaders/sprite.frag.h"
@@ -13,37 +14,22 @@
 
 namespace {
 
-// A pipeline's blend: whole descriptions, as the other drivers' tables.
-struct VulkanBlend {
-    bool alphaTest;
-    bool blend;
-    VkBlendFactor sourceColour, destinationColour, sourceAlpha, destinationAlpha;
+// Vulkan's blend factors for the colour channels and, set apart, for the alpha channel.
+struct VulkanBlendFactors {
+    VkBlendFactor colour;
+    VkBlendFactor alpha;
 };
-
-// Indexed by blend mode number (BLEND_MASK = 1 ... BLEND_MULTIPLY = 5); row 0 is never built.
-constexpr VulkanBlend kVulkanBlends[] = {
-    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
-     VK_BLEND_FACTOR_ZERO},  // (no mode 0)
-    {true, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
-     VK_BLEND_FACTOR_ZERO},  // BLEND_MASK
-    {false, false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
-     VK_BLEND_FACTOR_ZERO},  // BLEND_SOLID
-    {false, true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA,
-     VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA},  // BLEND_ALPHA: src * a + dst * (1 - a)
-    {false, true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_SRC_ALPHA,
-     VK_BLEND_FACTOR_ONE},  // BLEND_ADD: dst + src * a
-    {false, true, VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_DST_ALPHA,
-     VK_BLEND_FACTOR_ZERO},  // BLEND_MULTIPLY: dst * src, alpha ignored
+constexpr BlendFactorRow<VulkanBlendFactors> kVulkanBlendFactors[] = {
+    {BlendFactor::Zero, {VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO}},
+    {BlendFactor::One, {VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE}},
+    {BlendFactor::SourceAlpha, {VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA}},
+    {BlendFactor::OneMinusSourceAlpha,
+     {VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA}},
+    {BlendFactor::DestinationColour, {VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_DST_ALPHA}},
+    {BlendFactor::SecondSourceColour, {VK_BLEND_FACTOR_SRC1_COLOR, VK_BLEND_FACTOR_SRC1_ALPHA}},
 };
-static_assert(std::size(kVulkanBlends) == BLEND_MULTIPLY + 1, "one row per blend mode");
-
-// The dual-source pipeline: colour0 * colour0.a + destination * colour1 (dual_source_weights.h).
-constexpr VulkanBlend kVulkanDualSourceBlend = {false,
-                                                true,
-                                                VK_BLEND_FACTOR_SRC_ALPHA,
-                                                VK_BLEND_FACTOR_SRC1_COLOR,
-                                                VK_BLEND_FACTOR_SRC_ALPHA,
-                                                VK_BLEND_FACTOR_SRC1_ALPHA};
+static_assert(FollowsBlendFactors(kVulkanBlendFactors),
+              "one Vulkan factor pair per BlendFactor, in enum order");
 
 // The weight table as the vertex shader declares it (std140: one vec4 per row).
 struct VulkanWeightTable {
@@ -102,13 +88,9 @@ VulkanPipelines::~VulkanPipelines() {
 }
 
 void VulkanPipelines::Release() {
-    if (dualSource_ != VK_NULL_HANDLE) vkDestroyPipeline(device_, dualSource_, nullptr);
-    dualSource_ = VK_NULL_HANDLE;
-    for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
-        if (modes_[static_cast<std::size_t>(mode)] != VK_NULL_HANDLE)
-            vkDestroyPipeline(device_, modes_[static_cast<std::size_t>(mode)], nullptr);
-    }
-    modes_ = {};
+    for (VkPipeline pipeline : states_)
+        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(device_, pipeline, nullptr);
+    states_ = {};
     weights_ = VulkanBuffer();
     if (layout_ != VK_NULL_HANDLE) vkDestroyPipelineLayout(device_, layout_, nullptr);
     if (setLayout_ != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device_, setLayout_, nullptr);
@@ -214,11 +196,11 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     const ShaderModule vertex(device_, kSpirv_sprite_vert, "sprite.vert");
     const ShaderModule fragment(device_, kSpirv_sprite_frag, "sprite.frag");
 
-    VkVertexInputBindingDescription binding{0, sizeof(VulkanVertex), VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputBindingDescription binding{0, sizeof(ModeVertex), VK_VERTEX_INPUT_RATE_VERTEX};
     VkVertexInputAttributeDescription attributes[3] = {
-        {0, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(VulkanVertex, x)},
-        {1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(VulkanVertex, u)},
-        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(VulkanVertex, r)},
+        {0, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(ModeVertex, x)},
+        {1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(ModeVertex, u)},
+        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(ModeVertex, r)},
     };
     VkPipelineVertexInputStateCreateInfo vertexInput{};
     vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
@@ -249,7 +231,7 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     dynamic.dynamicStateCount = 2;
     dynamic.pDynamicStates = dynamicStates;
 
-    const auto build = [&](const VulkanBlend& blend, VkShaderModule vertexModule,
+    const auto build = [&](const BlendDescription& blend, VkShaderModule vertexModule,
                            VkShaderModule fragmentModule, bool specialise) {
         VkBool32 alphaTest = blend.alphaTest ? VK_TRUE : VK_FALSE;
         VkSpecializationMapEntry entry{0, 0, sizeof alphaTest};
@@ -267,11 +249,13 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
 
         VkPipelineColorBlendAttachmentState attachment{};
         attachment.blendEnable = blend.blend ? VK_TRUE : VK_FALSE;
-        attachment.srcColorBlendFactor = blend.sourceColour;
-        attachment.dstColorBlendFactor = blend.destinationColour;
+        const VulkanBlendFactors& source = BlendFactorIn(kVulkanBlendFactors, blend.source);
+        const VulkanBlendFactors& destination = BlendFactorIn(kVulkanBlendFactors, blend.destination);
+        attachment.srcColorBlendFactor = source.colour;
+        attachment.dstColorBlendFactor = destination.colour;
         attachment.colorBlendOp = VK_BLEND_OP_ADD;
-        attachment.srcAlphaBlendFactor = blend.sourceAlpha;
-        attachment.dstAlphaBlendFactor = blend.destinationAlpha;
+        attachment.srcAlphaBlendFactor = source.alpha;
+        attachment.dstAlphaBlendFactor = destination.alpha;
         attachment.alphaBlendOp = VK_BLEND_OP_ADD;
         attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
                                     VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
@@ -302,11 +286,12 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
     };
 
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode)
-        modes_[static_cast<std::size_t>(mode)] =
-            build(kVulkanBlends[mode], vertex.Handle(), fragment.Handle(), true);
+        states_[static_cast<std::size_t>(mode)] =
+            build(kBlendStates[mode], vertex.Handle(), fragment.Handle(), true);
     if (dualSource) {
         const ShaderModule dualVertex(device_, kSpirv_sprite_dual_source_vert, "sprite_dual_source.vert");
         const ShaderModule dualFragment(device_, kSpirv_sprite_dual_source_frag, "sprite_dual_source.frag");
-        dualSource_ = build(kVulkanDualSourceBlend, dualVertex.Handle(), dualFragment.Handle(), false);
+        states_[kDualSourceBlendState] =
+            build(kBlendStates[kDualSourceBlendState], dualVertex.Handle(), dualFragment.Handle(), false);
     }
 }

@@ -6,18 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/platform.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_device.h"
-
-// One corner of a quad as the pipelines read it.
-struct VulkanVertex {
-    float x, y;  // screen pixels
-    float u, v;
-    std::uint8_t r, g, b;
-    std::uint8_t mode;  // the dual-source pipeline's mode code; 255 elsewhere
-};
-static_assert(sizeof(VulkanVertex) == 20, "the vertex layout the pipelines declare");
 
 // How a frame's render pass finds the image.
 enum class VulkanPassStart {
@@ -43,15 +36,13 @@ public:
     VkBuffer Weights() const { return weights_.Handle(); }
     VkDeviceSize WeightsSize() const { return weights_.Size(); }
 
-    // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's. Inline: the
-    // driver looks it up for every quad of a frame of one mode.
-    VkPipeline ModePipeline(int blend) const {
-        return modes_[static_cast<std::size_t>(blend >= BLEND_MASK && blend <= BLEND_MULTIPLY ? blend
-                                                                                              : BLEND_SOLID)];
-    }
-    // Every mode, chosen by each vertex's mode code; VK_NULL_HANDLE where the device cannot blend
-    // two sources.
-    VkPipeline DualSourcePipeline() const { return dualSource_; }
+    // The pipeline of a blend state (blend_states.h): kDualSourceBlendState's draws every mode,
+    // chosen by each vertex's mode code, and is VK_NULL_HANDLE where the device cannot blend two
+    // sources; the others are the modes' own. Inline: the driver looks one up at every change.
+    VkPipeline StatePipeline(int blendState) const { return states_[static_cast<std::size_t>(blendState)]; }
+    // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's.
+    VkPipeline ModePipeline(int blend) const { return StatePipeline(ClampBlendMode(blend)); }
+    VkPipeline DualSourcePipeline() const { return StatePipeline(kDualSourceBlendState); }
 
 private:
     void Release();
@@ -65,9 +56,8 @@ private:
     VkPipelineLayout layout_ = VK_NULL_HANDLE;
     VkSampler sampler_ = VK_NULL_HANDLE;
     VulkanBuffer weights_;
-    // Indexed by blend mode number; row 0 is unused (ModePipeline sends other modes to BLEND_SOLID).
-    std::array<VkPipeline, 6> modes_{};
-    VkPipeline dualSource_ = VK_NULL_HANDLE;
+    // Indexed by blend state, as kBlendStates.
+    std::array<VkPipeline, kBlendStateCount> states_{};
 };
 
 // The push constant every pipeline reads: the drawing area's size as a scale to clip space.

@@ -9,8 +9,7 @@
 namespace {
 
 VulkanBuffer VertexBuffer(const VulkanDevice& device, std::uint32_t quads) {
-    return VulkanBuffer(device,
-                        VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(VulkanVertex),
+    return VulkanBuffer(device, VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(ModeVertex),
                         VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
 }
 
@@ -18,7 +17,7 @@ VulkanBuffer VertexBuffer(const VulkanDevice& device, std::uint32_t quads) {
 
 VulkanVertexRing::VulkanVertexRing(const VulkanDevice& device, std::uint32_t quads)
     : device_(device), current_(VertexBuffer(device, quads)), capacity_(quads) {
-    vertices_ = static_cast<VulkanVertex*>(current_.Mapped());
+    vertices_ = static_cast<ModeVertex*>(current_.Mapped());
 }
 
 void VulkanVertexRing::Grow(VkCommandBuffer commands) {
@@ -29,7 +28,7 @@ void VulkanVertexRing::Grow(VkCommandBuffer commands) {
     VulkanBuffer larger = VertexBuffer(device_, quads);
     retired_.push_back(std::move(current_));
     current_ = std::move(larger);
-    vertices_ = static_cast<VulkanVertex*>(current_.Mapped());
+    vertices_ = static_cast<ModeVertex*>(current_.Mapped());
     capacity_ = quads;
     used_ = 0;
     const VkBuffer buffer = current_.Handle();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx2d/mode_vertex.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_pipelines.h"
 
@@ -26,7 +27,7 @@ public:
 
     // Room for the next quad's four vertices, and the index of the first of them in the buffer that
     // is bound for `commands` from then on.
-    VulkanVertex* NextQuad(VkCommandBuffer commands, std::int32_t& firstVertex) {
+    ModeVertex* NextQuad(VkCommandBuffer commands, std::int32_t& firstVertex) {
         if (used_ == capacity_) Grow(commands);
         firstVertex = static_cast<std::int32_t>(used_ * kVerticesPerQuad);
         return vertices_ + used_++ * kVerticesPerQuad;
@@ -41,7 +42,7 @@ private:
     const VulkanDevice& device_;
     VulkanBuffer current_;
     std::vector<VulkanBuffer> retired_;
-    VulkanVertex* vertices_ = nullptr;
+    ModeVertex* vertices_ = nullptr;
     std::uint32_t capacity_ = 0;
     std::uint32_t used_ = 0;
 };

@@ -1,9 +1,6 @@
 // What Windows gives the Vulkan back end: the loader library (vulkan-1.dll) and a surface on the
 // program's Win32 window (VK_KHR_win32_surface).
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 
 #include "platform/vulkan/vulkan_api.h"
 

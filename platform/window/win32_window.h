@@ -1,10 +1,7 @@
 // The Win32 window, for code that needs more than the Window interface (a surface on its HWND).
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 
 #include <string>
 

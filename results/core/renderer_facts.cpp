@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/gfx2d/gpu_vendors.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -24,8 +26,7 @@ bool IsSoftwareRenderer(const RendererInfo& renderer) {
     const std::string name = Lower(renderer.renderer + " " + renderer.vendor);
     for (const char* software : SOFTWARE)
         if (name.find(software) != std::string::npos) return true;
-    // The Basic Render Driver's adapter: Microsoft's vendor id and its device id.
-    return renderer.vendorId == 0x1414 && renderer.deviceId == 0x8c;
+    return IsMicrosoftBasicRenderDriver(renderer.vendorId, renderer.deviceId);
 }
 
 std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer,

@@ -1,9 +1,6 @@
 // What only the Direct3D 9 driver has: the lost-device path (driven through its result filter on a
 // healthy device) and textures padded to power-of-two sides.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 
 #include <gtest/gtest.h>

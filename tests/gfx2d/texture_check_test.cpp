@@ -17,7 +17,7 @@ RgbaImage ImageOf(int width, int height, std::size_t bytes) {
     return image;
 }
 
-constexpr TextureLimit kLimit{"Test API", 16, 8};
+constexpr TextureLimit kLimit{GraphicsDriver::Vulkan, 16, 8};
 
 TEST(CheckTextureImage, TakesImagesUpToTheLimitWithFourBytesAPixel) {
     for (const auto& [width, height] : {std::pair{1, 1}, {16, 8}, {16, 1}, {1, 8}, {5, 3}}) {
@@ -36,11 +36,11 @@ TEST(CheckTextureImage, RefusesWithTheSizeAndTheReason) {
         {0, 8, 0, "cannot create a 0 x 8 texture: it has no pixels"},
         {8, 0, 0, "cannot create a 8 x 0 texture: it has no pixels"},
         {-3, -3, 36, "cannot create a -3 x -3 texture: it has no pixels"},
-        {17, 8, 17 * 8 * 4, "cannot create a 17 x 8 texture: larger than the Test API limit of 16 x 8"},
-        {16, 9, 16 * 9 * 4, "cannot create a 16 x 9 texture: larger than the Test API limit of 16 x 8"},
+        {17, 8, 17 * 8 * 4, "cannot create a 17 x 8 texture: larger than the Vulkan limit of 16 x 8"},
+        {16, 9, 16 * 9 * 4, "cannot create a 16 x 9 texture: larger than the Vulkan limit of 16 x 8"},
         // Too large is said before the bytes are counted: such an image is not read at all.
         {2147483647, 2147483647, 0,
-         "cannot create a 2147483647 x 2147483647 texture: larger than the Test API limit of 16 x 8"},
+         "cannot create a 2147483647 x 2147483647 texture: larger than the Vulkan limit of 16 x 8"},
         {5, 3, 59, "cannot create a 5 x 3 texture: it holds 59 bytes instead of 60 (4 per pixel)"},
         {5, 3, 61, "cannot create a 5 x 3 texture: it holds 61 bytes instead of 60 (4 per pixel)"},
         {5, 3, 45, "cannot create a 5 x 3 texture: it holds 45 bytes instead of 60 (4 per pixel)"},
@@ -48,6 +48,27 @@ TEST(CheckTextureImage, RefusesWithTheSizeAndTheReason) {
     for (const Row& row : rows) {
         try {
             CheckTextureImage(ImageOf(row.width, row.height, row.bytes), kLimit);
+            ADD_FAILURE() << row.message << ": accepted";
+        } catch (const PlatformError& error) {
+            EXPECT_EQ(std::string(error.what()), row.message);
+        }
+    }
+}
+
+TEST(CheckTextureImage, NamesTheDevicesApiAsMessagesDo) {
+    struct Row {
+        GraphicsDriver api;
+        const char* message;
+    };
+    const Row rows[] = {
+        {GraphicsDriver::OpenGL, "cannot create a 3 x 1 texture: larger than the OpenGL limit of 2 x 2"},
+        {GraphicsDriver::Direct3D9,
+         "cannot create a 3 x 1 texture: larger than the Direct3D 9 limit of 2 x 2"},
+        {GraphicsDriver::Vulkan, "cannot create a 3 x 1 texture: larger than the Vulkan limit of 2 x 2"},
+    };
+    for (const Row& row : rows) {
+        try {
+            CheckTextureImage(ImageOf(3, 1, 12), TextureLimit{row.api, 2, 2});
             ADD_FAILURE() << row.message << ": accepted";
         } catch (const PlatformError& error) {
             EXPECT_EQ(std::string(error.what()), row.message);

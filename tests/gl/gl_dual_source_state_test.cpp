@@ -2,7 +2,7 @@
 // where the context offers it; a frame of one blend mode stays on the fixed pipeline with that mode's
 // state; the first change of mode in a frame moves the rest of it onto the one program and blend
 // function, the mode riding in the vertex colour's alpha; the next clear goes back; and a reset after
-// direct GL calls restores all of it.
+// direct GL calls restores all of it, the frame staying on the program.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,8 +36,7 @@ const FixedState kFixed[] = {
 class GlDualSourceState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        window_ =
-            OpenGlWindow("spritebench GL dual-source tests", 64, 48).release();
+        window_ = OpenGlWindow("spritebench GL dual-source tests", 64, 48).release();
         driver_ = CreateOpenGLDriver(window_->Gl()).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
@@ -167,8 +166,8 @@ TEST_F(GlDualSourceState, ModeTravelsInTheVertexColoursAlphaOnTheProgram) {
         {{0, 0, 0}, BLEND_SOLID, {0, 0, 0, 2}},
         {{0, 0, 0}, BLEND_ALPHA, {0, 0, 0, 3}},
         {{0, 0, 0}, BLEND_ALPHA, {0, 0, 0, 3}},  // nothing changed, still right
-        {{7, 8, 9}, 0, {7, 8, 9, 0}},            // not a mode: the program's solid row
-        {{7, 8, 9}, 42, {7, 8, 9, 0}},
+        {{7, 8, 9}, 0, {7, 8, 9, 2}},            // not a mode: drawn as BLEND_SOLID
+        {{7, 8, 9}, 42, {7, 8, 9, 2}},
     };
     driver_->Clear();
     Draw(BLEND_MASK);  // the frame's first mode; the first row changes it
@@ -199,16 +198,19 @@ TEST_F(GlDualSourceState, ResetRestoresTheStateAfterDirectGlCalls) {
     glColor4ub(9, 9, 9, 9);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    ResetOpenGLDriverState(*driver_);
-    // No Clear: the frame carries on, and its first mode after the reset is add again.
+    driver_->ResetDeviceState();
+    // No Clear: the frame carries on on the program, whose state the reset had to send again in full.
     Draw(BLEND_ADD, {10, 20, 30});
-    ExpectFixedState(kFixed[3], "add after the reset");
+    ExpectProgramState("add after the reset");
+    EXPECT_EQ(CurrentAlpha(), BLEND_ADD);
     Draw(BLEND_MULTIPLY);
     ExpectProgramState("multiply after the reset");
 
-    // A frame drawn after the reset, with the texture bound again: white texel x colour, added to black.
+    // The next frame starts on the fixed pipeline, with the texture bound again: white texel x colour,
+    // added to black.
     driver_->Clear();
     Draw(BLEND_ADD, {10, 20, 30});
+    ExpectFixedState(kFixed[3], "add in the next frame");
     const RgbaImage image = driver_->ReadBackBuffer();
     const std::size_t at = (std::size_t{4} * image.width + 4) * 4;
     EXPECT_EQ(image.pixels[at + 0], 10);
@@ -226,10 +228,10 @@ TEST_F(GlDualSourceState, OtherDriversAreRefusedByTheGlQueries) {
         void DrawQuad(int, const ScreenQuad&, Rgb8, int) override {}
         RgbaImage ReadBackBuffer() override { return {}; }
         RendererInfo Describe() const override { return {}; }
+        void ResetDeviceState() override {}
     };
     OtherDriver other;
     EXPECT_THROW(OpenGLDriverBlendPath(other), PlatformError);
-    EXPECT_THROW(ResetOpenGLDriverState(other), PlatformError);
 }
 
 }  // namespace

@@ -35,9 +35,11 @@ public:
         info.renderer = "stand-in";
         return info;
     }
+    void ResetDeviceState() override { ++stateResets; }
 
     const BatchedReference* reference = nullptr;
-    int textures = 0, clears = 0, presents = 0, quadsDrawn = 0, readBacks = 0, callsAtPresent = -1;
+    int textures = 0, clears = 0, presents = 0, quadsDrawn = 0, readBacks = 0, stateResets = 0,
+        callsAtPresent = -1;
 };
 
 // One call of the stand-in API: the quads it covers, by their place in the frame.

@@ -11,10 +11,7 @@
 #include "platform/renderer_query.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #include <d3d9.h>
 #endif
 

@@ -16,10 +16,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/services/win32_text.h"
+#include "platform/windows/windows_include.h"
 #else
 #include <fcntl.h>
 #endif
@@ -76,20 +74,12 @@ int Run(const std::vector<std::string>& args, OpenFile open) {
 #ifdef _WIN32
 namespace {
 wchar_t** wideArgs = nullptr;
-
-std::string Utf8(const wchar_t* text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
-}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     wideArgs = argv;
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(Utf8(argv[i]));
+    for (int i = 0; i < argc; ++i) args.push_back(Utf8FromUtf16(argv[i]));
     return Run(args, [](int index) { return _wfopen(wideArgs[index], L"wb"); });
 }
 #else

@@ -15,10 +15,7 @@
 #include "platform/platform_error.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
 #else
 #include <unistd.h>
 

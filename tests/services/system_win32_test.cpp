@@ -1,9 +1,7 @@
 // Windows process services under Wine: the executable's folder becomes the current directory, and the
 // clock is the multimedia timer.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows/windows_include.h"
+#include <timeapi.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// A RenderDriver for tests: every CreateTexture, Clear, Present and DrawQuad is recorded with its
-// arguments into an array allocated up front, so recording a draw allocates nothing and tests can
-// compare call sequences written out by hand. Uploaded textures are kept for inspection.
+// A RenderDriver for tests: every CreateTexture, Clear, Present, DrawQuad and ResetDeviceState is
+// recorded with its arguments into an array allocated up front, so recording a draw allocates nothing and
+// tests can compare call sequences written out by hand. Uploaded textures are kept for inspection.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@
 #include "platform/image/rgba_image.h"
 
 struct DriverCall {
-    enum class Kind { CreateTexture, Clear, Present, DrawQuad };
+    enum class Kind { CreateTexture, Clear, Present, DrawQuad, ResetDeviceState };
 
     Kind kind = Kind::Clear;
     int texture = -1;      // CreateTexture: the index handed out; DrawQuad: the texture drawn
@@ -77,6 +77,12 @@ public:
         image.pixels.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
         for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
         return image;
+    }
+
+    void ResetDeviceState() override {
+        DriverCall call;
+        call.kind = DriverCall::Kind::ResetDeviceState;
+        Record(call);
     }
 
     // Names itself, so reports of runs on this double say what drew them.
