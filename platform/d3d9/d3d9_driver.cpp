@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend_table.h"
+#include "platform/d3d9/d3d9_frame_timing.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/texture_check.h"
@@ -140,6 +141,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool StartFrameTiming() override {
+        if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateD3D9TimestampSlots(*device_));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
 
     IDirect3DDevice9* Device() const { return device_.get(); }
     void ResetState() {
@@ -173,6 +181,8 @@ private:
     // The blend states the device holds, valid while blend_ is; a cache per state because modes
     // share values (add and multiply both blend and neither tests alpha), which are not sent again.
     D3D9BlendState blendStates_{};
+    // Null until a traced run asks for device times; its queries go before the device.
+    std::unique_ptr<FrameTimer> frameTimer_;
 };
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
@@ -241,7 +251,8 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
 
 D3D9Driver::~D3D9Driver() {
     EndSceneIfOpen();
-    // Textures before the device, the device before Direct3D.
+    // Queries and textures before the device, the device before Direct3D.
+    frameTimer_.reset();
     textures_.clear();
     device_.reset();
     d3d_.reset();
@@ -332,6 +343,7 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
 }
 
 void D3D9Driver::Clear() {
+    if (frameTimer_) frameTimer_->FrameBegun();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
 }
 
@@ -343,6 +355,7 @@ void D3D9Driver::EndSceneIfOpen() {
 }
 
 void D3D9Driver::Present() {
+    if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
     if (deviceLost_) {
         TryRecover();

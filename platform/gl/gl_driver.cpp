@@ -17,6 +17,7 @@
 #include "platform/backend_table.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_dual_source_blend.h"
+#include "platform/gl/gl_frame_timing.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/texture_check.h"
@@ -76,6 +77,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    bool StartFrameTiming() override {
+        if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateGlTimestampSlots(gl_));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
 
     GlBlendPath BlendPath() const {
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
@@ -106,6 +114,7 @@ private:
     // The first mode drawn since the last Clear: a quad of another mode in the same frame moves the
     // rest of the frame onto the dual-source program.
     int frameBlend_ = kGlInvalid;
+    std::unique_ptr<FrameTimer> frameTimer_;  // null until a traced run asks for device times
 };
 
 GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
@@ -212,6 +221,7 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
 }
 
 void GlDriver::Clear() {
+    if (frameTimer_) frameTimer_->FrameBegun();
     glClear(GL_COLOR_BUFFER_BIT);
     // A new frame starts on the fixed pipeline, which software rasterisers fill faster (their fast path
     // for simple textured quads takes no program and no second blend source; perf/README.md has the
@@ -225,6 +235,7 @@ void GlDriver::Clear() {
 }
 
 void GlDriver::Present() {
+    if (frameTimer_) frameTimer_->FrameEnded();
     gl_.SwapBuffers();
 }
 
