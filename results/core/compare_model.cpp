@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "results/core/rank_test.h"
@@ -104,6 +103,11 @@ std::optional<InputModel> SummariseModels(const CompareInput& input) {
 }
 
 std::string InputLegend(const CompareInput& input) {
-    if (input.program.empty()) return std::filesystem::path(input.label).filename().string();
-    return input.program + (input.driver.empty() ? "" : " (" + input.driver + ")");
+    // The last part of the path as given ("runs/gl/" names "gl"), so that two inputs of one program differ.
+    std::string name = input.label;
+    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (input.program.empty()) return name;
+    return input.program + (input.driver.empty() ? "" : " (" + input.driver + ")") + ", " + name;
 }

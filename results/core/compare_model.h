@@ -42,5 +42,6 @@ struct InputModel {
 // Empty for an input without traced runs.
 std::optional<InputModel> SummariseModels(const CompareInput& input);
 
-// "spritebench-gl (OpenGL)": how legends name an input; a bare report by its file name.
+// "spritebench-gl (OpenGL), runs-gl": how legends name an input, by its program, driver and the last
+// part of its path; a bare report by its file name.
 std::string InputLegend(const CompareInput& input);
