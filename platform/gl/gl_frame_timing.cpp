@@ -37,12 +37,6 @@ struct GlTimerApi {
     GlGetQueryObjectui64vProc getQueryObjectui64v = nullptr;
 };
 
-template <typename Proc>
-bool GlLoadTimer(GlContext& gl, const char* name, Proc& proc) {
-    proc = reinterpret_cast<Proc>(gl.GetProcAddress(name));
-    return proc != nullptr;
-}
-
 class GlTimestampSlots final : public TimestampSlots {
 public:
     explicit GlTimestampSlots(const GlTimerApi& api) : api_(api) {
@@ -75,12 +69,12 @@ std::unique_ptr<TimestampSlots> CreateGlTimestampSlots(GlContext& gl) {
     const GlVersion version = ParseGlVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     if (!version.AtLeast(3, 3) && !gl.HasExtension("GL_ARB_timer_query")) return nullptr;
     GlTimerApi api;
-    if (!GlLoadTimer(gl, "glGenQueries", api.genQueries) ||
-        !GlLoadTimer(gl, "glDeleteQueries", api.deleteQueries) ||
-        !GlLoadTimer(gl, "glBeginQuery", api.beginQuery) || !GlLoadTimer(gl, "glEndQuery", api.endQuery) ||
-        !GlLoadTimer(gl, "glGetQueryiv", api.getQueryiv) ||
-        !GlLoadTimer(gl, "glGetQueryObjectiv", api.getQueryObjectiv) ||
-        !GlLoadTimer(gl, "glGetQueryObjectui64v", api.getQueryObjectui64v))
+    if (!LoadGlProc(gl, "glGenQueries", api.genQueries) ||
+        !LoadGlProc(gl, "glDeleteQueries", api.deleteQueries) ||
+        !LoadGlProc(gl, "glBeginQuery", api.beginQuery) || !LoadGlProc(gl, "glEndQuery", api.endQuery) ||
+        !LoadGlProc(gl, "glGetQueryiv", api.getQueryiv) ||
+        !LoadGlProc(gl, "glGetQueryObjectiv", api.getQueryObjectiv) ||
+        !LoadGlProc(gl, "glGetQueryObjectui64v", api.getQueryObjectui64v))
         return nullptr;
     // An implementation may offer the query with a counter of no bits: no timing after all.
     GLint bits = 0;

@@ -129,38 +129,10 @@ def check_run(tool, program, wine):
     shutil.copy2(program, target)
     shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
     out = os.path.join(folder, "runs")
-    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
-    # the program.
-    errors = tempfile.TemporaryFile(mode="w+")
-    process = subprocess.Popen(
+    code, text, stderr = run_with_escape(
         command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
-                               host_path(target, wine)],
-        stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace")
-    lines = Lines(process)
-    try:
-        for run in (1, 2):
-            lines.wait_for(rf"^run {run} of 2: started ", 180)
-            window = find_window("Tarnwick Application", 90)
-            time.sleep(1.5)
-            for _ in range(6):
-                hold_escape(window)
-                try:
-                    lines.wait_for(rf"^run {run} of 2: (done|FAILED)", 8)
-                    break
-                except Failure:
-                    continue
-            else:
-                raise Failure(f"run {run} did not end with Escape held")
-        process.wait(timeout=120)
-        lines.drain()
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    errors.seek(0)
-    stderr = errors.read()
-    expect(process.returncode == 0, f"exit code {process.returncode}: {stderr}")
-    text = "\n".join(lines.seen)
+                               host_path(target, wine)], None, 1.5, ["run 1 of 2", "run 2 of 2"])
+    expect(code == 0, f"exit code {code}: {stderr}")
     for run in (1, 2):
         expect(re.search(rf"^run {run} of 2: sequence 1's tables reached the report after \d+:\d\d$", text, re.M),
                f"run {run}: no line for sequence 1's tables")
@@ -303,24 +275,29 @@ def check_frames_against_report(frames, record):
     return checked
 
 
-def run_with_escape(command_line, environment, wait_seconds, run_label):
+def run_with_escape(command_line, environment, wait_seconds, run_labels):
+    """Runs the tool and, for each run it starts ("run 1 of 2"), holds Escape `wait_seconds` after its
+    window appears until the run ends. Returns the exit code, the lines printed and standard error."""
+    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
+    # the program.
     errors = tempfile.TemporaryFile(mode="w+")
     process = subprocess.Popen(command_line, stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace",
                                env=environment)
     lines = Lines(process)
     try:
-        lines.wait_for(rf"^{run_label}: started ", 180)
-        window = find_window("Tarnwick Application", 90)
-        time.sleep(wait_seconds)
-        for _ in range(8):
-            hold_escape(window)
-            try:
-                lines.wait_for(rf"^{run_label}: (done|FAILED)", 10)
-                break
-            except Failure:
-                continue
-        else:
-            raise Failure(f"{run_label} did not end with Escape held")
+        for run_label in run_labels:
+            lines.wait_for(rf"^{run_label}: started ", 180)
+            window = find_window("Tarnwick Application", 90)
+            time.sleep(wait_seconds)
+            for _ in range(8):
+                hold_escape(window)
+                try:
+                    lines.wait_for(rf"^{run_label}: (done|FAILED)", 10)
+                    break
+                except Failure:
+                    continue
+            else:
+                raise Failure(f"{run_label} did not end with Escape held")
         process.wait(timeout=120)
         lines.drain()
     finally:
@@ -347,7 +324,7 @@ def check_trace(tool, api, wine):
     environment, log = (validated_environment(folder) if api == "vulkan" else (None, None))
     code, text, stderr = run_with_escape(
         command(target, wine) + ["trace", "--api", api, "--repeat", "1", "--out", host_path(out, wine),
-                                 "--progress-every", "1"], environment, 6, "run 1 of 1")
+                                 "--progress-every", "1"], environment, 6, ["run 1 of 1"])
     expect(code == 0, f"exit code {code}: {stderr}")
     expect(re.search(r"^run 1 of 1: started spritebench-\w+(\.exe)? traced at ", text, re.M), "no start line")
     expect(re.search(r"^1 run, 1 complete, 0 failed; records in ", text, re.M), "no summary line")
