@@ -242,6 +242,15 @@ TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) 
     ASSERT_EQ(result.code, 0) << result.out << result.err;
     EXPECT_TRUE(fs::exists(odd / "run-8.json"));
 
+    // A traced run's frames count too, whole or partly written.
+    const fs::path traced = folder / "traced";
+    fs::create_directories(traced);
+    for (const char* name : {"run-5.frames.csv", "run-6.frames.csv.partial", "run-9.frames.csv.bak"})
+        std::ofstream(traced / name) << "x";
+    result = RunTool({"run", "--out", traced.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(traced / "run-7.json"));
+
     // Runs of another program: refused, nothing written.
     RunRecord other = ReadRunRecordFile((runs / "run-2.json").string());
     other.program = "spritebench-d3d9.exe";
