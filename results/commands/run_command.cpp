@@ -58,7 +58,8 @@ fs::path ToolFolder() {
     return folder;
 }
 
-fs::path DefaultProgram() {
+// The one program beside this tool; otherwise the fault says so and how to choose (`choose`).
+fs::path DefaultProgram(const std::string& choose) {
     const fs::path folder = ToolFolder();
     std::vector<fs::path> found;
     for (const BackendRow& row : kBackendTable) {
@@ -66,12 +67,12 @@ fs::path DefaultProgram() {
         if (fs::is_regular_file(candidate)) found.push_back(candidate);
     }
     if (found.empty())
-        throw InputError("no benchmark program beside this tool in " + folder.string() + "; name one");
+        throw InputError("no benchmark program beside this tool in " + folder.string() + "; " + choose);
     if (found.size() > 1) {
         std::string names;
         for (const fs::path& program : found)
             names += (names.empty() ? "" : ", ") + program.filename().string();
-        throw InputError(names + " lie beside this tool; name the one to run");
+        throw InputError(names + " lie beside this tool; " + choose);
     }
     return found[0];
 }
@@ -151,12 +152,15 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         // A traced run is this tool running the body on the program's driver, beside the program: in its
         // records it stands for the program it traces, started from this tool's path.
         const fs::path tool = options.trace ? fs::path(ExecutablePath()) : fs::path();
-        const BackendRow* const traced = !options.trace        ? nullptr
-                                         : options.api.empty() ? &ProgramBackend(DefaultProgram(), "")
-                                                               : &ProgramBackend({}, options.api);
+        const BackendRow* const traced =
+            !options.trace ? nullptr
+            : options.api.empty()
+                ? &ProgramBackend(DefaultProgram("say which driver to trace with --api"), "")
+                : &ProgramBackend({}, options.api);
         const fs::path program =
             traced ? tool.parent_path() / (std::string(traced->program) + ExecutableSuffix())
-                   : fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
+                   : fs::absolute(options.program.empty() ? DefaultProgram("name the one to run")
+                                                          : fs::path(options.program));
         if (!traced && !fs::is_regular_file(program))
             throw InputError(program.string() + ": no such program");
         const BackendRow& backend = traced ? *traced : ProgramBackend(program, options.api);

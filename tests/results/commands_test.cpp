@@ -204,6 +204,15 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_TRUE(fs::exists(folder / "runs" / "run-1.txt"));
 }
 
+TEST(Commands, TraceWithoutADriverToTakeSaysHowToChooseOne) {
+    // Beside these tests lie either several programs or none: either way no driver is the one to take.
+    const Result result = RunTool({"trace", "--out", (ScratchFolder() / "runs").string()}, Hostile());
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("beside this tool; say which driver to trace with --api"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(Lines(result.err), 1u);
+}
+
 TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) {
     const fs::path folder = ScratchFolder();
     const std::string program = FakeProgram(folder / "bin").string();
