@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 
 #include "results/core/compare.h"
 #include "results/core/compare_json.h"
@@ -55,6 +55,19 @@ CompareInput PlainInput(const std::string& label) {
     return input;
 }
 
+// The whitespace-separated words of the table row of `cell`, after the cell's name.
+std::vector<std::string> RowWords(const std::string& table, const std::string& cell) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  " + cell + " ", 0) != 0) continue;
+        std::istringstream words(line.substr(cell.size() + 2));
+        std::vector<std::string> out;
+        for (std::string word; words >> word;) out.push_back(word);
+        return out;
+    }
+    return {};
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -72,13 +85,16 @@ TEST(ModelOutput, OneRunsModelInTextAndJsonWithItsInterval) {
 
     const std::string text = ModelTableText(*model, 0);
     // (20 - 2) / 0.002 = 9000 beside the report's 9100; (33.33 - 2) / 0.002 = 15667 beside 16100.
-    EXPECT_TRUE(std::regex_search(
-        text,
-        std::regex(
-            R"(16->32 Masked +15 +2\.00 ms +2 us \[2 us\.\.2 us\] +500k +9000 \(9100\) +15667 \(16100\) +0\.0 % +60 % +30 % +20 % +processor)")))
-        << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(16->64 Masked\* +12 +1\.00 ms +5 us .* 90 % +device)")))
-        << text;
+    const std::vector<std::string> masked = {
+        "15",    "2.00",    "ms",  "2", "us", "[2", "us..2", "us]", "500k", "9000", "(9100)",
+        "15667", "(16100)", "0.0", "%", "60", "%",  "30",    "%",   "20",   "%",    "processor"};
+    EXPECT_EQ(RowWords(text, "16->32 Masked"), masked) << text;
+    const std::vector<std::string> coloured = RowWords(text, "16->64 Masked*");
+    ASSERT_GE(coloured.size(), 6u) << text;
+    EXPECT_EQ(std::vector<std::string>(coloured.begin(), coloured.begin() + 5),
+              (std::vector<std::string>{"12", "1.00", "ms", "5", "us"}));
+    EXPECT_EQ(std::vector<std::string>(coloured.end() - 3, coloured.end()),
+              (std::vector<std::string>{"90", "%", "device"}));
     EXPECT_NE(text.find("headline: 316k sprites per second (geometric mean over 2 cells)"), std::string::npos)
         << text;
 
