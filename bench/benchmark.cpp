@@ -7,10 +7,13 @@
 
 namespace {
 
-void RunFrame(Platform& platform, BenchState& state, Handle spriteImage) {
-    platform.Cls();
+void RunFrame(Platform& platform, BenchState& state, Handle spriteImage, FrameRecorder* recorder) {
     const std::int32_t sprites = state.spriteCount;
-    for (std::int32_t sprite = 1; sprite <= sprites; ++sprite) RunSpriteWorkload(platform, state, spriteImage);
+    if (recorder) recorder->FrameStarted(state.testNumber, state.stage, sprites);
+    platform.Cls();
+    for (std::int32_t sprite = 1; sprite <= sprites; ++sprite)
+        RunSpriteWorkload(platform, state, spriteImage);
+    if (recorder) recorder->SpritesSubmitted();
     StageStep(state);
 
     const std::int32_t frameRate = 1000 / ElapsedMillisecs(platform.Millisecs(), state.frameStamp);
@@ -20,16 +23,19 @@ void RunFrame(Platform& platform, BenchState& state, Handle spriteImage) {
     DrawStatusOverlay(platform, state, frameRate);
 
     state.frameStamp = platform.Millisecs();
+    if (recorder) recorder->PresentCalled(frameRate);
     platform.Flip(0);
+    if (recorder) recorder->PresentReturned();
     if (platform.KeyDown(KEY_ESCAPE)) state.runState = RUN_ESCAPED;
 }
 
-void RunSequence(Platform& platform, BenchState& state, Handle spriteImage, Handle reportFile) {
+void RunSequence(Platform& platform, BenchState& state, Handle spriteImage, Handle reportFile,
+                 FrameRecorder* recorder) {
     WriteHeaderBlock(platform, reportFile, state.testNumber);
     ClearResults();
     ResetRunState(state, platform.Millisecs());
     do {
-        RunFrame(platform, state, spriteImage);
+        RunFrame(platform, state, spriteImage, recorder);
     } while (state.runState == RUN_RUNNING);
     WriteResultTables(platform, reportFile);
 }
@@ -37,11 +43,13 @@ void RunSequence(Platform& platform, BenchState& state, Handle spriteImage, Hand
 }  // namespace
 
 std::int32_t ElapsedMillisecs(std::int32_t now, std::int32_t stamp) {
-    const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(stamp));
+    const auto elapsed =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(stamp));
     return elapsed < 1 ? 1 : elapsed;
 }
 
-void RunBenchmark(Platform& platform, GraphicsDriver driver, const char* reportFileName) {
+void RunBenchmark(Platform& platform, GraphicsDriver driver, const char* reportFileName,
+                  FrameRecorder* recorder) {
     platform.SetGraphicsDriver(driver, GRAPHICS_BACKBUFFER);
     platform.OpenGraphics(800, 600, 0, 60, 0);
 
@@ -54,7 +62,7 @@ void RunBenchmark(Platform& platform, GraphicsDriver driver, const char* reportF
 
     for (std::int32_t testNumber = 1; testNumber <= 2; ++testNumber) {
         state.testNumber = testNumber;
-        RunSequence(platform, state, spriteImage, reportFile);
+        RunSequence(platform, state, spriteImage, reportFile, recorder);
     }
     platform.Close(reportFile);
 }

@@ -5,11 +5,15 @@
 #include <cstdint>
 
 #include "bench/bench_state.h"
+#include "bench/frame_recorder.h"
 #include "platform/platform.h"
 
 inline constexpr const char* SPRITE_IMAGE_FILE = "QPlatTrans.png";
 
-void RunBenchmark(Platform& platform, GraphicsDriver driver, const char* reportFileName);
+// With a recorder, it hears about every frame (frame_recorder.h); without one the body makes exactly
+// the same platform calls in the same order.
+void RunBenchmark(Platform& platform, GraphicsDriver driver, const char* reportFileName,
+                  FrameRecorder* recorder = nullptr);
 
 // Milliseconds from `stamp` to `now` on the wrapping 32-bit clock, at least 1.
 std::int32_t ElapsedMillisecs(std::int32_t now, std::int32_t stamp);

@@ -13,7 +13,7 @@
 
 inline constexpr const char* WINDOW_TITLE = "Tarnwick Application";
 
-class DesktopPlatform final : public Platform {
+class DesktopPlatform : public Platform {
 public:
     DesktopPlatform();
     ~DesktopPlatform() override;
@@ -37,6 +37,10 @@ public:
     Handle OpenWriteStream(const char* path) override;
     void WriteLine(Handle stream, std::string_view line) override;
     void Close(Handle stream) override;
+
+protected:
+    // The driver graphics were opened on; null before OpenGraphics.
+    RenderDriver* Renderer() const { return renderer_.get(); }
 
 private:
     Graphics2D& Graphics();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend_table.h"
+#include "platform/d3d9/d3d9_frame_timing.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
@@ -114,6 +115,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool StartFrameTiming() override {
+        if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateD3D9TimestampSlots(*device_));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
 
     IDirect3DDevice9* Device() const { return device_.Get(); }
     void ResetDeviceState() override {
@@ -142,6 +150,8 @@ private:
     bool deviceLost_ = false;
     // What the device holds (no dual-source state: fixed-function blending has one output).
     DrawStateFilter filter_{false};
+    // Null until a traced run asks for device times; its queries go before the device.
+    std::unique_ptr<FrameTimer> frameTimer_;
 };
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
@@ -210,7 +220,8 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
 
 D3D9Driver::~D3D9Driver() {
     EndSceneIfOpen();
-    // Textures before the device, the device before Direct3D.
+    // Queries and textures before the device, the device before Direct3D.
+    frameTimer_.reset();
     textures_.clear();
     device_.Reset();
     d3d_.Reset();
@@ -296,6 +307,7 @@ int D3D9Driver::CreateTexture(const RgbaImage& image) {
 }
 
 void D3D9Driver::Clear() {
+    if (frameTimer_) frameTimer_->FrameBegun();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
     filter_.NewFrame();
 }
@@ -308,6 +320,7 @@ void D3D9Driver::EndSceneIfOpen() {
 }
 
 void D3D9Driver::Present() {
+    if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
     if (deviceLost_) {
         TryRecover();

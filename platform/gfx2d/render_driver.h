@@ -43,11 +43,24 @@
 // Failures
 // - Setting up throws PlatformError naming what is missing. A call that fails mid-run throws
 //   PlatformError naming the call and its result; it is never ignored and never retried forever.
+//
+// Frame timing (optional: a traced run's device time per frame)
+// - A driver whose API has timestamp queries overrides StartFrameTiming and CollectFrameTimes with a
+//   FrameTimer (frame_timing.h) over its own TimestampSlots: FrameBegun where it opens a frame (at
+//   Clear, or wherever its frame's commands begin), FrameEnded at every Present, before the frame's
+//   work is handed over. Until StartFrameTiming is called nothing is written, and a driver that
+//   does not override them times nothing.
+// - Frames are numbered by Presents from the start of timing, so a frame the driver could not open
+//   still takes its number. Results are read frames later, when the device has passed both
+//   timestamps: never with a wait, a flush or a stall of the frame loop. A frame whose slot is
+//   still busy, or whose clock the device says was disjoint, is left untimed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/gfx2d/frame_timing.h"
 #include "platform/image/rgba_image.h"
 
 struct QuadVertex {
@@ -100,4 +113,9 @@ public:
     // of "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
     // next quad sends everything it needs; the frame goes on.
     virtual void ResetDeviceState() = 0;
+
+    // Switches frame timing on from the next frame; false when the device cannot time frames.
+    virtual bool StartFrameTiming() { return false; }
+    // Appends the device times of the frames timed since the last call, oldest first.
+    virtual void CollectFrameTimes(std::vector<DeviceFrameTime>& into) { static_cast<void>(into); }
 };

@@ -15,6 +15,13 @@ public:
     virtual void SwapBuffers() = 0;
 };
 
+// Loads an entry point by name into `proc`; false when the context has none.
+template <typename Proc>
+bool LoadGlProc(GlContext& gl, const char* name, Proc& proc) {
+    proc = reinterpret_cast<Proc>(gl.GetProcAddress(name));
+    return proc != nullptr;
+}
+
 // A desktop window with a current double-buffered GL context (no depth or stencil) whose swap
 // interval is 0 where the driver lets it be set. The context goes before the window.
 class GlWindow : public Window {

@@ -14,6 +14,7 @@
 #include "platform/backend_table.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_dual_source_blend.h"
+#include "platform/gl/gl_frame_timing.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
@@ -56,6 +57,13 @@ public:
     RendererInfo Describe() const override { return DescribeOpenGLContext(); }
     // The state every draw relies on, set in full; the filter forgets what the context holds.
     void ResetDeviceState() override;
+    bool StartFrameTiming() override {
+        if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateGlTimestampSlots(gl_));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
 
     GlBlendPath BlendPath() const {
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
@@ -79,6 +87,7 @@ private:
     // What the device holds, and the frame's course onto the dual-source program; set up once the
     // program is known.
     DrawStateFilter filter_{false};
+    std::unique_ptr<FrameTimer> frameTimer_;  // null until a traced run asks for device times
 };
 
 GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
@@ -187,6 +196,7 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
 }
 
 void GlDriver::Clear() {
+    if (frameTimer_) frameTimer_->FrameBegun();
     glClear(GL_COLOR_BUFFER_BIT);
     // A new frame starts on the fixed pipeline, which software rasterisers fill faster (their fast path
     // for simple textured quads takes no program and no second blend source; perf/README.md has the
@@ -195,6 +205,7 @@ void GlDriver::Clear() {
 }
 
 void GlDriver::Present() {
+    if (frameTimer_) frameTimer_->FrameEnded();
     gl_.SwapBuffers();
 }
 

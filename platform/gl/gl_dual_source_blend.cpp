@@ -32,9 +32,9 @@ struct GlShaderApi {
 
 template <typename Proc>
 bool GlLoad(GlContext& gl, const char* name, Proc& proc, std::string& missing) {
-    proc = reinterpret_cast<Proc>(gl.GetProcAddress(name));
-    if (proc == nullptr) missing = name;
-    return proc != nullptr;
+    if (LoadGlProc(gl, name, proc)) return true;
+    missing = name;
+    return false;
 }
 
 bool GlLoadShaderApi(GlContext& gl, GlShaderApi& api, std::string& missing) {

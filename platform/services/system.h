@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// The running executable's full path (UTF-8). Throws PlatformError.
+std::string ExecutablePath();
 
 // Makes the folder holding the running executable the current directory. Throws PlatformError.
 void ChangeToExecutableDirectory();

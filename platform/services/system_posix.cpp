@@ -13,12 +13,17 @@ const char* ExecutableSuffix() {
     return "";
 }
 
-void ChangeToExecutableDirectory() {
+std::string ExecutablePath() {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
     if (length <= 0)
         throw PlatformError(std::string("cannot find the executable's folder: ") + std::strerror(errno));
     path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+void ChangeToExecutableDirectory() {
+    const std::string path = ExecutablePath();
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     if (chdir(folder.c_str()) != 0)

@@ -13,7 +13,9 @@ const char* ExecutableSuffix() {
     return ".exe";
 }
 
-void ChangeToExecutableDirectory() {
+namespace {
+
+std::wstring ExecutablePathWide() {
     // Long paths exceed MAX_PATH; grow until the whole name fits.
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -27,6 +29,23 @@ void ChangeToExecutableDirectory() {
         }
         path.resize(path.size() * 2);
     }
+    return path;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+    const std::wstring path = ExecutablePathWide();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), utf8.data(), bytes, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+void ChangeToExecutableDirectory() {
+    std::wstring path = ExecutablePathWide();
     const std::size_t slash = path.find_last_of(L"\\/");
     if (slash == std::wstring::npos)
         throw PlatformError("cannot find the executable's folder: no folder in its path");

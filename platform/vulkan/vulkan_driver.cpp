@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_buffer.h"
+#include "platform/vulkan/vulkan_frame_timing.h"
 #include "platform/vulkan/vulkan_pipelines.h"
 #include "platform/vulkan/vulkan_swapchain.h"
 #include "platform/vulkan/vulkan_texture.h"
@@ -60,6 +61,13 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool StartFrameTiming() override {
+        if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateVulkanTimestampSlots(device_, commands_));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
 
     VulkanBlendPath BlendPath() const {
         return pipelines_.DualSourcePipeline() != VK_NULL_HANDLE && !options_.forceModePipelines
@@ -108,6 +116,8 @@ private:
     std::uint32_t imageIndex_ = 0;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
     VulkanVertexRing* ring_ = nullptr;
+    // Null until a traced run asks for device times; goes before the device, after the wait for idle.
+    std::unique_ptr<FrameTimer> frameTimer_;
 };
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
@@ -284,6 +294,7 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
     CheckVulkan(vkBeginCommandBuffer(commands_, &begin), "vkBeginCommandBuffer");
     acquireWaitPending_ = true;
     frameOpen_ = true;
+    if (frameTimer_) frameTimer_->FrameBegun();  // before the render pass, where its reset may go
     BeginPass(start);
     return true;
 }
@@ -372,7 +383,9 @@ void VulkanDriver::Submit(VkSemaphore signal) {
 }
 
 void VulkanDriver::Present() {
-    if (!frameOpen_ && !BeginFrame(VulkanPassStart::Fresh)) return;
+    const bool open = frameOpen_ || BeginFrame(VulkanPassStart::Fresh);
+    if (frameTimer_) frameTimer_->FrameEnded();  // also for a frame the window had no area for
+    if (!open) return;
     vkCmdEndRenderPass(commands_);
     const VkSemaphore finished = swapchain_.RenderFinished(imageIndex_);
     frameOpen_ = false;

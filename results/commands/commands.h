@@ -34,6 +34,9 @@ int ShowCommand(const std::string& file, bool json);
 int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile, bool json);
 
 struct RunOptions {
+    // A traced run (the trace command): the tool runs the body itself with the chosen driver (`api`,
+    // or the one program beside the tool) and keeps every frame; `program` stays empty.
+    bool trace = false;
     int repeat = 1;
     std::string outDir;   // empty: a new folder under ./spritebench-runs
     std::string program;  // empty: the deliverable beside this tool
@@ -43,10 +46,10 @@ struct RunOptions {
 };
 int RunCommand(const RunOptions& options, const FactSources& sources);
 
-// "spritebench-results: MESSAGE" on standard error, the message printable and on one line.
-void PrintFault(const std::string& message);
-// Prints a line on standard output at once, printable (no control character reaches the terminal).
-void Say(const std::string& line);
+// The child process of a traced run: the body on `driver` in the tool's folder, its frames written to
+// `framesFile`. Exit code 1 with one line when the body stopped on a fault (the frames so far are
+// written all the same).
+int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile);
 
 // The whole command line (CLI11).
 int ResultsMain(int argc, char** argv, const FactSources& sources = PlatformFactSources());

@@ -6,6 +6,7 @@
 #include "platform/backend_table.h"
 #include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
+#include "results/commands/output.h"
 #include "results/core/printable_text.h"
 #include "results/core/run_record.h"
 

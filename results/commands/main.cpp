@@ -6,23 +6,13 @@
 
 #include "platform/backend_table.h"
 #include "results/commands/commands.h"
-#include "results/core/printable_text.h"
-
-void PrintFault(const std::string& message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "spritebench-results: %s\n", PrintableText(message).c_str());
-    std::fflush(stderr);
-}
-
-void Say(const std::string& line) {
-    std::printf("%s\n", PrintableText(line).c_str());
-    std::fflush(stdout);
-}
+#include "results/commands/output.h"
 
 int ResultsMain(int argc, char** argv, const FactSources& sources) {
-    CLI::App app{"spritebench-results: names the machine and renderer, runs a benchmark program and keeps every "
-                 "run, reads reports strictly and compares runs.",
-                 "spritebench-results"};
+    CLI::App app{
+        "spritebench-results: names the machine and renderer, runs a benchmark program and keeps every "
+        "run, reads reports strictly and compares runs.",
+        "spritebench-results"};
     app.require_subcommand(1);
 
     std::string api = "gl";
@@ -30,23 +20,61 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
     CLI::App* info = app.add_subcommand("info", "The machine and the renderer the benchmark would use");
     std::vector<std::string> apiTokens;
     for (const BackendRow& row : kBackendTable) apiTokens.push_back(row.token);
-    info->add_option("--api", api, "Graphics driver to ask")->check(CLI::IsMember(apiTokens))->capture_default_str();
+    info->add_option("--api", api, "Graphics driver to ask")
+        ->check(CLI::IsMember(apiTokens))
+        ->capture_default_str();
     info->add_flag("--json", infoJson, "Print as JSON");
 
     RunOptions runOptions;
     CLI::App* run = app.add_subcommand("run", "Run a benchmark program several times and keep every run");
-    run->add_option("--repeat", runOptions.repeat, "Number of runs")->check(CLI::Range(1, 1000))->capture_default_str();
-    run->add_option("--out", runOptions.outDir, "Folder for the reports and run records (default: a new folder "
-                                                "under ./spritebench-runs)");
+    run->add_option("--repeat", runOptions.repeat, "Number of runs")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    run->add_option("--out", runOptions.outDir,
+                    "Folder for the reports and run records (default: a new folder "
+                    "under ./spritebench-runs)");
     run->add_option("--progress-every", runOptions.progressSeconds, "Seconds between progress lines")
         ->check(CLI::Range(0.5, 3600.0))
         ->capture_default_str();
-    run->add_option("--time-limit", runOptions.timeoutSeconds, "Seconds after which a run is ended and failed (0: none)")
+    run->add_option("--time-limit", runOptions.timeoutSeconds,
+                    "Seconds after which a run is ended and failed (0: none)")
         ->check(CLI::Range(0.0, 1e6))
         ->capture_default_str();
-    run->add_option("--api", runOptions.api, "The program's graphics driver, for a program under another name")
+    run->add_option("--api", runOptions.api,
+                    "The program's graphics driver, for a program under another name")
         ->check(CLI::IsMember(apiTokens));
-    run->add_option("PROGRAM", runOptions.program, "The benchmark program (default: the one beside this tool)");
+    run->add_option("PROGRAM", runOptions.program,
+                    "The benchmark program (default: the one beside this tool)");
+
+    RunOptions traceOptions;
+    traceOptions.trace = true;
+    CLI::App* trace = app.add_subcommand("trace",
+                                         "Run the benchmark traced: every frame kept, with the cost model "
+                                         "of each ramp (show, compare)");
+    trace->add_option("--repeat", traceOptions.repeat, "Number of runs")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    trace->add_option("--out", traceOptions.outDir,
+                      "Folder for the reports, run records and frames (default: a new "
+                      "folder under ./spritebench-runs)");
+    trace->add_option("--progress-every", traceOptions.progressSeconds, "Seconds between progress lines")
+        ->check(CLI::Range(0.5, 3600.0))
+        ->capture_default_str();
+    trace
+        ->add_option("--time-limit", traceOptions.timeoutSeconds,
+                     "Seconds after which a run is ended and failed (0: none)")
+        ->check(CLI::Range(0.0, 1e6))
+        ->capture_default_str();
+    trace
+        ->add_option("--api", traceOptions.api,
+                     "The graphics driver (default: that of the one program beside this tool)")
+        ->check(CLI::IsMember(apiTokens));
+
+    // The process a traced run starts: not for people, so not in the help.
+    std::string childApi, childFrames;
+    CLI::App* traceChild = app.add_subcommand("trace-child", "")->group("");
+    traceChild->add_option("--api", childApi)->required()->check(CLI::IsMember(apiTokens));
+    traceChild->add_option("--frames", childFrames)->required();
 
     std::string showFile;
     bool showJson = false;
@@ -81,6 +109,8 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
             return InfoCommand(BackendByToken(api)->driver, infoJson, sources);
         }
         if (*run) return RunCommand(runOptions, sources);
+        if (*trace) return RunCommand(traceOptions, sources);
+        if (*traceChild) return TraceChildCommand(BackendByToken(childApi)->driver, childFrames);
         if (*show) return ShowCommand(showFile, showJson);
         return CompareCommand(compareInputs, htmlFile, compareJson);
     } catch (const std::exception& error) {

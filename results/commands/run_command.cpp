@@ -1,5 +1,6 @@
-// run: runs a benchmark program several times, watching each run, and keeps every report with its
-// run record.
+// run and trace: run a benchmark program several times (trace: the body on the program's driver,
+// inside this tool), watching each run, and keep every report with its run record (trace: and its
+// frames).
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "platform/services/system.h"
 #include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
+#include "results/commands/output.h"
 #include "results/core/run_record.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 std::string Minutes(double seconds) {
     const long total = std::lround(std::max(0.0, seconds));
@@ -54,18 +58,21 @@ fs::path ToolFolder() {
     return folder;
 }
 
-fs::path DefaultProgram() {
+// The one program beside this tool; otherwise the fault says so and how to choose (`choose`).
+fs::path DefaultProgram(const std::string& choose) {
     const fs::path folder = ToolFolder();
     std::vector<fs::path> found;
     for (const BackendRow& row : kBackendTable) {
         const fs::path candidate = folder / (std::string(row.program) + ExecutableSuffix());
         if (fs::is_regular_file(candidate)) found.push_back(candidate);
     }
-    if (found.empty()) throw InputError("no benchmark program beside this tool in " + folder.string() + "; name one");
+    if (found.empty())
+        throw InputError("no benchmark program beside this tool in " + folder.string() + "; " + choose);
     if (found.size() > 1) {
         std::string names;
-        for (const fs::path& program : found) names += (names.empty() ? "" : ", ") + program.filename().string();
-        throw InputError(names + " lie beside this tool; name the one to run");
+        for (const fs::path& program : found)
+            names += (names.empty() ? "" : ", ") + program.filename().string();
+        throw InputError(names + " lie beside this tool; " + choose);
     }
     return found[0];
 }
@@ -78,19 +85,22 @@ const BackendRow& ProgramBackend(const fs::path& program, const std::string& api
     }
     if (const BackendRow* row = BackendByProgramFile(program.filename().string())) return *row;
     std::string names;
-    for (const BackendRow& row : kBackendTable) names += (names.empty() ? "" : ", ") + std::string(row.program);
+    for (const BackendRow& row : kBackendTable)
+        names += (names.empty() ? "" : ", ") + std::string(row.program);
     throw InputError(program.filename().string() + ": not a benchmark program's name (" + names +
                      "); say which driver it uses with --api");
 }
 
-// N of a file named run-N.json, run-N.txt or run-N.json.partial (N of at most nine digits); 0 for any
-// other name. `record` tells a run-N.json.
+// N of a file named run-N.json, run-N.txt, run-N.frames.csv or one of their partial writes (N of at
+// most nine digits); 0 for any other name. `record` tells a run-N.json.
 int RunFileNumber(const std::string& name, bool& record) {
     if (name.rfind("run-", 0) != 0) return 0;
     std::size_t end = 4;
     while (end < name.size() && end < 13 && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
     const std::string suffix = name.substr(end);
-    if (end == 4 || (suffix != ".json" && suffix != ".txt" && suffix != ".json.partial")) return 0;
+    const bool known = suffix == ".json" || suffix == ".txt" || suffix == ".json.partial" ||
+                       suffix == ".frames.csv" || suffix == ".frames.csv.partial";
+    if (end == 4 || !known) return 0;
     record = suffix == ".json";
     return std::stoi(name.substr(4, end - 4));
 }
@@ -124,7 +134,8 @@ struct ReportWatch {
         std::error_code error;
         if (!fs::is_regular_file(report, error)) return false;
         try {
-            if (ParseReport(ReadFilePrefix(report.string(), report_layout::ReportByteCount() + 1)).completeSequences < 1)
+            if (ParseReport(ReadFilePrefix(report.string(), report_layout::ReportByteCount() + 1))
+                    .completeSequences < 1)
                 return false;
         } catch (const InputError&) {
             return false;  // being replaced or not yet there
@@ -138,12 +149,24 @@ struct ReportWatch {
 int RunCommand(const RunOptions& options, const FactSources& sources) {
     try {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
-        const fs::path program = fs::absolute(options.program.empty() ? DefaultProgram() : fs::path(options.program));
-        if (!fs::is_regular_file(program)) throw InputError(program.string() + ": no such program");
-        const BackendRow& backend = ProgramBackend(program, options.api);
+        // A traced run is this tool running the body on the program's driver, beside the program: in its
+        // records it stands for the program it traces, started from this tool's path.
+        const fs::path tool = options.trace ? fs::path(ExecutablePath()) : fs::path();
+        const BackendRow* const traced =
+            !options.trace ? nullptr
+            : options.api.empty()
+                ? &ProgramBackend(DefaultProgram("say which driver to trace with --api"), "")
+                : &ProgramBackend({}, options.api);
+        const fs::path program =
+            traced ? tool.parent_path() / (std::string(traced->program) + ExecutableSuffix())
+                   : fs::absolute(options.program.empty() ? DefaultProgram("name the one to run")
+                                                          : fs::path(options.program));
+        if (!traced && !fs::is_regular_file(program))
+            throw InputError(program.string() + ": no such program");
+        const BackendRow& backend = traced ? *traced : ProgramBackend(program, options.api);
         const GraphicsDriver driver = backend.driver;
         const fs::path report = program.parent_path() / backend.reportFile;
-        const std::string stem = program.stem().string();
+        const std::string stem = program.stem().string() + (traced ? "-traced" : "");
         const fs::path out = options.outDir.empty()
                                  ? fs::path("spritebench-runs") / (stem + "-" + UtcNow("%Y%m%d-%H%M%S"))
                                  : fs::path(options.outDir);
@@ -153,7 +176,8 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         // The program's name and path enter the records here: made valid UTF-8 like every other text.
         RunRecord base;
         base.program = ValidUtf8(program.filename().string());
-        base.programPath = ValidUtf8(program.string());
+        base.programPath = ValidUtf8((traced ? tool : program).string());
+        base.traced = traced != nullptr;
         const int earlierRuns = LastRunNumber(out, base.program);
         if (earlierRuns > 0)
             Say(out.string() + " already holds runs up to run-" + std::to_string(earlierRuns) + " of " +
@@ -180,14 +204,22 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             // The program truncates its report when it starts; removing it first means a report found
             // afterwards is this run's.
             fs::remove(report, error);
-            if (error) throw InputError(report.string() + ": cannot remove the previous report: " + error.message());
+            if (error)
+                throw InputError(report.string() + ": cannot remove the previous report: " + error.message());
 
+            const std::string number = std::to_string(earlierRuns + i);
+            const std::string keptFrames = "run-" + number + ".frames.csv";
             record.startedUtc = UtcNow("%Y-%m-%dT%H:%M:%SZ");
             const auto start = Clock::now();
-            Say(which + ": started " + program.filename().string() + " at " + record.startedUtc);
+            Say(which + ": started " + program.filename().string() + (traced ? " traced" : "") + " at " +
+                record.startedUtc);
             std::unique_ptr<ChildProcess> child;
             try {
-                child = ChildProcess::Start(program.string(), {}, program.parent_path().string());
+                child = traced ? ChildProcess::Start(tool.string(),
+                                                     {"trace-child", "--api", traced->token, "--frames",
+                                                      fs::absolute(out / keptFrames).string()},
+                                                     tool.parent_path().string())
+                               : ChildProcess::Start(program.string(), {}, program.parent_path().string());
             } catch (const PlatformError& failure) {
                 record.failed = true;
                 record.exitCode = -1;
@@ -232,37 +264,50 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             record.durationSeconds = std::round(Seconds(Clock::now() - start) * 1000) / 1000;
             // A short run (Escape) may write both sequences between two polls.
             if (watch.SequenceOneArrived())
-                Say(which + ": sequence 1's tables reached the report after " + Minutes(record.durationSeconds));
+                Say(which + ": sequence 1's tables reached the report after " +
+                    Minutes(record.durationSeconds));
 
             // Keep the report whatever state it is in; every reason a run failed goes into its record.
             std::vector<std::string> reasons;
-            if (!record.failure.empty()) reasons.push_back(record.failure);
-            else if (record.exitCode != 0) reasons.push_back("exit code " + std::to_string(record.exitCode));
-            const std::string number = std::to_string(earlierRuns + i);
+            if (!record.failure.empty())
+                reasons.push_back(record.failure);
+            else if (record.exitCode != 0)
+                reasons.push_back("exit code " + std::to_string(record.exitCode));
             const std::string keptReport = "run-" + number + ".txt";
             if (fs::is_regular_file(report)) {
                 fs::copy_file(report, out / keptReport, fs::copy_options::overwrite_existing, error);
-                if (error) throw InputError((out / keptReport).string() + ": cannot copy the report: " + error.message());
+                if (error)
+                    throw InputError((out / keptReport).string() +
+                                     ": cannot copy the report: " + error.message());
                 record.report = keptReport;
-                const ReportParse parse =
-                    ParseReport(ReadFilePrefix((out / keptReport).string(), report_layout::ReportByteCount() + 1));
+                const ReportParse parse = ParseReport(
+                    ReadFilePrefix((out / keptReport).string(), report_layout::ReportByteCount() + 1));
                 record.tables = parse.tables;
                 record.completeSequences = parse.completeSequences;
-                if (!parse.Valid()) reasons.push_back("report incomplete: " + DescribeReportFault(keptReport, parse));
+                if (!parse.Valid())
+                    reasons.push_back("report incomplete: " + DescribeReportFault(keptReport, parse));
             } else if (child) {
                 reasons.push_back("no report written");
             }
+            if (traced && fs::is_regular_file(out / keptFrames))
+                record.frames = keptFrames;
+            else if (traced && child)
+                reasons.push_back("no frames written");
             record.failed = !reasons.empty();
             record.failure.clear();
-            for (const std::string& reason : reasons) record.failure += (record.failure.empty() ? "" : "; ") + reason;
+            for (const std::string& reason : reasons)
+                record.failure += (record.failure.empty() ? "" : "; ") + reason;
             // A failed run keeps only the tables of the sequences it completed.
-            for (int s = record.completeSequences; s < 2; ++s) record.tables.sequences[static_cast<std::size_t>(s)] = {};
+            for (int s = record.completeSequences; s < 2; ++s)
+                record.tables.sequences[static_cast<std::size_t>(s)] = {};
             const fs::path recordFile = out / ("run-" + number + ".json");
             WriteRunRecordFile(record, recordFile.string());
-            if (!record.failed) durations.push_back(record.durationSeconds);
-            else failures.push_back(which + ": " + record.failure);
-            Say(which + ": " + (record.failed ? "FAILED (" + record.failure + ")" : std::string("done")) + " after " +
-                Minutes(record.durationSeconds) + "; record " + recordFile.string());
+            if (!record.failed)
+                durations.push_back(record.durationSeconds);
+            else
+                failures.push_back(which + ": " + record.failure);
+            Say(which + ": " + (record.failed ? "FAILED (" + record.failure + ")" : std::string("done")) +
+                " after " + Minutes(record.durationSeconds) + "; record " + recordFile.string());
         }
         Say(std::to_string(options.repeat) + (options.repeat == 1 ? " run" : " runs") + ", " +
             std::to_string(options.repeat - static_cast<int>(failures.size())) + " complete, " +

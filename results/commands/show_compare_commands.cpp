@@ -1,6 +1,7 @@
 // show and compare: a report's or a record's tables, and the comparison of several inputs as text, JSON
 // or a page. Faults are thrown to ResultsMain, which names them in one line.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,10 @@
 #include "results/core/atomic_file.h"
 #include "results/core/compare.h"
 #include "results/core/compare_json.h"
+#include "results/core/compare_model.h"
 #include "results/core/compare_text.h"
 #include "results/core/html_page.h"
+#include "results/core/model_text.h"
 #include "results/core/printable_text.h"
 #include "results/core/report_names.h"
 #include "results/core/run_record.h"
@@ -27,13 +30,27 @@ void PrintTables(const ReportTables& tables, int sequences) {
     }
 }
 
+// A traced record's cost model, from the frames file beside it; empty for any other record.
+std::optional<InputModel> RecordModel(const RunRecord& record, const std::string& file) {
+    if (!record.traced || record.frames.empty()) return std::nullopt;
+    CompareInput input;
+    const std::filesystem::path frames = std::filesystem::path(file).parent_path() / record.frames;
+    input.models.push_back(ModelRun(ReadFramesFile(frames.string()), record.tables));
+    return SummariseModels(input);
+}
+
 }  // namespace
 
 int ShowCommand(const std::string& file, bool json) {
     if (LooksLikeRunRecord(file)) {
         const RunRecord record = ReadRunRecordFile(file);
+        const std::optional<InputModel> model = RecordModel(record, file);
         if (json) {
-            std::cout << JsonText(RunRecordJson(record)) << std::flush;
+            nlohmann::json document = RunRecordJson(record);
+            if (model)
+                document["model"] = {
+                    {"sequences", {ModelSequenceJson(*model, 0), ModelSequenceJson(*model, 1)}}};
+            std::cout << JsonText(document) << std::flush;
             return 0;
         }
         char figures[128];
@@ -50,6 +67,13 @@ int ShowCommand(const std::string& file, bool json) {
         input.runs.push_back(record.tables);
         std::printf("%s\n%s\n\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
         PrintTables(record.tables, record.completeSequences);
+        if (record.traced && !model) std::printf("\nTraced, but no frames were kept: no cost model.\n");
+        if (model) {
+            std::printf("\n%s", ModelLegendText().c_str());
+            for (std::size_t s = 0; s < 2; ++s)
+                std::printf("\n%s\n%s", SequenceTitle(static_cast<int>(s)).c_str(),
+                            ModelTableText(*model, s).c_str());
+        }
         return 0;
     }
     const ReportTables tables = ReadReportFile(file);

@@ -13,13 +13,25 @@
 
 namespace {
 
+void AddRunModel(CompareInput& input, const RunRecord& record, const std::string& file) {
+    if (record.frames.empty()) {
+        input.notes.push_back(ValidUtf8(file) + ": traced, but no frames were kept: no cost model");
+        return;
+    }
+    const std::filesystem::path frames = std::filesystem::path(file).parent_path() / record.frames;
+    input.models.push_back(ModelRun(ReadFramesFile(frames.string()), record.tables));
+    input.modelSources.push_back(ValidUtf8(file));
+}
+
 void AddRecord(CompareInput& input, const RunRecord& record, const std::string& file) {
     if (record.failed) {
         input.notes.push_back(ValidUtf8(file) + ": run failed (" + record.failure + "), left out");
         return;
     }
     input.runs.push_back(record.tables);
+    if (record.traced) AddRunModel(input, record, file);
     if (input.program.empty()) input.program = record.program;
+    if (input.driver.empty()) input.driver = record.driver;
     if (!input.machine) input.machine = record.machine;
     if (!input.renderer && record.renderer) {
         input.renderer = record.renderer;

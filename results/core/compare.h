@@ -11,6 +11,7 @@
 
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
+#include "results/core/cost_model.h"
 #include "results/core/report_reader.h"
 
 // A zero cell was not reached; it takes no part in medians, spreads, ratios and tests.
@@ -71,9 +72,13 @@ struct CompareInput {
     std::vector<ReportTables> runs;
     std::vector<std::string> notes;  // runs left out, and why
     std::string program;
+    std::string driver;  // as the records name it ("OpenGL"); empty for a bare report
     std::optional<MachineInfo> machine;
     std::optional<RendererInfo> renderer;
     std::optional<RendererInfo> wineOpenGL;
+    // The cost model of each traced run among `runs`, and which record it came from.
+    std::vector<RunModel> models;
+    std::vector<std::string> modelSources;
 };
 
 // The most runs an input may hold. The exact rank test's work grows with about the fourth power of the
@@ -81,7 +86,8 @@ struct CompareInput {
 inline constexpr std::size_t MOST_RUNS_COMPARED = 150;
 
 // A report, a run record or a folder of run records. Failed runs are left out with a note; an input
-// with no run left, or with more than MOST_RUNS_COMPARED, throws InputError.
+// with no run left, or with more than MOST_RUNS_COMPARED, throws InputError. A traced record's frames
+// are read from beside it and modelled; a frames file that cannot be read throws InputError.
 CompareInput LoadCompareInput(const std::string& path);
 
 // "A".."Z", then "AA", "AB", ...: a name for every input, however many.

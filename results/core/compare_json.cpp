@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/core/compare_model.h"
+#include "results/core/model_text.h"
 #include "results/core/rank_test.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_names.h"
@@ -23,6 +25,8 @@ json InputJson(const CompareInput& input, std::size_t i) {
             {"source", input.label},
             {"runs", input.runs.size()},
             {"program", input.program},
+            {"driver", input.driver},
+            {"tracedRuns", input.models.size()},
             {"notes", input.notes},
             {"machine", input.machine ? MachineJson(*input.machine) : json(nullptr)},
             {"renderer", input.renderer ? RendererJson(*input.renderer, software) : json(nullptr)},
@@ -103,11 +107,22 @@ json ComparisonJson(const Comparison& comparison) {
                                  {"inputs", perInput}});
             }
         }
+        json models = json::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const std::optional<InputModel> model = SummariseModels(comparison.inputs[i])) {
+                json entry = ModelSequenceJson(*model, s);
+                entry.erase("sequence");
+                entry["input"] = InputName(i);
+                entry["runs"] = model->runs;
+                models.push_back(entry);
+            }
+        }
         sequences.push_back({{"sequence", s + 1},
                              {"title", SequenceTitle(static_cast<int>(s))},
                              {"against", against},
                              {"spread", spread},
-                             {"cells", cells}});
+                             {"cells", cells},
+                             {"models", models}});
     }
     return {{"format", COMPARISON_FORMAT},
             {"version", COMPARISON_VERSION},

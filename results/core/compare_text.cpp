@@ -2,12 +2,14 @@
 // median, spread, ratio and verdict, and the sequence's verdict and run-to-run spread below it.
 #include "results/core/compare_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "results/core/printable_text.h"
+#include "results/core/model_text.h"
 #include "results/core/rank_test.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_names.h"
@@ -186,6 +188,9 @@ std::string CompareText(const Comparison& comparison) {
            "runs\n"
            "reached it); after A's, the ratio to A and the verdict of a rank test over the runs:\n"
         << VerdictLegend() << "0 = not reached (skipped by Escape or passed in one frame); - = no ratio.\n";
+    if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
+                    [](const CompareInput& input) { return !input.models.empty(); }))
+        out << "\n" << ModelLegendText();
 
     constexpr std::size_t NAME_WIDTH = 27;
     for (std::size_t s = 0; s < 2; ++s) {
@@ -217,6 +222,7 @@ std::string CompareText(const Comparison& comparison) {
             if (const std::string spread = SpreadText(comparison.spread[s][i]); !spread.empty())
                 out << "  " << InputName(i) << ": run-to-run spread of a cell (coefficient of variation over "
                     << comparison.inputs[i].runs.size() << " runs): " << spread << "\n";
+        if (const std::string model = ModelCompareText(comparison, s); !model.empty()) out << "\n" << model;
     }
     // Trailing spaces of the padding are noise in a terminal and in diffs.
     std::string text = out.str();

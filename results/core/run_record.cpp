@@ -36,12 +36,14 @@ struct Reader {
     const json& Field(const json& object, const char* name, const std::string& where) const {
         if (!object.is_object()) Fail(where + " is not an object");
         const auto found = object.find(name);
-        if (found == object.end()) Fail("field \"" + where + (where.empty() ? "" : ".") + name + "\" missing");
+        if (found == object.end())
+            Fail("field \"" + where + (where.empty() ? "" : ".") + name + "\" missing");
         return *found;
     }
     std::string String(const json& object, const char* name, const std::string& where = "") const {
         const json& value = Field(object, name, where);
-        if (!value.is_string()) Fail("field \"" + where + (where.empty() ? "" : ".") + name + "\" is not a string");
+        if (!value.is_string())
+            Fail("field \"" + where + (where.empty() ? "" : ".") + name + "\" is not a string");
         return value.get<std::string>();
     }
     // A text field that records written before it existed leave out: empty when absent.
@@ -59,12 +61,14 @@ struct Reader {
     }
     std::uint64_t Unsigned(const json& object, const char* name, const std::string& where) const {
         const json& value = Field(object, name, where);
-        if (!value.is_number_unsigned()) Fail("field \"" + where + "." + name + "\" is not a non-negative integer");
+        if (!value.is_number_unsigned())
+            Fail("field \"" + where + "." + name + "\" is not a non-negative integer");
         return value.get<std::uint64_t>();
     }
     double Number(const json& object, const char* name) const {
         const json& value = Field(object, name, "");
-        if (!value.is_number() || value.get<double>() < 0) Fail(std::string("field \"") + name + "\" is not a non-negative number");
+        if (!value.is_number() || value.get<double>() < 0)
+            Fail(std::string("field \"") + name + "\" is not a non-negative number");
         return value.get<double>();
     }
     bool Bool(const json& object, const char* name) const {
@@ -73,16 +77,19 @@ struct Reader {
         return value.get<bool>();
     }
 
-    void Row(const json& table, const std::string& where, const std::string& name, std::size_t length, CellCounts& counts,
-             int first) const {
+    void Row(const json& table, const std::string& where, const std::string& name, std::size_t length,
+             CellCounts& counts, int first) const {
         const json& row = Field(table, name.c_str(), where);
         if (!row.is_array() || row.size() != length)
-            Fail("field \"" + where + "." + name + "\" is not a list of " + std::to_string(length) + " counts");
+            Fail("field \"" + where + "." + name + "\" is not a list of " + std::to_string(length) +
+                 " counts");
         for (std::size_t i = 0; i < length; ++i) {
-            if (!row[i].is_number_integer() || row[i].get<std::int64_t>() < 0 || row[i].get<std::int64_t>() > 99999999)
+            if (!row[i].is_number_integer() || row[i].get<std::int64_t>() < 0 ||
+                row[i].get<std::int64_t>() > 99999999)
                 Fail("field \"" + where + "." + name + "\" item " + std::to_string(i + 1) +
                      " is not a count from 0 to 99999999");
-            counts[static_cast<std::size_t>(first) + i] = static_cast<std::int32_t>(row[i].get<std::int64_t>());
+            counts[static_cast<std::size_t>(first) + i] =
+                static_cast<std::int32_t>(row[i].get<std::int64_t>());
         }
     }
 
@@ -92,15 +99,20 @@ struct Reader {
             Row(table, where, std::string(report_layout::SIZE_GROUP_NAMES[static_cast<std::size_t>(group)]),
                 report_layout::MODE_COUNT, counts, group * report_layout::MODE_COUNT);
         Row(table, where, "collision", report_layout::SIZE_GROUP_COUNT, counts, SIZE_CELL_COUNT);
-        if (table.size() != report_layout::SIZE_GROUP_COUNT + 1) Fail("field \"" + where + "\" has unknown rows");
+        if (table.size() != report_layout::SIZE_GROUP_COUNT + 1)
+            Fail("field \"" + where + "\" has unknown rows");
     }
 };
 
 }  // namespace
 
 json MachineJson(const MachineInfo& machine) {
-    return {{"os", machine.osName},         {"osVersion", machine.osVersion},     {"cpu", machine.cpuModel},
-            {"logicalCores", machine.logicalCores}, {"memoryBytes", machine.memoryBytes}, {"wineVersion", machine.wineVersion}};
+    return {{"os", machine.osName},
+            {"osVersion", machine.osVersion},
+            {"cpu", machine.cpuModel},
+            {"logicalCores", machine.logicalCores},
+            {"memoryBytes", machine.memoryBytes},
+            {"wineVersion", machine.wineVersion}};
 }
 
 json RendererJson(const RendererInfo& renderer, bool software) {
@@ -120,7 +132,9 @@ json TablesJson(const ReportTables& tables, int sequences) {
     json list = json::array();
     for (int s = 0; s < sequences; ++s) {
         const SequenceTables& sequence = tables.sequences[static_cast<std::size_t>(s)];
-        list.push_back({{"sequence", s + 1}, {"fps50", CellsJson(sequence.fps50)}, {"fps30", CellsJson(sequence.fps30)}});
+        list.push_back({{"sequence", s + 1},
+                        {"fps50", CellsJson(sequence.fps50)},
+                        {"fps30", CellsJson(sequence.fps30)}});
     }
     return list;
 }
@@ -141,12 +155,21 @@ json RunRecordJson(const RunRecord& record) {
         {"failure", record.failure},
         {"report", record.report},
         {"machine", MachineJson(record.machine)},
-        {"renderer", record.renderer ? RendererJson(*record.renderer, !SoftwareRasteriser(record.renderer, record.wineOpenGL).empty())
-                                     : json(nullptr)},
-        {"wineOpenGL", record.wineOpenGL ? RendererJson(*record.wineOpenGL, IsSoftwareRenderer(*record.wineOpenGL)) : json(nullptr)},
+        {"renderer",
+         record.renderer
+             ? RendererJson(*record.renderer, !SoftwareRasteriser(record.renderer, record.wineOpenGL).empty())
+             : json(nullptr)},
+        {"wineOpenGL", record.wineOpenGL
+                           ? RendererJson(*record.wineOpenGL, IsSoftwareRenderer(*record.wineOpenGL))
+                           : json(nullptr)},
         {"rendererError", record.rendererError},
         {"sequences", TablesJson(record.tables, record.completeSequences)},
     };
+    // Only traced records carry these: a reader of older records meets nothing new.
+    if (record.traced) {
+        out["traced"] = true;
+        out["frames"] = record.frames;
+    }
     return out;
 }
 
@@ -159,12 +182,14 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
         // names the place.
         std::string what = error.what();
         const std::size_t at = what.find("] ");
-        throw InputError(file + ": not a run record: " + (at == std::string::npos ? what : what.substr(at + 2)));
+        throw InputError(file +
+                         ": not a run record: " + (at == std::string::npos ? what : what.substr(at + 2)));
     }
     const Reader r{file};
     if (!document.is_object()) r.Fail("not a run record: the document is not a JSON object");
     const json& format = r.Field(document, "format", "");
-    if (format != RUN_RECORD_FORMAT) r.Fail(std::string("not a run record: \"format\" is not \"") + RUN_RECORD_FORMAT + "\"");
+    if (format != RUN_RECORD_FORMAT)
+        r.Fail(std::string("not a run record: \"format\" is not \"") + RUN_RECORD_FORMAT + "\"");
     const std::int64_t version = r.Integer(document, "version", 1, 1000000);
     if (version != RUN_RECORD_VERSION)
         r.Fail("run record version " + std::to_string(version) + "; this tool reads version " +
@@ -211,7 +236,8 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     record.rendererError = r.String(document, "rendererError");
 
     const json& sequences = r.Field(document, "sequences", "");
-    if (!sequences.is_array() || sequences.size() > 2) r.Fail("field \"sequences\" is not a list of at most 2 sequences");
+    if (!sequences.is_array() || sequences.size() > 2)
+        r.Fail("field \"sequences\" is not a list of at most 2 sequences");
     for (std::size_t s = 0; s < sequences.size(); ++s) {
         const std::string where = "sequences[" + std::to_string(s) + "]";
         if (r.Integer(sequences[s], "sequence", 1, 2, where) != static_cast<std::int64_t>(s + 1))
@@ -221,6 +247,9 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
         r.Cells(r.Field(sequences[s], "fps30", where), where + ".fps30", tables.fps30);
     }
     record.completeSequences = static_cast<int>(sequences.size());
+    if (document.contains("traced")) record.traced = r.Bool(document, "traced");
+    record.frames = r.OptionalString(document, "frames", "");
+    if (!record.traced && !record.frames.empty()) r.Fail("field \"frames\" in a record not marked traced");
     if (!record.failed && record.completeSequences != 2)
         r.Fail("a run not marked failed must hold both sequences' tables");
     return record;
@@ -229,7 +258,8 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
 RunRecord ReadRunRecordFile(const std::string& path) {
     const std::string text = ReadFilePrefix(path, RECORD_BYTE_LIMIT + 1);
     if (text.size() > RECORD_BYTE_LIMIT)
-        throw InputError(path + ": too large for a run record (more than " + std::to_string(RECORD_BYTE_LIMIT) + " bytes)");
+        throw InputError(path + ": too large for a run record (more than " +
+                         std::to_string(RECORD_BYTE_LIMIT) + " bytes)");
     return RunRecordFromJson(text, path);
 }
 

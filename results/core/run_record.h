@@ -21,12 +21,12 @@ struct RunRecord {
     std::string driver;       // "OpenGL" or "Direct3D 9"
     int runIndex = 1;         // 1-based, of runCount
     int runCount = 1;
-    std::string startedUtc;   // ISO 8601, "2026-12-14T13:05:00Z"
+    std::string startedUtc;  // ISO 8601, "2026-12-14T13:05:00Z"
     double durationSeconds = 0;
     int exitCode = 0;
     bool failed = false;
-    std::string failure;      // why, when failed
-    std::string report;       // the kept report, relative to the record; empty when there was none
+    std::string failure;  // why, when failed
+    std::string report;   // the kept report, relative to the record; empty when there was none
     MachineInfo machine;
     std::optional<RendererInfo> renderer;
     // Under Wine, Direct3D 9 is drawn through the host's OpenGL: that renderer, when it could be asked.
@@ -34,6 +34,10 @@ struct RunRecord {
     std::string rendererError;  // why there is no renderer
     int completeSequences = 0;  // sequences whose tables are in `tables`
     ReportTables tables;
+    // A traced run (spritebench-results trace): the body ran inside the tool with a frame recorder, and
+    // its frames went to `frames` (relative to the record; empty when none were kept).
+    bool traced = false;
+    std::string frames;
     bool operator==(const RunRecord&) const = default;
 };
 

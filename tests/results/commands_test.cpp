@@ -204,6 +204,15 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_TRUE(fs::exists(folder / "runs" / "run-1.txt"));
 }
 
+TEST(Commands, TraceWithoutADriverToTakeSaysHowToChooseOne) {
+    // Beside these tests lie either several programs or none: either way no driver is the one to take.
+    const Result result = RunTool({"trace", "--out", (ScratchFolder() / "runs").string()}, Hostile());
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("beside this tool; say which driver to trace with --api"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(Lines(result.err), 1u);
+}
+
 TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) {
     const fs::path folder = ScratchFolder();
     const std::string program = FakeProgram(folder / "bin").string();
@@ -241,6 +250,15 @@ TEST(Commands, RunOutContinuesTheFoldersNumberingAndRefusesAnotherProgramsRuns) 
     result = RunTool({"run", "--out", odd.string(), program}, Hostile());
     ASSERT_EQ(result.code, 0) << result.out << result.err;
     EXPECT_TRUE(fs::exists(odd / "run-8.json"));
+
+    // A traced run's frames count too, whole or partly written.
+    const fs::path traced = folder / "traced";
+    fs::create_directories(traced);
+    for (const char* name : {"run-5.frames.csv", "run-6.frames.csv.partial", "run-9.frames.csv.bak"})
+        std::ofstream(traced / name) << "x";
+    result = RunTool({"run", "--out", traced.string(), program}, Hostile());
+    ASSERT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(traced / "run-7.json"));
 
     // Runs of another program: refused, nothing written.
     RunRecord other = ReadRunRecordFile((runs / "run-2.json").string());

@@ -410,7 +410,7 @@ TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
     EXPECT_NE(text.find("  AB input 27:"), std::string::npos) << text;
     EXPECT_NE(text.find("  AB/A 1.00"), std::string::npos) << text;
     const std::string html = CompareHtml(comparison);
-    EXPECT_NE(html.find(">AB</text>"), std::string::npos);  // the charts' legend
+    EXPECT_NE(html.find(">AB input 27</text>"), std::string::npos);  // the charts' legend names each input
     EXPECT_NE(html.find("<th>AB/A</th>"), std::string::npos);
 }
 

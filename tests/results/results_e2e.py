@@ -9,9 +9,17 @@
   results_e2e.py info TOOL [--wine RUNNER] [--api d3d9]
                                                    info names llvmpipe and flags it as a software renderer
                                                    (Direct3D 9 under Wine: the adapter and the Wine version)
-  results_e2e.py page TOOL                         compare --html of three inputs in headless Chromium: no
-                                                   console message, one bar per input per cell, a screenshot
-                                                   that is not blank
+  results_e2e.py page TOOL                         compare --html of four inputs (one traced) in headless
+                                                   Chromium: no console message, one bar per input per cell,
+                                                   each traced cell's frames and the line a Theil-Sen fit of
+                                                   this script's own draws through them, a screenshot that
+                                                   is not blank
+  results_e2e.py trace TOOL --api API [--wine RUNNER]
+                                                   trace with Escape held after a few seconds: the report, the
+                                                   record marked traced and every frame, whose counts are the
+                                                   report's, with device times; show gives the cost model
+  results_e2e.py trace-failing TOOL                trace from a folder without the sprite: the run is kept,
+                                                   marked failed and named, the exit code is 1
 """
 import argparse
 import html.parser
@@ -30,7 +38,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from report_check import parse_report  # noqa: E402
-from run_program import find_window, hold_escape  # noqa: E402
+from run_program import check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
 
 SIZES = ["16->32", "16->64", "16->128", "16->256"]
 
@@ -121,38 +129,10 @@ def check_run(tool, program, wine):
     shutil.copy2(program, target)
     shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
     out = os.path.join(folder, "runs")
-    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
-    # the program.
-    errors = tempfile.TemporaryFile(mode="w+")
-    process = subprocess.Popen(
+    code, text, stderr = run_with_escape(
         command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
-                               host_path(target, wine)],
-        stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace")
-    lines = Lines(process)
-    try:
-        for run in (1, 2):
-            lines.wait_for(rf"^run {run} of 2: started ", 180)
-            window = find_window("Tarnwick Application", 90)
-            time.sleep(1.5)
-            for _ in range(6):
-                hold_escape(window)
-                try:
-                    lines.wait_for(rf"^run {run} of 2: (done|FAILED)", 8)
-                    break
-                except Failure:
-                    continue
-            else:
-                raise Failure(f"run {run} did not end with Escape held")
-        process.wait(timeout=120)
-        lines.drain()
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    errors.seek(0)
-    stderr = errors.read()
-    expect(process.returncode == 0, f"exit code {process.returncode}: {stderr}")
-    text = "\n".join(lines.seen)
+                               host_path(target, wine)], None, 1.5, ["run 1 of 2", "run 2 of 2"])
+    expect(code == 0, f"exit code {code}: {stderr}")
     for run in (1, 2):
         expect(re.search(rf"^run {run} of 2: sequence 1's tables reached the report after \d+:\d\d$", text, re.M),
                f"run {run}: no line for sequence 1's tables")
@@ -246,6 +226,159 @@ def check_failing(tool):
 
 
 DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan"}
+API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan"}
+FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
+                 "device_ns")
+
+
+def read_frames(path):
+    with open(path, encoding="ascii", newline="") as f:
+        lines = f.read().split("\n")
+    expect(lines[0] == FRAMES_HEADER and lines[-1] == "", f"{path}: not a frames file")
+    frames = []
+    for line in lines[1:-1]:
+        fields = line.split(",")
+        expect(len(fields) == 9, f"{path}: {line!r}")
+        frames.append([int(v) for v in fields[:8]] + [int(fields[8]) if fields[8] else None])
+    return frames
+
+
+def check_frames_against_report(frames, record):
+    """The frames are the body's own: each ramp's sprites grow by 100 from 0, and a ramp that reached its
+    30 fps count ended in a frame that drew 100 fewer (the count is what the next frame would draw)."""
+    expect(frames and frames[0][0] == 1 and frames[0][1] == 0 and frames[0][2] == 0, f"first frame {frames[:1]}")
+    for before, after in zip(frames, frames[1:]):
+        expect(after[4] >= before[7], f"frames overlap: {before} {after}")
+        if after[0] == before[0] and after[1] == before[1] and after[1] % 2 == 0:
+            expect(after[2] == before[2] + 100, f"a ramp's sprites did not grow by 100: {before} {after}")
+    for frame in frames:
+        expect(frame[4] <= frame[5] <= frame[6] <= frame[7] and 0 <= frame[3] <= 1000, f"frame {frame}")
+    checked = 0
+    for sequence in record["sequences"]:
+        number = sequence["sequence"]
+        for fps in (30, 50):
+            table = sequence[f"fps{fps}"]
+            counts = [c for size in SIZES for c in table[size]] + table["collision"]
+            for cell, count in enumerate(counts):
+                if count == 0:
+                    continue
+                ramp = [f for f in frames if f[0] == number and f[1] == 2 * cell]
+                expect(ramp, f"sequence {number} cell {cell}: a count {count} without frames")
+                if fps == 30:
+                    expect(ramp[-1][2] + 100 == count, f"sequence {number} cell {cell}: the ramp's last frame drew "
+                           f"{ramp[-1][2]} sprites, the report's 30 fps count is {count}")
+                else:
+                    expect(any(f[2] + 100 == count for f in ramp), f"sequence {number} cell {cell}: no frame for "
+                           f"the 50 fps count {count}")
+                checked += 1
+    expect(checked > 0, "no ramp reached a count before Escape")
+    return checked
+
+
+def run_with_escape(command_line, environment, wait_seconds, run_labels):
+    """Runs the tool and, for each run it starts ("run 1 of 2"), holds Escape `wait_seconds` after its
+    window appears until the run ends. Returns the exit code, the lines printed and standard error."""
+    # Standard error through a file: under Wine, Wine's own background processes inherit it and outlive
+    # the program.
+    errors = tempfile.TemporaryFile(mode="w+")
+    process = subprocess.Popen(command_line, stdout=subprocess.PIPE, stderr=errors, text=True, errors="replace",
+                               env=environment)
+    lines = Lines(process)
+    try:
+        for run_label in run_labels:
+            lines.wait_for(rf"^{run_label}: started ", 180)
+            window = find_window("Tarnwick Application", 90)
+            time.sleep(wait_seconds)
+            for _ in range(8):
+                hold_escape(window)
+                try:
+                    lines.wait_for(rf"^{run_label}: (done|FAILED)", 10)
+                    break
+                except Failure:
+                    continue
+            else:
+                raise Failure(f"{run_label} did not end with Escape held")
+        process.wait(timeout=120)
+        lines.drain()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    errors.seek(0)
+    return process.returncode, "\n".join(lines.seen), errors.read()
+
+
+def copy_tool(tool, folder):
+    bin_dir = os.path.join(folder, "bin")
+    os.mkdir(bin_dir)
+    target = os.path.join(bin_dir, os.path.basename(tool))
+    shutil.copy2(tool, target)
+    return bin_dir, target
+
+
+def check_trace(tool, api, wine):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-trace-")
+    bin_dir, target = copy_tool(tool, folder)
+    shutil.copy2(os.path.join(os.path.dirname(tool), "QPlatTrans.png"), bin_dir)
+    out = os.path.join(folder, "runs")
+    environment, log = (validated_environment(folder) if api == "vulkan" else (None, None))
+    code, text, stderr = run_with_escape(
+        command(target, wine) + ["trace", "--api", api, "--repeat", "1", "--out", host_path(out, wine),
+                                 "--progress-every", "1"], environment, 6, ["run 1 of 1"])
+    expect(code == 0, f"exit code {code}: {stderr}")
+    expect(re.search(r"^run 1 of 1: started spritebench-\w+(\.exe)? traced at ", text, re.M), "no start line")
+    expect(re.search(r"^1 run, 1 complete, 0 failed; records in ", text, re.M), "no summary line")
+    if log:
+        check_validation_log(log)
+    program = API_PROGRAMS[api] + (".exe" if wine else "")
+    with open(os.path.join(out, "run-1.json"), encoding="utf-8") as f:
+        record = json.load(f)
+    expect(record["traced"] is True and record["frames"] == "run-1.frames.csv", "not marked traced")
+    expect(record["program"] == program and record["driver"] == DRIVERS[API_PROGRAMS[api]],
+           f"program {record['program']}, driver {record['driver']}")
+    expect(record["programPath"].endswith(os.path.basename(tool)), f"programPath {record['programPath']}")
+    expect(record["failed"] is False and record["report"] == "run-1.txt", "run marked failed")
+    check_record_against_report(record, os.path.join(out, "run-1.txt"))
+    frames = read_frames(os.path.join(out, "run-1.frames.csv"))
+    checked = check_frames_against_report(frames, record)
+    timed = sum(1 for frame in frames if frame[8] is not None)
+    expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
+    print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
+    # The program's report is written where the program would write it, beside the tool.
+    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt"}[api]
+    expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
+
+    native = tool if not wine else None
+    if native:
+        done = subprocess.run([native, "show", os.path.join(out, "run-1.json")], capture_output=True, text=True)
+        expect(done.returncode == 0 and "Cost model of traced runs" in done.stdout, f"show: {done.stderr}")
+        done = subprocess.run([native, "show", os.path.join(out, "run-1.json"), "--json"], capture_output=True,
+                              text=True)
+        shown = json.loads(done.stdout)
+        expect(len(shown["model"]["sequences"]) == 2 and shown["model"]["sequences"][0]["cells"],
+               "show --json: no model")
+    shutil.rmtree(folder)
+    print("trace: report, traced record and every frame kept; the frames are the report's")
+
+
+def check_trace_failing(tool):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-trace-fail-")
+    _, target = copy_tool(tool, folder)  # no sprite beside it
+    out = os.path.join(folder, "runs")
+    done = subprocess.run([target, "trace", "--api", "gl", "--repeat", "2", "--out", out], capture_output=True,
+                          text=True, timeout=300)
+    print(done.stdout, done.stderr)
+    expect(done.returncode == 1, f"exit code {done.returncode}, expected 1")
+    expect("2 runs, 0 complete, 2 failed" in done.stdout, "summary wrong")
+    expect('spritebench-gl: cannot load sprite image "QPlatTrans.png"' in done.stderr, "the fault not named")
+    for run in (1, 2):
+        expect(f"failed: run {run} of 2: exit code 1" in done.stdout, f"run {run}'s failure not said at the end")
+        with open(os.path.join(out, f"run-{run}.json"), encoding="utf-8") as f:
+            record = json.load(f)
+        expect(record["failed"] is True and record["exitCode"] == 1 and record["traced"] is True, "not kept as failed")
+        expect(read_frames(os.path.join(out, f"run-{run}.frames.csv")) == [], "frames of a run that drew none")
+    shutil.rmtree(folder)
+    print("a failed trace is kept, marked and named")
 
 
 def check_info(tool, wine, api):
@@ -326,17 +459,93 @@ def report_text(sequences):
 
 
 class Bars(html.parser.HTMLParser):
+    """The bar charts' bars by chart and cell; the frame plots' frames and lines by cell and input."""
+
     def __init__(self):
         super().__init__()
         self.bars = {}
         self.svgs = 0
+        self.plots = {}  # cell -> {input: {"frames": [(x, y)], "fit": attrs}}
+        self.plot = None
+        self.group = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         if tag == "svg":
-            self.svgs += 1
+            self.plot = None
+            if attrs.get("class") == "chart":
+                self.svgs += 1
+            elif attrs.get("class") == "frames":
+                self.plot = self.plots.setdefault(attrs["data-cell"], {})
         if tag == "rect" and attrs.get("class") == "bar":
             self.bars.setdefault((self.svgs, attrs["data-cell"]), []).append(attrs["data-input"])
+        if tag == "g" and self.plot is not None and "data-input" in attrs and attrs.get("class") is None:
+            self.group = self.plot.setdefault(attrs["data-input"], {"frames": [], "fit": None})
+        if tag == "circle" and attrs.get("class") == "frame":
+            self.group["frames"].append((float(attrs["cx"]), float(attrs["cy"])))
+        if tag == "line" and attrs.get("class") == "fit":
+            self.group["fit"] = attrs
+
+    def handle_endtag(self, tag):
+        if tag == "g":
+            self.group = None
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+
+
+class Legends(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.texts = []
+        self.depth = 0
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "g" and dict(attrs).get("class") == "legend":
+            self.depth = 1
+
+    def handle_endtag(self, tag):
+        if tag == "g":
+            self.depth = 0
+
+    def handle_data(self, data):
+        if self.depth:
+            self.texts.append(data)
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def theil_sen(points):
+    slopes = [(y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(points) for (x2, y2) in points[i + 1:] if x2 != x1]
+    slope = median(slopes)
+    return median([y - slope * x for x, y in points]), slope
+
+
+def traced_frames():
+    """Sequence 1's 24 ramps on lines of their own with a deterministic jitter and, in the fourth, a frame
+    stalled by 300 ms; each ramp followed by a cool-down frame; then sequence 2's first frame. Returns the
+    frames file's text and, per cell, the (sprites, ms) points a fit takes."""
+    rows, points, now = [], {}, 0
+
+    def frame(sequence, stage, sprites, period):
+        nonlocal now
+        rows.append(f"{sequence},{stage},{sprites},33,{now},{now + period // 2},{now + period * 6 // 10},"
+                    f"{now + period * 9 // 10},{period * 3 // 10}")
+        now += period
+
+    for cell in range(24):
+        fixed, per_sprite = 1_000_000 + 100_000 * cell, 1_500 + 250 * cell
+        for j in range(10 + cell % 5):
+            period = fixed + per_sprite * 100 * j + ((j * 7919) % 13 - 6) * 50_000 + (300_000_000 if cell == 3 and j == 5 else 0)
+            points.setdefault(cell, []).append((100 * j, period / 1e6))
+            frame(1, 2 * cell, 100 * j, period)
+        frame(1, 2 * cell + 1, 500, 5_000_000)
+    frame(2, 0, 0, 1_000_000)
+    return FRAMES_HEADER + "\n" + "".join(row + "\n" for row in rows), points
 
 
 def check_page(tool):
@@ -352,9 +561,17 @@ def check_page(tool):
         f.write(report_text(b))
     with open(os.path.join(folder, "c.json"), "w") as f:
         json.dump(fake_record(tables(2.0), 1, 1, "Radeon <RX> & co"), f)
+    traced = os.path.join(folder, "runs-traced")
+    os.mkdir(traced)
+    frames_text, points = traced_frames()
+    with open(os.path.join(traced, "run-1.frames.csv"), "w", newline="") as f:
+        f.write(frames_text)
+    with open(os.path.join(traced, "run-1.json"), "w") as f:
+        json.dump(dict(fake_record(tables(1.0), 1, 1, "llvmpipe (LLVM 15.0.6, 256 bits)"), traced=True,
+                       frames="run-1.frames.csv"), f)
     page = os.path.join(folder, "page.html")
     done = subprocess.run([tool, "compare", runs, os.path.join(folder, "b.txt"), os.path.join(folder, "c.json"),
-                           "--html", page], capture_output=True, text=True)
+                           traced, "--html", page], capture_output=True, text=True)
     expect(done.returncode == 0, f"compare: {done.stderr}")
 
     browser = ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--enable-logging=stderr", "--v=0",
@@ -369,12 +586,31 @@ def check_page(tool):
     expect(parser.svgs == 20, f"{parser.svgs} charts, expected 20 (2 sequences x 2 thresholds x 5 tables)")
     expect(len(parser.bars) == 20 * 5 - 2 * 2, f"{len(parser.bars)} chart cells")  # collision charts have 4
     for key, inputs in parser.bars.items():
-        expect(sorted(inputs) == ["0", "1", "2"], f"cell {key}: bars for inputs {inputs}")
+        expect(sorted(inputs) == ["0", "1", "2", "3"], f"cell {key}: bars for inputs {inputs}")
+    # The traced input's 24 cells of sequence 1, each with its frames and the line this script fits.
+    cell_names = [f"{size} {mode}" for size in SIZES for mode in ("Masked", "Masked*", "Additive", "Additive*",
+                                                                  "Add/Sub*")] + [f"collision {s}" for s in SIZES]
+    expect(sorted(parser.plots) == sorted(cell_names), f"frame plots for {sorted(parser.plots)}")
+    for cell, name in enumerate(cell_names):
+        drawn = parser.plots[name]
+        expect(list(drawn) == ["3"], f"{name}: inputs {list(drawn)}")
+        expect(len(drawn["3"]["frames"]) == len(points[cell]), f"{name}: {len(drawn['3']['frames'])} frames drawn")
+        fixed, slope = theil_sen(points[cell])
+        fit = drawn["3"]["fit"]
+        expect(abs(float(fit["data-per-sprite-ns"]) - slope * 1e6) <= 1e-5 * slope * 1e6,
+               f"{name}: line's slope {fit['data-per-sprite-ns']} ns, Theil-Sen here {slope * 1e6}")
+        expect(abs(float(fit["data-fixed-ms"]) - fixed) <= 1e-5 * max(1, abs(fixed)),
+               f"{name}: line's fixed part {fit['data-fixed-ms']} ms, Theil-Sen here {fixed}")
+    legends = Legends()
+    legends.feed(dom.stdout)
+    for text in ("A spritebench-gl (OpenGL), runs-a", "B b.txt", "C spritebench-gl (OpenGL), c.json",
+                 "D spritebench-gl (OpenGL), runs-traced"):
+        expect(text in legends.texts, f"no legend {text!r} among {sorted(set(legends.texts))}")
     expect("Radeon &lt;RX&gt; &amp; co" in dom.stdout, "renderer name not shown or not escaped")
     expect("software renderer" in dom.stdout, "software renderer not flagged")
 
     shot = os.path.join(folder, "shot.png")
-    done = subprocess.run(browser + ["--window-size=1280,1800", f"--screenshot={shot}", url], capture_output=True,
+    done = subprocess.run(browser + ["--window-size=1280,5200", f"--screenshot={shot}", url], capture_output=True,
                           text=True, timeout=120)
     expect(done.returncode == 0 and os.path.exists(shot), f"no screenshot: {done.stderr[-2000:]}")
     colours = subprocess.run(["convert", shot, "-format", "%k", "info:"], capture_output=True, text=True, check=True)
@@ -385,12 +621,13 @@ def check_page(tool):
     if os.environ.get("SPRITEBENCH_KEEP_SCREENSHOT"):
         shutil.copy2(shot, os.environ["SPRITEBENCH_KEEP_SCREENSHOT"])
     shutil.rmtree(folder)
-    print("page: 20 charts, one bar per input per cell, no console message")
+    print("page: 20 charts, one bar per input per cell, 24 frame plots with the lines fitted here, "
+          "no console message")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["run", "failing", "info", "page"])
+    parser.add_argument("mode", choices=["run", "failing", "info", "page", "trace", "trace-failing"])
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
@@ -403,6 +640,10 @@ def main():
             check_failing(args.tool)
         elif args.mode == "info":
             check_info(args.tool, args.wine, args.api)
+        elif args.mode == "trace":
+            check_trace(args.tool, args.api, args.wine)
+        elif args.mode == "trace-failing":
+            check_trace_failing(args.tool)
         else:
             check_page(args.tool)
     except (Failure, subprocess.TimeoutExpired, OSError, KeyError, ValueError) as error:

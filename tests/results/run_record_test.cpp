@@ -91,6 +91,15 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
         {"whole run with one sequence", edited([](auto& j) { j["sequences"].erase(1); }), "must hold both"},
         {"run beyond the count", edited([](auto& j) { j["run"] = 4; }),
          "\"run\" is not an integer from 1 to 3"},
+        {"traced not a boolean", edited([](auto& j) { j["traced"] = 1; }),
+         "field \"traced\" is not true or false"},
+        {"frames not a string", edited([](auto& j) {
+             j["traced"] = true;
+             j["frames"] = 3;
+         }),
+         "field \"frames\" is not a string"},
+        {"frames of an untraced run", edited([](auto& j) { j["frames"] = "run-1.frames.csv"; }),
+         "field \"frames\" in a record not marked traced"},
     };
     for (const Case& c : cases) {
         try {
@@ -120,6 +129,25 @@ TEST(RunRecord, RecordsWrittenBeforeTheDeviceTypeStillRead) {
 
     json["renderer"]["deviceType"] = 3;
     EXPECT_THROW(RunRecordFromJson(json.dump(), "broken.json"), InputError);
+}
+
+// A traced run's record says so and names its frames file; an untraced record carries neither field,
+// so that readers written before tracing meet exactly the fields they know.
+TEST(RunRecord, TracedRecordsSaySoAndOthersCarryNothingNew) {
+    RunRecord traced = SampleRecord();
+    traced.traced = true;
+    traced.frames = "run-2.frames.csv";
+    const nlohmann::json json = RunRecordJson(traced);
+    EXPECT_EQ(json["traced"], true);
+    EXPECT_EQ(json["frames"], "run-2.frames.csv");
+    ExpectSame(RunRecordFromJson(json.dump(), "t.json"), traced);
+
+    const nlohmann::json plain = RunRecordJson(SampleRecord());
+    EXPECT_FALSE(plain.contains("traced"));
+    EXPECT_FALSE(plain.contains("frames"));
+    const RunRecord read = RunRecordFromJson(plain.dump(), "p.json");
+    EXPECT_FALSE(read.traced);
+    EXPECT_EQ(read.frames, "");
 }
 
 TEST(RunRecord, SoftwareRenderersAreFlagged) {

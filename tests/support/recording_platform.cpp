@@ -8,10 +8,34 @@ PlatformCall Call(CallKind kind, std::initializer_list<double> args, std::string
     return call;
 }
 
+void RecordingPlatform::Digest(const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        callDigest ^= static_cast<const unsigned char*>(bytes)[i];
+        callDigest *= 1099511628211ull;
+    }
+}
+
+void RecordingPlatform::Digest(const PlatformCall& call) {
+    Digest(&call.kind, sizeof call.kind);
+    Digest(call.args.data(), sizeof call.args);
+    const std::size_t length = call.text.size();
+    Digest(&length, sizeof length);
+    Digest(call.text.data(), length);
+    for (const ImagePlacement* placement : {&call.first, &call.second}) {
+        Digest(&placement->image, sizeof placement->image);
+        Digest(&placement->frame, sizeof placement->frame);
+        const float at[] = {placement->at.x, placement->at.y, placement->at.rotation, placement->at.scaleX,
+                            placement->at.scaleY};
+        Digest(at, sizeof at);
+    }
+}
+
 void RecordingPlatform::Note(CallKind kind, std::initializer_list<double> args, std::string_view text) {
     counts[static_cast<int>(kind)] += 1;
     nowMicros_ += costMicros[static_cast<int>(kind)];
-    if (recordCalls) calls.push_back(Call(kind, args, std::string(text)));
+    PlatformCall call = Call(kind, args, std::string(text));
+    Digest(call);
+    if (recordCalls) calls.push_back(std::move(call));
 }
 
 void RecordingPlatform::SetGraphicsDriver(GraphicsDriver driver, int flags) {
@@ -19,7 +43,8 @@ void RecordingPlatform::SetGraphicsDriver(GraphicsDriver driver, int flags) {
 }
 
 void RecordingPlatform::OpenGraphics(int width, int height, int depth, int hertz, int flags) {
-    Note(CallKind::OpenGraphics, {double(width), double(height), double(depth), double(hertz), double(flags)});
+    Note(CallKind::OpenGraphics,
+         {double(width), double(height), double(depth), double(hertz), double(flags)});
 }
 
 Handle RecordingPlatform::LoadImageFile(const char* path, int flags) {
@@ -27,14 +52,24 @@ Handle RecordingPlatform::LoadImageFile(const char* path, int flags) {
     return handles_.Add(std::make_unique<FakeImage>(FakeImage{path}));
 }
 
-void RecordingPlatform::Cls() { Note(CallKind::Cls); }
-void RecordingPlatform::Flip(int sync) { Note(CallKind::Flip, {double(sync)}); }
-void RecordingPlatform::SetScale(float x, float y) { Note(CallKind::SetScale, {x, y}); }
-void RecordingPlatform::SetRotation(float degrees) { Note(CallKind::SetRotation, {degrees}); }
+void RecordingPlatform::Cls() {
+    Note(CallKind::Cls);
+}
+void RecordingPlatform::Flip(int sync) {
+    Note(CallKind::Flip, {double(sync)});
+}
+void RecordingPlatform::SetScale(float x, float y) {
+    Note(CallKind::SetScale, {x, y});
+}
+void RecordingPlatform::SetRotation(float degrees) {
+    Note(CallKind::SetRotation, {degrees});
+}
 void RecordingPlatform::SetColor(int red, int green, int blue) {
     Note(CallKind::SetColor, {double(red), double(green), double(blue)});
 }
-void RecordingPlatform::SetBlend(int mode) { Note(CallKind::SetBlend, {double(mode)}); }
+void RecordingPlatform::SetBlend(int mode) {
+    Note(CallKind::SetBlend, {double(mode)});
+}
 
 void RecordingPlatform::DrawImage(Handle image, float x, float y, int frame) {
     handles_.Get<FakeImage>(image);
@@ -58,12 +93,11 @@ bool RecordingPlatform::ImagesCollide(const ImagePlacement& first, const ImagePl
     handles_.Get<FakeImage>(second.image);
     counts[static_cast<int>(CallKind::ImagesCollide)] += 1;
     nowMicros_ += costMicros[static_cast<int>(CallKind::ImagesCollide)];
-    if (recordCalls) {
-        PlatformCall call = Call(CallKind::ImagesCollide);
-        call.first = first;
-        call.second = second;
-        calls.push_back(call);
-    }
+    PlatformCall call = Call(CallKind::ImagesCollide);
+    call.first = first;
+    call.second = second;
+    Digest(call);
+    if (recordCalls) calls.push_back(std::move(call));
     return false;
 }
 

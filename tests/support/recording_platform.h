@@ -70,6 +70,9 @@ public:
 
     std::vector<PlatformCall> calls;
     std::array<std::int64_t, static_cast<int>(CallKind::Count)> counts{};
+    // Every call, its arguments and its order folded into one number (FNV-1a), kept also when
+    // recordCalls is false: two whole runs made the same calls exactly when their digests agree.
+    std::uint64_t callDigest = 14695981039346656037ull;
     Random random;
 
     std::int64_t Count(CallKind kind) const { return counts[static_cast<int>(kind)]; }
@@ -96,6 +99,8 @@ public:
 
 private:
     void Note(CallKind kind, std::initializer_list<double> args = {}, std::string_view text = {});
+    void Digest(const void* bytes, std::size_t size);
+    void Digest(const PlatformCall& call);
 
     std::int64_t nowMicros_ = 0;
     std::int64_t polls_ = 0;

@@ -1,0 +1,211 @@
+// The cost model of a traced run: Theil-Sen lines through each ramp's frames, with Sen's interval,
+// and each cell's counts, scatter, shares and bounding side.
+#include "results/core/cost_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "results/core/rank_test.h"
+
+namespace {
+
+constexpr double kLevel = 0.05;       // two-sided, as compare's tests
+constexpr int kExactSenPoints = 150;  // beyond, Kendall's count is normal to well within 0.001
+constexpr double kZ975 = 1.959963984540054;
+
+double NormalCdf(double z) {
+    return 0.5 * std::erfc(-z / std::sqrt(2.0));
+}
+
+// P(K <= k) for k = 0 .. n(n-1)/2, K the number of discordant pairs (inversions) of a random order of
+// n: adding the k-th item to an order of k - 1 adds 0 .. k - 1 inversions, each as likely.
+std::vector<double> InversionCdf(int n) {
+    std::vector<double> p{1.0};
+    for (int k = 2; k <= n; ++k) {
+        std::vector<double> next(p.size() + static_cast<std::size_t>(k - 1), 0.0);
+        double window = 0;  // the sum of p[m - k + 1 .. m]
+        for (std::size_t m = 0; m < next.size(); ++m) {
+            if (m < p.size()) window += p[m];
+            if (m >= static_cast<std::size_t>(k) && m - static_cast<std::size_t>(k) < p.size())
+                window -= p[m - static_cast<std::size_t>(k)];
+            next[m] = window / k;
+        }
+        p = std::move(next);
+    }
+    for (std::size_t m = 1; m < p.size(); ++m) p[m] += p[m - 1];
+    return p;
+}
+
+double InversionSd(int n) {
+    const double dn = n;
+    return std::sqrt(dn * (dn - 1) * (2 * dn + 5) / 72);
+}
+
+// The largest a with 2 P(K <= a - 1) <= kLevel; 0 when even a = 1 does not reach it.
+std::int64_t SenRank(int n) {
+    const std::int64_t pairs = static_cast<std::int64_t>(n) * (n - 1) / 2;
+    if (n <= kExactSenPoints) {
+        const std::vector<double> cdf = InversionCdf(n);
+        std::int64_t a = 0;
+        while (a < pairs && 2 * cdf[static_cast<std::size_t>(a)] <= kLevel) ++a;
+        return a;
+    }
+    const double a = std::floor(pairs / 2.0 + 0.5 - kZ975 * InversionSd(n));
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(a));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return MedianOfSorted(values);
+}
+
+}  // namespace
+
+double SenCoverage(int n, std::int64_t a) {
+    if (n <= kExactSenPoints) return 1 - 2 * InversionCdf(n)[static_cast<std::size_t>(a - 1)];
+    const double pairs = static_cast<double>(n) * (n - 1) / 2;
+    return 1 - 2 * NormalCdf((static_cast<double>(a) - 0.5 - pairs / 2) / InversionSd(n));
+}
+
+LineFit TheilSen(const std::vector<double>& xAll, const std::vector<double>& yAll) {
+    std::vector<double> x = xAll, y = yAll;
+    if (x.size() > kTheilSenMostPoints) {
+        const std::size_t step = (x.size() + kTheilSenMostPoints - 1) / kTheilSenMostPoints;
+        x.clear();
+        y.clear();
+        for (std::size_t i = 0; i < xAll.size(); i += step) {
+            x.push_back(xAll[i]);
+            y.push_back(yAll[i]);
+        }
+    }
+    const std::size_t n = x.size();
+    std::vector<double> slopes;
+    slopes.reserve(n * (n - 1) / 2);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (x[j] != x[i]) slopes.push_back((y[j] - y[i]) / (x[j] - x[i]));
+    LineFit fit;
+    if (slopes.empty()) return fit;
+    std::sort(slopes.begin(), slopes.end());
+    fit.slope = MedianOfSorted(slopes);
+    std::vector<double> intercepts(n);
+    for (std::size_t i = 0; i < n; ++i) intercepts[i] = y[i] - fit.slope * x[i];
+    fit.intercept = Median(intercepts);
+    const std::int64_t a = SenRank(static_cast<int>(n));
+    const auto pairs = static_cast<std::int64_t>(slopes.size());
+    if (a >= 1 && pairs == static_cast<std::int64_t>(n * (n - 1) / 2) && 2 * a <= pairs + 1) {
+        fit.low = slopes[static_cast<std::size_t>(a - 1)];
+        fit.high = slopes[static_cast<std::size_t>(pairs - a)];
+        fit.confidence = SenCoverage(static_cast<int>(n), a);
+    }
+    return fit;
+}
+
+std::optional<double> GeometricMean(const std::vector<double>& values) {
+    double logs = 0;
+    int count = 0;
+    for (double value : values) {
+        if (!(value > 0)) continue;
+        logs += std::log(value);
+        ++count;
+    }
+    if (count == 0) return std::nullopt;
+    return std::exp(logs / count);
+}
+
+Bound BoundOf(std::optional<double> deviceShare, double presentShare) {
+    return deviceShare.value_or(presentShare) > 0.5 ? Bound::Device : Bound::Processor;
+}
+
+const char* BoundName(Bound bound) {
+    return bound == Bound::Device ? "device" : "processor";
+}
+
+namespace {
+
+struct RampFrame {
+    const TracedFrame* frame;
+    double periodNs;
+};
+
+CellModel ModelCell(const std::vector<RampFrame>& ramp, std::int32_t report50, std::int32_t report30) {
+    CellModel model;
+    model.frames = static_cast<int>(ramp.size());
+    model.report50 = report50;
+    model.report30 = report30;
+    std::vector<double> x, y;
+    for (const RampFrame& f : ramp) {
+        x.push_back(f.frame->sprites);
+        y.push_back(f.periodNs / 1e6);
+        model.points.emplace_back(f.frame->sprites, f.periodNs / 1e6);
+    }
+    const LineFit fit = TheilSen(x, y);
+    model.fixedMs = fit.intercept;
+    model.perSpriteNs = fit.slope * 1e6;
+    if (fit.low) {
+        model.perSpriteLowNs = *fit.low * 1e6;
+        model.perSpriteHighNs = *fit.high * 1e6;
+        model.confidence = fit.confidence;
+    }
+    if (fit.slope > 0) {
+        model.spritesPerSecond = 1e9 / model.perSpriteNs;
+        model.countAt20ms = std::max(0.0, (20.0 - fit.intercept) / fit.slope);
+        model.countAt33ms = std::max(0.0, (100.0 / 3 - fit.intercept) / fit.slope);
+    }
+
+    std::vector<double> absolute, relative;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double line = fit.intercept + fit.slope * x[i];
+        absolute.push_back(std::fabs(y[i] - line));
+        if (line > 0) relative.push_back(std::fabs(y[i] - line) / line);
+    }
+    model.scatterMs = Median(absolute);
+    model.scatter = relative.empty() ? 0 : Median(relative);
+
+    const double most = *std::max_element(x.begin(), x.end());
+    std::vector<double> submit, present, device;
+    for (const RampFrame& f : ramp) {
+        if (f.frame->sprites < most / 2) continue;
+        const TracedFrame& t = *f.frame;
+        submit.push_back(static_cast<double>(t.submittedNs - t.startedNs) / f.periodNs);
+        present.push_back(static_cast<double>(t.presentReturnedNs - t.presentCalledNs) / f.periodNs);
+        if (t.deviceNs) device.push_back(static_cast<double>(*t.deviceNs) / f.periodNs);
+    }
+    model.submitShare = Median(submit);
+    model.presentShare = Median(present);
+    if (!device.empty()) model.deviceShare = Median(device);
+    model.boundFromPresent = !model.deviceShare;
+    model.bound = BoundOf(model.deviceShare, model.presentShare);
+    return model;
+}
+
+}  // namespace
+
+RunModel ModelRun(const std::vector<TracedFrame>& frames, const ReportTables& tables) {
+    RunModel run;
+    // Ramp frames by (sequence, cell), each with its period up to the next frame of its sequence.
+    std::map<std::pair<int, int>, std::vector<RampFrame>> ramps;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        const TracedFrame& f = frames[i];
+        const TracedFrame& next = frames[i + 1];
+        if (f.stage % 2 != 0 || next.sequence != f.sequence || next.startedNs <= f.startedNs) continue;
+        ramps[{f.sequence - 1, f.stage / 2}].push_back(
+            {&f, static_cast<double>(next.startedNs - f.startedNs)});
+    }
+    for (auto& [key, ramp] : ramps) {
+        if (ramp.size() < 3) continue;
+        const auto [s, cell] = key;
+        const SequenceTables& counts = tables.sequences[static_cast<std::size_t>(s)];
+        run.sequences[static_cast<std::size_t>(s)].cells[static_cast<std::size_t>(cell)] = ModelCell(
+            ramp, counts.fps50[static_cast<std::size_t>(cell)], counts.fps30[static_cast<std::size_t>(cell)]);
+    }
+    for (SequenceModel& sequence : run.sequences) {
+        std::vector<double> rates;
+        for (const auto& cell : sequence.cells)
+            if (cell && cell->spritesPerSecond) rates.push_back(*cell->spritesPerSecond);
+        sequence.spritesPerSecond = GeometricMean(rates);
+        sequence.headlineCells = static_cast<int>(rates.size());
+    }
+    return run;
+}

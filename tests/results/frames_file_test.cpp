@@ -1,0 +1,65 @@
+// The frames file: what is written reads back the same, and anything else is refused with the line and
+// the fault named.
+#include <gtest/gtest.h>
+
+#include "results/core/frames_file.h"
+
+namespace {
+
+const std::string kHeader = std::string(FRAMES_FILE_HEADER) + "\n";
+
+TEST(FramesFile, WrittenFramesReadBackAsTheyWere) {
+    std::vector<TracedFrame> frames = {
+        {1, 0, 0, 1000, 0, 40, 90, 150, 12},
+        {1, 0, 100, 500, 200, 1200, 1300, 2000, std::nullopt},
+        {2, 47, 2147483600, 0, 2000, 2000, 2000, 2000, 0},
+    };
+    const std::string text = FramesFileText(frames);
+    EXPECT_EQ(text, kHeader +
+                        "1,0,0,1000,0,40,90,150,12\n1,0,100,500,200,1200,1300,2000,\n"
+                        "2,47,2147483600,0,2000,2000,2000,2000,0\n");
+    EXPECT_EQ(ParseFramesFile(text, "f.csv"), frames);
+    EXPECT_TRUE(ParseFramesFile(kHeader, "f.csv").empty());
+}
+
+TEST(FramesFile, RefusesAnythingElseNamingTheLine) {
+    const std::string good = "1,0,0,1000,0,40,90,150,12\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "f.csv: line 1: empty: not a frames file"},
+        {"sequence,stage\n", "f.csv: line 1: not a frames file: the first line is not"},
+        {kHeader + good + "1,0,0,1000,160,170,180,190,1",
+         "f.csv: line 3: the line is not ended by a line feed"},
+        {kHeader + "1,0,0,1000,0,40,90,150\n", "f.csv: line 2: not 9 comma-separated fields"},
+        {kHeader + "1,0,0,1000,0,40,90,150,12,5\n", "f.csv: line 2: not 9 comma-separated fields"},
+        {kHeader + "3,0,0,1000,0,40,90,150,12\n",
+         "f.csv: line 2: sequence \"3\" is not an integer from 1 to 2"},
+        {kHeader + "1,48,0,1000,0,40,90,150,12\n",
+         "f.csv: line 2: stage \"48\" is not an integer from 0 to 47"},
+        {kHeader + "1,0,-100,1000,0,40,90,150,12\n", "f.csv: line 2: sprites \"-100\" is not an integer"},
+        {kHeader + "1,0,0,1001,0,40,90,150,12\n",
+         "f.csv: line 2: frame_rate \"1001\" is not an integer from 0 to 1000"},
+        {kHeader + "1,0,0,1000,0,4x,90,150,12\n", "f.csv: line 2: submitted_ns \"4x\" is not an integer"},
+        {kHeader + "1,0,0,1000,0,40,30,150,12\n",
+         "f.csv: line 2: present_called_ns \"30\" is not an integer from 40"},
+        {kHeader + "1,0,0,1000,0,40,90,80,12\n",
+         "f.csv: line 2: present_returned_ns \"80\" is not an integer from 90"},
+        {kHeader + "1,0,0,1000,0,40,90,150,-1\n", "f.csv: line 2: device_ns \"-1\" is not an integer"},
+        {kHeader + "1,0,0,1000,0,40,90,150, 12\n", "f.csv: line 2: device_ns \" 12\" is not an integer"},
+        {kHeader + good + "1,0,100,1000,149,160,170,180,\n",
+         "f.csv: line 3: the frame starts before the one above it returned from its present"},
+        {kHeader + "2,0,0,1000,0,40,90,150,12\n1,0,0,1000,200,240,290,350,12\n",
+         "f.csv: line 3: sequence 2 followed by sequence 1"},
+        {kHeader + "1,0,0,1000,0,40,90,150,12\r\n", "f.csv: line 2: device_ns \"12\r\" is not an integer"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            ParseFramesFile(text, "f.csv");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u)
+                << error.what() << "\nexpected: " << message;
+        }
+    }
+}
+
+}  // namespace
