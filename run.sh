@@ -7,9 +7,18 @@
 #   ./run.sh d3d9             spritebench-d3d9.exe, Windows cross build under Wine
 #   ./run.sh gl-windows       spritebench-gl.exe, Windows cross build under Wine
 #   ./run.sh vulkan-windows   spritebench-vulkan.exe, Windows cross build under Wine
+# A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
+# the newer one that Direct3D 12 needs (scripts/backports_lavapipe.sh), for comparisons beside it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | gl-windows | vulkan-windows]"
+# Which lavapipe a variant's Vulkan is: the system's, or backports for a variant that cannot do without.
+lavapipe=system
+if [[ ${1:-} == --backports-lavapipe ]]; then
+  lavapipe=backports
+  shift
+fi
 variant=${1:-gl}
 case $variant in
   gl) preset=linux program=spritebench-gl report=TestData_OpenGL.txt ;;
@@ -17,7 +26,7 @@ case $variant in
   d3d9) preset=windows program=spritebench-d3d9.exe report=TestData_DirectX9.txt ;;
   gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
   vulkan-windows) preset=windows program=spritebench-vulkan.exe report=TestData_Vulkan.txt ;;
-  *) echo "usage: ./run.sh [gl | vulkan | d3d9 | gl-windows | vulkan-windows]" >&2; exit 2 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
 
 scripts/install_deps.sh
@@ -28,6 +37,11 @@ if [[ $preset == windows ]]; then
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" --target "${program%.exe}" spritebench-results
+if [[ $lavapipe == backports ]]; then
+  # The loader reads it natively and under Wine alike; the run record names the driver it gave.
+  icd=$(scripts/backports_lavapipe.sh icd)
+  export VK_ICD_FILENAMES=$icd
+fi
 
 if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
   echo "No display: running under a private Xvfb."

@@ -12,45 +12,14 @@ if [[ -f "$prefix/lib/libpng16.a" && -f "$prefix/include/png.h" ]]; then
   exit 0
 fi
 
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-  sudo_cmd=(sudo)
-fi
-
 # Tools: apt-get source needs dpkg-dev; the build needs the mingw compilers and zlib. The project's
 # installer has them all.
 "$repo/scripts/install_deps.sh"
 
-# apt-get source needs a deb-src entry for bookworm. The base image lists binaries only, in deb822
-# form; add a source stanza with the same mirror and key in a file of its own.
-has_deb_src() {
-  grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list && return 0
-  grep -qsiE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources && return 0
-  return 1
-}
-if ! has_deb_src; then
-  main_sources=/etc/apt/sources.list.d/debian.sources
-  uris=http://deb.debian.org/debian
-  signed_by=/usr/share/keyrings/debian-archive-keyring.gpg
-  if [[ -f $main_sources ]]; then
-    # Take the mirror and key of the stanza that carries the bookworm suite.
-    read -r found_uris found_key < <(awk '
-      BEGIN { RS = ""; FS = "\n" }
-      /Suites:[^\n]*bookworm([ \t]|\n|$)/ {
-        u = ""; k = ""
-        for (i = 1; i <= NF; i++) {
-          if ($i ~ /^URIs:/) { u = $i; sub(/^URIs:[ \t]*/, "", u); sub(/[ \t].*/, "", u) }
-          if ($i ~ /^Signed-By:/) { k = $i; sub(/^Signed-By:[ \t]*/, "", k) }
-        }
-        if (u != "") { print u, (k == "" ? "-" : k); exit }
-      }' "$main_sources") || true
-    [[ -n ${found_uris:-} ]] && uris=$found_uris
-    [[ -n ${found_key:-} && ${found_key:-} != - ]] && signed_by=$found_key
-  fi
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: %s\n' \
-    "$uris" "$signed_by" | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/spritebench-deb-src.sources >/dev/null
-  "${sudo_cmd[@]}" apt-get update
-fi
+# apt-get source needs a deb-src entry for bookworm. The base image lists binaries only; add one with
+# the mirror and key of the machine's own entry, in a file of its own.
+source "$repo/scripts/debian_sources.sh"
+debian_sources_add spritebench-deb-src deb-src "bookworm bookworm-updates"
 
 mkdir -p "$deps/src"
 source_dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | sort | tail -n 1)

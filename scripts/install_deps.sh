@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need beyond the base image. Safe to run again.
+# Installs the Debian packages the build and the tests need beyond the base image, and the backports'
+# lavapipe that Wine's Direct3D 12 runs on (scripts/backports_lavapipe.sh). Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -28,6 +29,7 @@ packages=(
   glslang-tools
   mesa-vulkan-drivers
   vulkan-validationlayers
+  vulkan-tools
   # spritebench-results: JSON and the command line (header-only, also used by the Windows cross build),
   # and a browser for the test of its HTML page
   nlohmann-json3-dev
@@ -66,3 +68,5 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+"$(dirname "${BASH_SOURCE[0]}")/backports_lavapipe.sh" install

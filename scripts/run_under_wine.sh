@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine in the build's own prefix and passes its exit
 # code through. CTest calls it as the cross-compiling emulator:
-#   run_under_wine.sh --prefix BUILD/wineprefix [--live] PROGRAM.exe [ARGS...]
+#   run_under_wine.sh --prefix BUILD/wineprefix [--backports-lavapipe] [--live] PROGRAM.exe [ARGS...]
 #   run_under_wine.sh --prefix BUILD/wineprefix --prepare   (only creates and sets up the prefix)
 #   run_under_wine.sh --prefix BUILD/wineprefix --stop      (ends the prefix's wineserver)
-# Windows open on $DISPLAY; the caller provides the X server (an Xvfb for tests).
+# Windows open on $DISPLAY; the caller provides the X server (an Xvfb for tests). Wine hands a program's
+# Vulkan (and so Direct3D 12, which Wine's vkd3d puts on Vulkan) to the host's loader: --backports-lavapipe
+# gives it the lavapipe of scripts/backports_lavapipe.sh instead of the system's, through VK_ICD_FILENAMES,
+# as the tests that need it set that variable themselves.
 set -euo pipefail
 
 prefix=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --prefix) prefix=$2; shift 2 ;;
+    --backports-lavapipe)
+      icd=$("$(dirname "${BASH_SOURCE[0]}")/backports_lavapipe.sh" icd)
+      export VK_ICD_FILENAMES=$icd
+      shift
+      ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
 if [[ -z $prefix || $# -eq 0 ]]; then
-  echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | [--live] PROGRAM [ARGS...])" >&2
+  echo "usage: run_under_wine.sh --prefix DIR (--prepare | --stop | [--backports-lavapipe] [--live] PROGRAM [ARGS...])" >&2
   exit 2
 fi
 # Wine takes only an absolute prefix.

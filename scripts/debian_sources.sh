@@ -1,0 +1,106 @@
+# Apt entries of the project's own, derived from the machine's Debian entry, so that the repository
+# names no mirror: the same mirror and key serve the source packages and the backports suite.
+# Sourced by the scripts that need one:
+#   debian_sources_has TYPE SUITE [FILE...]      true when an enabled entry has that type and suite
+#   debian_sources_stanza TYPES SUITES [FILE...] a deb822 stanza on the mirror and key of the
+#                                                machine's enabled "deb ... bookworm" entry
+#   debian_sources_add NAME TYPES SUITES         writes that stanza, for the suites no entry of that
+#                                                type has yet, to sources.list.d/NAME.sources
+# FILE defaults to the machine's sources.list and sources.list.d; both formats are read.
+
+debian_sources_release=bookworm
+
+debian_sources_files() {
+  if [[ $# -gt 0 ]]; then
+    printf '%s\n' "$@"
+    return
+  fi
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file ]] && printf '%s\n' "$file"
+  done
+}
+
+# One line per type and suite of every enabled entry: TYPE URI SUITE KEY (KEY "-" when the entry
+# names none, so apt's own trusted keys apply).
+debian_sources_entries() {
+  local file
+  while IFS= read -r file; do
+    if [[ $file == *.sources ]]; then
+      awk '
+        BEGIN { RS = ""; FS = "\n" }
+        {
+          types = ""; uris = ""; suites = ""; key = "-"; enabled = "yes"; field = ""
+          for (i = 1; i <= NF; i++) {
+            line = $i
+            if (line ~ /^#/) continue
+            if (line ~ /^[ \t]/) continue  # continuation of a multi-line field (an inline key)
+            name = tolower(line); sub(/:.*/, "", name)
+            value = line; sub(/^[^:]*:[ \t]*/, "", value); sub(/[ \t]+$/, "", value)
+            if (name == "types") types = value
+            else if (name == "uris") uris = value
+            else if (name == "suites") suites = value
+            else if (name == "signed-by" && value != "") key = value
+            else if (name == "enabled") enabled = tolower(value)
+          }
+          if (enabled == "no" || uris == "") next
+          split(uris, uri_list, /[ \t]+/)
+          nt = split(types, type_list, /[ \t]+/)
+          ns = split(suites, suite_list, /[ \t]+/)
+          for (t = 1; t <= nt; t++)
+            for (s = 1; s <= ns; s++)
+              print type_list[t], uri_list[1], suite_list[s], key
+        }' "$file"
+    else
+      awk '
+        /^[ \t]*(#|$)/ { next }
+        $1 == "deb" || $1 == "deb-src" {
+          key = "-"; i = 2
+          if ($2 ~ /^\[/) {
+            options = ""
+            for (; i <= NF; i++) { options = options " " $i; if ($i ~ /\]$/) { i++; break } }
+            gsub(/[][]/, "", options)
+            n = split(options, option_list, /[ \t]+/)
+            for (o = 1; o <= n; o++)
+              if (option_list[o] ~ /^signed-by=/) { key = option_list[o]; sub(/^signed-by=/, "", key) }
+          }
+          if (i + 1 <= NF) print $1, $i, $(i + 1), key
+        }' "$file"
+    fi
+  done < <(debian_sources_files "$@")
+}
+
+debian_sources_has() {
+  local type=$1 suite=$2
+  shift 2
+  debian_sources_entries "$@" | awk -v type="$type" -v suite="$suite" \
+    '$1 == type && $3 == suite { found = 1 } END { exit !found }'
+}
+
+debian_sources_stanza() {
+  local types=$1 suites=$2 uri key
+  shift 2
+  read -r uri key < <(debian_sources_entries "$@" |
+    awk -v release="$debian_sources_release" '$1 == "deb" && $3 == release { print $2, $4; exit }') || true
+  if [[ -z ${uri:-} ]]; then
+    echo "debian_sources.sh: no enabled \"deb ... $debian_sources_release\" entry in the apt sources to take the mirror from" >&2
+    return 1
+  fi
+  printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$types" "$uri" "$suites"
+  if [[ $key != - ]]; then
+    printf 'Signed-By: %s\n' "$key"
+  fi
+}
+
+debian_sources_add() {
+  local name=$1 types=$2 suites=$3 suite stanza missing=()
+  for suite in $suites; do
+    debian_sources_has "${types%% *}" "$suite" || missing+=("$suite")
+  done
+  [[ ${#missing[@]} -gt 0 ]] || return 0
+  stanza=$(debian_sources_stanza "$types" "${missing[*]}") || return 1
+  local sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  printf '%s\n' "$stanza" | "${sudo_cmd[@]}" tee "/etc/apt/sources.list.d/$name.sources" >/dev/null
+  "${sudo_cmd[@]}" apt-get update
+}
