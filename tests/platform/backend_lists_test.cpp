@@ -138,9 +138,12 @@ TEST(BackendLists, RunShHasEveryBackEndsVariants) {
     }
     EXPECT_EQ(variants, expected);
 
+    // "usage: ./run.sh [--option] [gl | vulkan | ...]": the variants are the line's last brackets.
     std::size_t at = 0;
+    const std::string usage = Between(text, "usage: ./run.sh ", "\n", at);
+    at = usage.rfind('[');
     std::set<std::string> offered;
-    for (const std::string& word : Words(Between(text, "usage: ./run.sh [", "]", at)))
+    for (const std::string& word : Words(Between(usage, "[", "]", at)))
         if (word != "|") offered.insert(word);
     EXPECT_EQ(offered, Keys(expected)) << "run.sh's usage line";
     // Each variant but the default has its line in the script's head and in the README.
