@@ -22,6 +22,7 @@
 #include "perf/throughput/throughput_options.h"
 #include "perf/throughput/throughput_rig.h"
 #include "perf/throughput/zero_area_driver.h"
+#include "platform/backend_table.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/image/png_loader.h"
@@ -195,8 +196,10 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
             return OpenVulkanThroughputRig(options);
         case GraphicsDriver::Direct3D9:
             return OpenD3D9ThroughputRig(options);
+        case GraphicsDriver::Direct3D11:
+            break;
     }
-    throw PlatformError("no rig for this graphics driver");
+    throw PlatformError(std::string("no throughput rig for ") + GraphicsDriverName(options.api));
 }
 
 int Run(const ThroughputOptions& options) {
