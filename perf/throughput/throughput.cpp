@@ -22,7 +22,6 @@
 #include "perf/throughput/throughput_options.h"
 #include "perf/throughput/throughput_rig.h"
 #include "perf/throughput/zero_area_driver.h"
-#include "platform/backend_table.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/image/png_loader.h"
@@ -197,9 +196,9 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
         case GraphicsDriver::Direct3D9:
             return OpenD3D9ThroughputRig(options);
         case GraphicsDriver::Direct3D11:
-            break;
+            return OpenD3D11ThroughputRig(options);
     }
-    throw PlatformError(std::string("no throughput rig for ") + GraphicsDriverName(options.api));
+    throw PlatformError("no rig for this graphics driver");
 }
 
 int Run(const ThroughputOptions& options) {
