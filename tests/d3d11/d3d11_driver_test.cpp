@@ -17,25 +17,9 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/window/window.h"
+#include "tests/support/pixel_quads.h"
 
 namespace {
-
-RgbaImage Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    RgbaImage image;
-    image.width = 1;
-    image.height = 1;
-    image.pixels = {r, g, b, a};
-    return image;
-}
-
-ScreenQuad Quad(float x, float y, float w, float h) {
-    return ScreenQuad{{{x, y, 0, 0}, {x + w, y, 1, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}}};
-}
-
-std::vector<int> RgbAt(const RgbaImage& image, int x, int y) {
-    const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
-    return {p[0], p[1], p[2]};
-}
 
 constexpr Rgb8 kWhite{255, 255, 255};
 
@@ -69,14 +53,14 @@ TEST(D3D11Driver, ARemovedDeviceNamesTheCallItsResultAndTheReason) {
     };
     Opened opened = Open(options);
     RenderDriver& driver = *opened.driver;
-    const int texture = driver.CreateTexture(Solid(255, 255, 255, 255));
+    const int texture = driver.CreateTexture(SolidTexel(255, 255, 255, 255));
     driver.Clear();
-    driver.DrawQuad(texture, Quad(0, 0, 4, 4), kWhite, BLEND_SOLID);
+    driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), kWhite, BLEND_SOLID);
     driver.Present();
 
     removed = true;
     driver.Clear();
-    EXPECT_EQ(ThrownBy([&] { driver.DrawQuad(texture, Quad(0, 0, 4, 4), kWhite, BLEND_SOLID); }),
+    EXPECT_EQ(ThrownBy([&] { driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), kWhite, BLEND_SOLID); }),
               "ID3D11DeviceContext::Map failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
               "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)");
     EXPECT_EQ(ThrownBy([&] { driver.Present(); }),
@@ -115,7 +99,7 @@ TEST(D3D11Driver, DescribesItsAdapterFeatureLevelAndSwapChainAndRefusesTexturesB
 TEST(D3D11Driver, EveryQuadOfAFrameLandsWhenTheRingWrapsWithinIt) {
     Opened opened = Open();
     RenderDriver& driver = *opened.driver;
-    const int texture = driver.CreateTexture(Solid(255, 255, 255, 255));
+    const int texture = driver.CreateTexture(SolidTexel(255, 255, 255, 255));
     constexpr int kQuads = 320 * 30;  // more than twice the ring
     const auto colourOf = [](int i) {
         return Rgb8{static_cast<std::uint8_t>(i % 251 + 1), static_cast<std::uint8_t>(i / 251 % 251 + 1), 7};
@@ -123,7 +107,7 @@ TEST(D3D11Driver, EveryQuadOfAFrameLandsWhenTheRingWrapsWithinIt) {
     for (int frame = 0; frame < 2; ++frame) {
         driver.Clear();
         for (int i = 0; i < kQuads; ++i)
-            driver.DrawQuad(texture, Quad(static_cast<float>(i % 320), static_cast<float>(i / 320), 1, 1),
+            driver.DrawQuad(texture, RectQuad(static_cast<float>(i % 320), static_cast<float>(i / 320), 1, 1),
                             colourOf(i), i % 3 == 0 ? BLEND_SOLID : BLEND_ADD);
         const RgbaImage image = driver.ReadBackBuffer();
         int wrong = 0;
@@ -142,15 +126,15 @@ TEST(D3D11Driver, EveryQuadOfAFrameLandsWhenTheRingWrapsWithinIt) {
 TEST(D3D11Driver, DrawsRightAfterAToolChangedTheContextAndResetIt) {
     Opened opened = Open();
     RenderDriver& driver = *opened.driver;
-    const int red = driver.CreateTexture(Solid(255, 0, 0, 255));
+    const int red = driver.CreateTexture(SolidTexel(255, 0, 0, 255));
     driver.Clear();
-    driver.DrawQuad(red, Quad(0, 0, 2, 2), kWhite, BLEND_ADD);
+    driver.DrawQuad(red, RectQuad(0, 0, 2, 2), kWhite, BLEND_ADD);
     auto* context = static_cast<ID3D11DeviceContext*>(Direct3D11DriverContext(driver));
     ASSERT_NE(context, nullptr);
     ASSERT_NE(Direct3D11DriverDevice(driver), nullptr);
     context->ClearState();
     driver.ResetDeviceState();
-    driver.DrawQuad(red, Quad(4, 0, 2, 2), kWhite, BLEND_ADD);
+    driver.DrawQuad(red, RectQuad(4, 0, 2, 2), kWhite, BLEND_ADD);
     const RgbaImage image = driver.ReadBackBuffer();
     EXPECT_EQ(RgbAt(image, 0, 0), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(RgbAt(image, 4, 0), (std::vector<int>{255, 0, 0}));

@@ -166,7 +166,7 @@ def start_xvfb(*extra):
     raise ReportError("cannot start a private Xvfb")
 
 
-def display_without_glx(program):
+def run_on_display_without_glx(program):
     folder, target = scratch_copy(program)
     server, display = start_xvfb("-extension", "GLX")
     try:
@@ -174,6 +174,11 @@ def display_without_glx(program):
     finally:
         server.terminate()
         server.wait()
+    return folder, done
+
+
+def display_without_glx(program):
+    folder, done = run_on_display_without_glx(program)
     name = os.path.basename(program).encode()
     if done.returncode != 1 or not done.stderr.startswith(name + b": ") or done.stderr.count(b"\n") != 1 \
             or b"GLX" not in done.stderr:
@@ -321,13 +326,7 @@ def dll_missing(program, dll, message):
 
 def wine_display_without_glx(program):
     """Wine's DXGI and Direct3D 11 draw with the display's OpenGL: on a display without GLX, DXGI refuses."""
-    folder, target = scratch_copy(program)
-    server, display = start_xvfb("-extension", "GLX")
-    try:
-        done = run(target, folder, env=dict(os.environ, DISPLAY=display))
-    finally:
-        server.terminate()
-        server.wait()
+    folder, done = run_on_display_without_glx(program)
     expect_failure(done, program, "cannot set up DXGI: CreateDXGIFactory2 failed: 0x887A0004 (DXGI_ERROR_UNSUPPORTED)")
     expect_no_report(folder, program)
     shutil.rmtree(folder)
