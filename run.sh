@@ -5,6 +5,7 @@
 #   ./run.sh                  spritebench-gl, native Linux build
 #   ./run.sh vulkan           spritebench-vulkan, native Linux build
 #   ./run.sh d3d9             spritebench-d3d9.exe, Windows cross build under Wine
+#   ./run.sh d3d11            spritebench-d3d11.exe, Windows cross build under Wine
 #   ./run.sh gl-windows       spritebench-gl.exe, Windows cross build under Wine
 #   ./run.sh vulkan-windows   spritebench-vulkan.exe, Windows cross build under Wine
 # A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
@@ -12,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | gl-windows | vulkan-windows]"
+usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | d3d11 | gl-windows | vulkan-windows]"
 # Which lavapipe a variant's Vulkan is: the system's, or backports for a variant that cannot do without.
 lavapipe=system
 if [[ ${1:-} == --backports-lavapipe ]]; then
@@ -24,6 +25,7 @@ case $variant in
   gl) preset=linux program=spritebench-gl report=TestData_OpenGL.txt ;;
   vulkan) preset=linux program=spritebench-vulkan report=TestData_Vulkan.txt ;;
   d3d9) preset=windows program=spritebench-d3d9.exe report=TestData_DirectX9.txt ;;
+  d3d11) preset=windows program=spritebench-d3d11.exe report=TestData_DirectX11.txt ;;
   gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
   vulkan-windows) preset=windows program=spritebench-vulkan.exe report=TestData_Vulkan.txt ;;
   *) echo "$usage" >&2; exit 2 ;;

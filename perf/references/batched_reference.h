@@ -114,3 +114,9 @@ std::unique_ptr<BatchedReference> CreateVulkanReference(RenderDriver& driver, st
 enum class D3D9ReferenceMixed { CallPerModeRun, OneCall };
 std::unique_ptr<BatchedReference> CreateDirect3D9Reference(RenderDriver& driver, D3D9ReferenceMixed mixed,
                                                            std::size_t capacity);
+
+// Direct3D 11, on the driver's device and context with the driver's drawing state: one DrawIndexed per
+// frame from a vertex buffer of its own, on the blend state of the frame's one mode, or on the
+// dual-source state (every mode, by vertex) for a frame of mixed modes. The driver must be told to send
+// all of its state again before it draws after the reference.
+std::unique_ptr<BatchedReference> CreateDirect3D11Reference(RenderDriver& driver, std::size_t capacity);

@@ -195,6 +195,8 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
             return OpenVulkanThroughputRig(options);
         case GraphicsDriver::Direct3D9:
             return OpenD3D9ThroughputRig(options);
+        case GraphicsDriver::Direct3D11:
+            return OpenD3D11ThroughputRig(options);
     }
     throw PlatformError("no rig for this graphics driver");
 }

@@ -47,7 +47,7 @@ int ThroughputCount(const ThroughputOptions& options, int stage) {
 
 const char* ThroughputUsage() {
     return "usage: spritebench_throughput [options]\n"
-           "  --api A            gl (default), vulkan, or d3d9 (Windows builds)\n"
+           "  --api A            gl (default), vulkan, or d3d9 and d3d11 (Windows builds)\n"
            "  --count N          sprites per frame in the fixed-count comparison (default: by size\n"
            "                     group, 5000, 2500, 1100 and 300, about 30 ms a frame here)\n"
            "  --frames N         timed frames per side and cell (default 31)\n"
@@ -131,8 +131,9 @@ bool ParseThroughputOptions(int argc, char** argv, ThroughputOptions& options, s
     }
     const bool gl = options.api == GraphicsDriver::OpenGL;
     const bool d3d9 = options.api == GraphicsDriver::Direct3D9;
-    if (d3d9 && options.stateSwitching) {
-        error = "--state-switching is an OpenGL and Vulkan choice (Direct3D 9 has one path)";
+    const bool vulkan = options.api == GraphicsDriver::Vulkan;
+    if (!gl && !vulkan && options.stateSwitching) {
+        error = "--state-switching is an OpenGL and Vulkan choice (Direct3D has one path)";
         return false;
     }
     if (!gl && options.reference == ReferenceDrawing::DualSource) {

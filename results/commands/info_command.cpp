@@ -56,13 +56,28 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("device id", Hex(renderer.deviceId));
             Field("presentation", renderer.presentation);
             return;
+        case GraphicsDriver::Direct3D11:
+            Field("adapter", renderer.renderer);
+            Field("vendor", renderer.vendor);
+            Field("device type", renderer.deviceType);
+            Field("memory", renderer.driver);
+            Field("feature level", renderer.version.substr(renderer.version.find_last_of(' ') + 1));
+            Field("vendor id", Hex(renderer.vendorId));
+            Field("device id", Hex(renderer.deviceId));
+            Field("presentation", renderer.presentation);
+            if (facts.wineOpenGL)
+                Field("drawn by Wine on",
+                      facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
+            return;
     }
 }
 
-// Under Wine, Direct3D 9 is translated to the host's OpenGL; OpenGL and Vulkan reach the host's own.
+// Under Wine, Direct3D 9 and 11 are translated to the host's OpenGL (wined3d); OpenGL and Vulkan reach
+// the host's own.
 bool DrawnThroughWineOpenGL(GraphicsDriver driver) {
     switch (driver) {
         case GraphicsDriver::Direct3D9:
+        case GraphicsDriver::Direct3D11:
             return true;
         case GraphicsDriver::OpenGL:
         case GraphicsDriver::Vulkan:
@@ -98,7 +113,7 @@ RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, con
         try {
             facts.wineOpenGL = ValidText(sources.renderer(GraphicsDriver::OpenGL));
         } catch (const std::exception&) {
-            // Direct3D 9 was had; without the layer underneath the facts are only less complete.
+            // Direct3D was had; without the layer underneath the facts are only less complete.
         }
     }
     return facts;

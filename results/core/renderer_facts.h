@@ -8,7 +8,7 @@
 #include "platform/renderer_query.h"
 
 // The renderer a driver uses, asked through the project's own window and driver code. Under Wine,
-// Direct3D 9 is translated to the host's OpenGL and its adapter is one Wine makes up, so the OpenGL
+// Direct3D 9 and 11 are translated to the host's OpenGL and their adapter is one Wine makes up, so the OpenGL
 // renderer underneath is asked too.
 struct RendererFacts {
     std::optional<RendererInfo> renderer;

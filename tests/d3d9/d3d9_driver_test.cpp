@@ -13,25 +13,9 @@
 #include "platform/platform.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/window/window.h"
+#include "tests/support/pixel_quads.h"
 
 namespace {
-
-RgbaImage Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    RgbaImage image;
-    image.width = 1;
-    image.height = 1;
-    image.pixels = {r, g, b, a};
-    return image;
-}
-
-ScreenQuad Quad(float x, float y, float w, float h) {
-    return ScreenQuad{{{x, y, 0, 0}, {x + w, y, 1, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}}};
-}
-
-std::vector<int> RgbAt(const RgbaImage& image, int x, int y) {
-    const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
-    return {p[0], p[1], p[2]};
-}
 
 constexpr Rgb8 kWhite{255, 255, 255};
 
@@ -127,20 +111,20 @@ INSTANTIATE_TEST_SUITE_P(Scripts, D3D9Recovery,
 TEST_F(D3D9LostDevice, StatesAreSentAgainAfterAReset) {
     LostDeviceScript script;
     Open(script);
-    const int clear = driver_->CreateTexture(Solid(255, 255, 255, 100));  // below the mask cut
-    const int faint = driver_->CreateTexture(Solid(255, 255, 255, 50));
-    const int grey = driver_->CreateTexture(Solid(100, 100, 100, 255));
+    const int clear = driver_->CreateTexture(SolidTexel(255, 255, 255, 100));  // below the mask cut
+    const int faint = driver_->CreateTexture(SolidTexel(255, 255, 255, 50));
+    const int grey = driver_->CreateTexture(SolidTexel(100, 100, 100, 255));
     // Leave the cache holding the texture and mode that the first draw after the reset uses.
     driver_->Clear();
-    driver_->DrawQuad(grey, Quad(0, 0, 1, 1), kWhite, BLEND_MASK);
-    driver_->DrawQuad(faint, Quad(0, 0, 1, 1), kWhite, BLEND_ADD);
+    driver_->DrawQuad(grey, RectQuad(0, 0, 1, 1), kWhite, BLEND_MASK);
+    driver_->DrawQuad(faint, RectQuad(0, 0, 1, 1), kWhite, BLEND_ADD);
     driver_->Present();  // lost, then reset at once
     ASSERT_EQ(script.resets, 1);
 
     driver_->Clear();
-    driver_->DrawQuad(faint, Quad(10, 10, 8, 8), kWhite, BLEND_ADD);   // 0 + 255 x 50/255
-    driver_->DrawQuad(clear, Quad(30, 10, 8, 8), kWhite, BLEND_MASK);  // dropped by the alpha test
-    ScreenQuad mirrored = Quad(50, 10, 8, 8);
+    driver_->DrawQuad(faint, RectQuad(10, 10, 8, 8), kWhite, BLEND_ADD);   // 0 + 255 x 50/255
+    driver_->DrawQuad(clear, RectQuad(30, 10, 8, 8), kWhite, BLEND_MASK);  // dropped by the alpha test
+    ScreenQuad mirrored = RectQuad(50, 10, 8, 8);
     std::swap(mirrored.corner[1], mirrored.corner[3]);
     driver_->DrawQuad(grey, mirrored, kWhite, BLEND_MASK);  // drawn: no culling
     const RgbaImage frame = driver_->ReadBackBuffer();
@@ -154,11 +138,11 @@ TEST_F(D3D9LostDevice, StatesAreSentAgainAfterAReset) {
 TEST_F(D3D9LostDevice, TexturesSurviveAReset) {
     LostDeviceScript script;
     Open(script);
-    const int red = driver_->CreateTexture(Solid(255, 0, 0, 255));
+    const int red = driver_->CreateTexture(SolidTexel(255, 0, 0, 255));
     driver_->Present();
     ASSERT_EQ(script.resets, 1);
     driver_->Clear();
-    driver_->DrawQuad(red, Quad(5, 5, 4, 4), kWhite, BLEND_SOLID);
+    driver_->DrawQuad(red, RectQuad(5, 5, 4, 4), kWhite, BLEND_SOLID);
     EXPECT_EQ(RgbAt(driver_->ReadBackBuffer(), 6, 6), (std::vector<int>{255, 0, 0}));
 }
 
@@ -180,8 +164,8 @@ TEST(D3D9PaddedTextures, PaddedTexturesShowOnlyTheImage) {
     }
     const int texture = driver->CreateTexture(image);
     driver->Clear();
-    driver->DrawQuad(texture, Quad(100, 100, 3, 5), kWhite, BLEND_SOLID);
-    driver->DrawQuad(texture, Quad(200, 100, 6, 10), kWhite, BLEND_SOLID);
+    driver->DrawQuad(texture, RectQuad(100, 100, 3, 5), kWhite, BLEND_SOLID);
+    driver->DrawQuad(texture, RectQuad(200, 100, 6, 10), kWhite, BLEND_SOLID);
     const RgbaImage frame = driver->ReadBackBuffer();
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 6; ++x) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a Windows package: the program, the results companion, the sprite and the README in one folder,
 and programs that import nothing but Windows system DLLs; the deliverable imports of the graphics APIs
-only its own (Vulkan is loaded when the program starts, so no program imports vulkan-1.dll).
+only its own. Vulkan, Direct3D 11, DXGI and the shader compiler are loaded when a program starts, so
+no program, the companion included, imports them.
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
@@ -13,10 +14,14 @@ import zipfile
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
 
+# Loaded at run time, so that a program starts where one is missing and says which: never imported.
+LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "dxgi.dll", "d3dcompiler_47.dll"}
+
 # Each deliverable carries one back end; importing another's API would mean it links more than one. (The
 # companion carries all of them: it names any renderer.)
 FOREIGN_GRAPHICS_API = {"spritebench-gl": {"d3d9.dll"}, "spritebench-d3d9": {"opengl32.dll"},
-                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"}}
+                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"},
+                        "spritebench-d3d11": {"opengl32.dll", "d3d9.dll"}}
 
 
 def main():
@@ -34,6 +39,10 @@ def main():
                 exe = z.extract(f"{program}/{name}", folder)
                 dump = subprocess.run([objdump, "-p", exe], capture_output=True, text=True, check=True).stdout
                 needed = {line.split("DLL Name:")[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
+                loaded = needed & LOADED_AT_RUN_TIME
+                if loaded:
+                    print(f"FAIL: {name} imports {sorted(loaded)}, which it must load at run time", file=sys.stderr)
+                    return 1
                 foreign = needed - SYSTEM_DLLS
                 if foreign:
                     print(f"FAIL: {name} needs DLLs that Windows does not ship: {sorted(foreign)}", file=sys.stderr)

@@ -166,7 +166,7 @@ def start_xvfb(*extra):
     raise ReportError("cannot start a private Xvfb")
 
 
-def display_without_glx(program):
+def run_on_display_without_glx(program):
     folder, target = scratch_copy(program)
     server, display = start_xvfb("-extension", "GLX")
     try:
@@ -174,6 +174,11 @@ def display_without_glx(program):
     finally:
         server.terminate()
         server.wait()
+    return folder, done
+
+
+def display_without_glx(program):
+    folder, done = run_on_display_without_glx(program)
     name = os.path.basename(program).encode()
     if done.returncode != 1 or not done.stderr.startswith(name + b": ") or done.stderr.count(b"\n") != 1 \
             or b"GLX" not in done.stderr:
@@ -280,8 +285,9 @@ def wait_for_pass_2(process, report):
     raise ReportError("pass 2 never started")
 
 
-def expect_pass_1_kept(report):
-    """Pass 1's header and tables and pass 2's header, whole, and nothing after them."""
+def expect_pass_1_kept(report, counted=True):
+    """Pass 1's header and tables and pass 2's header, whole, and nothing after them; with `counted`, pass 1
+    ran whole and its rows hold counts."""
     with open(report, "rb") as f:
         data = f.read()
     lines = data.split(b"\r\n")
@@ -292,8 +298,61 @@ def expect_pass_1_kept(report):
         raise ReportError("pass 1's tables are not intact")
     rows = [line.split(b"|")[3:-1] for line in lines[12:14]] + [line.split(b"|")[2:-2] for line in lines[27:29]]
     for cells in rows:
-        if len(cells) < 4 or not any(int(c) for c in cells):
+        if len(cells) < 4 or not all(c.strip().isdigit() for c in cells):
+            raise ReportError(f"pass 1 row is not whole: {cells!r}")
+        if counted and not any(int(c) for c in cells):
             raise ReportError(f"pass 1 row has no counts: {cells!r}")
+
+
+def no_d3d11_dll(program):
+    """Direct3D 11 turned off in Wine: the program starts (it imports none of it) and names the DLL."""
+    dll_missing(program, "d3d11", "no Direct3D 11 on this system: d3d11.dll cannot be loaded (error 126)")
+
+
+def no_d3d_compiler(program):
+    dll_missing(program, "d3dcompiler_47",
+                "no Direct3D shader compiler on this system: d3dcompiler_47.dll cannot be loaded (error 126)")
+
+
+def dll_missing(program, dll, message):
+    if not WINE:
+        raise ReportError("a row for Windows programs under Wine")
+    folder, target = scratch_copy(program)
+    done = run(target, folder, env=dict(os.environ, WINEDLLOVERRIDES=f"mscoree,mshtml,{dll}="))
+    expect_failure(done, program, message)
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def wine_display_without_glx(program):
+    """Wine's DXGI and Direct3D 11 draw with the display's OpenGL: on a display without GLX, DXGI refuses."""
+    folder, done = run_on_display_without_glx(program)
+    expect_failure(done, program, "cannot set up DXGI: CreateDXGIFactory2 failed: 0x887A0004 (DXGI_ERROR_UNSUPPORTED)")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def device_removed_in_pass_2(program):
+    """The Direct3D 11 program's test build (tests/d3d11), whose result filter removes the device at the first
+    Present after pass 2's header reached the report; Escape held ends pass 1 early. One line naming the call,
+    its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = find_window("Tarnwick Application", 60)
+        time.sleep(1.0)
+        escape_until_exit(process, window)
+        out, err = process.communicate(timeout=120)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
+                   "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)")
+    expect_pass_1_kept(report, counted=False)
+    shutil.rmtree(folder)
 
 
 def killed_in_pass_2(program):
@@ -330,6 +389,10 @@ ROWS = {
     "no_vulkan_loader": no_vulkan_loader,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
+    "no_d3d11_dll": no_d3d11_dll,
+    "no_d3d_compiler": no_d3d_compiler,
+    "wine_display_without_glx": wine_display_without_glx,
+    "device_removed_in_pass_2": device_removed_in_pass_2,
 }
 
 

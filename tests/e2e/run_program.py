@@ -6,7 +6,9 @@
   run_program.py escape PROGRAM [--wine RUNNER] Escape held through the X server ends both passes early
 
 The Vulkan program runs under the Khronos validation layer (natively and under Wine, whose Vulkan is
-the host's), which logs to a file of the scratch folder: the run fails on any line in it.
+the host's), which logs to a file of the scratch folder: the run fails on any line in it. Under Wine, the
+Direct3D 11 program runs with Wine's error channels of its layers on (WINE_ERROR_CHANNELS): the run fails
+on any error Wine reports there.
 """
 import argparse
 import os
@@ -31,7 +33,7 @@ def scratch_copy(program):
 
 
 REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
-           "spritebench-vulkan": "TestData_Vulkan.txt"}
+           "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d11": "TestData_DirectX11.txt"}
 
 
 def report_name(program):
@@ -40,6 +42,24 @@ def report_name(program):
 
 def is_vulkan(program):
     return os.path.basename(program).removesuffix(".exe") == "spritebench-vulkan"
+
+
+# The Wine debug channels whose errors fail a program's run under Wine: those of the layers it draws through.
+WINE_ERROR_CHANNELS = {"spritebench-d3d11": ["d3d11", "dxgi", "wined3d"]}
+
+
+def wine_environment(program, wine, env):
+    """`env` (None: this process's) with Wine's error channels of the program's layers on, under Wine."""
+    channels = WINE_ERROR_CHANNELS.get(os.path.basename(program).removesuffix(".exe"))
+    if not wine or not channels:
+        return env
+    return dict(env or os.environ, WINEDEBUG="-all," + ",".join("err+" + channel for channel in channels))
+
+
+def check_wine_errors(stderr):
+    errors = [line for line in stderr.decode(errors="replace").splitlines() if ":err:" in line]
+    if errors:
+        raise ReportError(f"Wine reported {len(errors)} errors, the first: {errors[0]}")
 
 
 def command(target, wine):
@@ -71,6 +91,7 @@ def check_validation_log(log):
 def check_full(program, wine, timeout):
     folder, target = scratch_copy(program)
     env, log = validated_environment(folder) if is_vulkan(program) else (None, None)
+    env = wine_environment(program, wine, env)
     started = time.monotonic()
     # Started from another folder: the program must find its image and write beside itself.
     done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), env=env, capture_output=True,
@@ -82,6 +103,7 @@ def check_full(program, wine, timeout):
         raise ReportError(f"printed to standard output: {done.stdout[:200]!r}")
     if done.stderr and not wine:
         raise ReportError(f"printed to standard error: {done.stderr[:200]!r}")
+    check_wine_errors(done.stderr)
     if log:
         check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:
@@ -149,8 +171,10 @@ def check_escape(program, wine, timeout):
     too, and the program finishes with a complete report."""
     folder, target = scratch_copy(program)
     env, log = validated_environment(folder) if is_vulkan(program) else (None, None)
-    process = subprocess.Popen(command(target, wine), cwd=folder, env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
+    env = wine_environment(program, wine, env)
+    # Standard error goes to a file: Wine's messages could fill a pipe that nobody reads until the end.
+    errors = open(os.path.join(folder, "stderr.txt"), "w+b")
+    process = subprocess.Popen(command(target, wine), cwd=folder, env=env, stdout=subprocess.PIPE, stderr=errors)
     try:
         window = find_window("Tarnwick Application", 60)
         time.sleep(1.0)
@@ -160,8 +184,12 @@ def check_escape(program, wine, timeout):
         if process.poll() is None:
             process.kill()
             process.wait()
+    errors.seek(0)
+    stderr = errors.read()
+    errors.close()
     if process.returncode != 0:
-        raise ReportError(f"exit code {process.returncode}: {process.stderr.read().decode(errors='replace')}")
+        raise ReportError(f"exit code {process.returncode}: {stderr.decode(errors='replace')}")
+    check_wine_errors(stderr)
     if log:
         check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:

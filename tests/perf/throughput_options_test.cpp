@@ -76,6 +76,8 @@ TEST(ThroughputOptions, RefusedWithTheReason) {
         {{"--api", "d3d9", "--reference", "dual"}, "OpenGL choice"},
         {{"--api", "vulkan", "--reference", "dual"}, "OpenGL choice"},
         {{"--api", "d3d9", "--state-switching"}, "OpenGL and Vulkan choice"},
+        {{"--api", "d3d11", "--state-switching"}, "OpenGL and Vulkan choice"},
+        {{"--api", "d3d11", "--reference", "one-call"}, "Direct3D 9 choice"},
         {{"--cells", "3"}, "--cells"},   // odd: not the first frame stage of a test
         {{"--cells", "48"}, "--cells"},  // past the last stage
         {{"--frames", "0"}, "--frames"},

@@ -138,14 +138,13 @@ TEST(BackendLists, RunShHasEveryBackEndsVariants) {
     }
     EXPECT_EQ(variants, expected);
 
-    // The usage line's variants are its last bracket; options such as --backports-lavapipe come first.
+    // "usage: ./run.sh [--option] [gl | vulkan | ...]": the variants are the line's last brackets.
     std::size_t at = 0;
     const std::string usage = Between(text, "usage: ./run.sh ", "\n", at);
+    at = usage.rfind('[');
     std::set<std::string> offered;
-    const std::size_t open = usage.rfind('[');
-    if (open != std::string::npos)
-        for (const std::string& word : Words(usage.substr(open + 1, usage.find(']', open) - open - 1)))
-            if (word != "|") offered.insert(word);
+    for (const std::string& word : Words(Between(usage, "[", "]", at)))
+        if (word != "|") offered.insert(word);
     EXPECT_EQ(offered, Keys(expected)) << "run.sh's usage line";
     // Each variant but the default has its line in the script's head and in the README.
     const std::string readme = Source("README.md");

@@ -6,7 +6,7 @@
                                                    (read by tests/e2e/report_check.py) and compare
   results_e2e.py failing TOOL                      run --repeat 2 of a program that writes half a report and
                                                    exits 3: both runs kept, marked failed, exit code 1
-  results_e2e.py info TOOL [--wine RUNNER] [--api d3d9]
+  results_e2e.py info TOOL [--wine RUNNER] [--api d3d9|d3d11]
                                                    info names llvmpipe and flags it as a software renderer
                                                    (Direct3D 9 under Wine: the adapter and the Wine version)
   results_e2e.py page TOOL                         compare --html of four inputs (one traced) in headless
@@ -225,8 +225,10 @@ def check_failing(tool):
     print("failed runs kept, marked and named at the end")
 
 
-DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan"}
-API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan"}
+DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan",
+           "spritebench-d3d11": "Direct3D 11"}
+API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan",
+                "d3d11": "spritebench-d3d11"}
 FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
                  "device_ns")
 
@@ -345,7 +347,8 @@ def check_trace(tool, api, wine):
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
     # The program's report is written where the program would write it, beside the tool.
-    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt"}[api]
+    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt",
+              "d3d11": "TestData_DirectX11.txt"}[api]
     expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
 
     native = tool if not wine else None
@@ -396,6 +399,14 @@ def check_info(tool, wine, api):
         expect(re.search(r"^  driver +llvmpipe, Mesa ", done.stdout, re.M), "no driver name and information")
         expect(re.search(r"^  vendor id +0x10005$", done.stdout, re.M), "no vendor id")
         expect(re.search(r"^  presentation +immediate ", done.stdout, re.M), "no present mode")
+    elif api == "d3d11":
+        expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 11 adapter")
+        expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
+        expect(re.search(r"^  feature level +1[01]_[01]$", done.stdout, re.M), "no feature level of 10_0 or higher")
+        # Wine's DXGI allows tearing (its factory says so); a flip-model swap chain either way.
+        expect(re.search(r"^  presentation +flip (discard|sequential), (tearing allowed|no tearing) ", done.stdout,
+                         re.M), "no swap effect and tearing")
+        expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
@@ -411,6 +422,9 @@ def check_info(tool, wine, api):
     expect(facts["renderer"]["software"] is True, "JSON: not flagged as software")
     if api == "vulkan":
         expect(facts["renderer"]["api"] == "Vulkan" and facts["renderer"]["deviceType"] == "CPU",
+               f"JSON: {facts['renderer']}")
+    if api == "d3d11":
+        expect(facts["renderer"]["api"] == "Direct3D 11" and facts["wineOpenGL"] is not None,
                f"JSON: {facts['renderer']}")
     print("info names the renderer and flags it")
 
@@ -631,7 +645,7 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
-    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan"])
+    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11"])
     args = parser.parse_args()
     try:
         if args.mode == "run":

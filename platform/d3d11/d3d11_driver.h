@@ -1,0 +1,34 @@
+// The Direct3D 11 back end of the 2D layer: a device of feature level 10_0 or higher on the first
+// hardware adapter (else WARP), a flip-model swap chain on the program's window (platform/dxgi), one
+// DrawIndexed per quad from a dynamic vertex ring, and the shared dual-source path for mixed frames.
+// d3d11.dll, dxgi.dll and d3dcompiler_47.dll are loaded at run time.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/gfx2d/render_driver.h"
+#include "platform/window/window.h"
+
+// The calls whose answers decide whether the device is gone.
+enum class D3D11Call { Present, Map, GetDeviceRemovedReason };
+
+struct D3D11DriverOptions {
+    // Sees each answer (an HRESULT) of the calls above and returns the one the driver acts on, so that
+    // a test can remove a healthy device. Empty: the device's answers stand.
+    std::function<long(D3D11Call call, long result)> resultFilter;
+};
+
+// The window must outlive the driver. Throws PlatformError: "no Direct3D 11 on this system: ..." when a
+// DLL or its entry point is missing, "cannot set up Direct3D 11: ..." naming the failed call otherwise.
+// A call that fails mid-run on a removed device throws PlatformError naming the call, its HRESULT and
+// the device's removal reason.
+std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window);
+std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, D3D11DriverOptions options);
+
+// For developer tools that draw through the driver's device between its frames (a batched yardstick):
+// the ID3D11Device* and its immediate ID3D11DeviceContext*, each with one reference held by the driver
+// (after drawing, the tool calls the driver's ResetDeviceState). Throw PlatformError for a driver not
+// made by CreateDirect3D11Driver.
+void* Direct3D11DriverDevice(RenderDriver& driver);
+void* Direct3D11DriverContext(RenderDriver& driver);
