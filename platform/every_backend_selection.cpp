@@ -1,5 +1,5 @@
 // Links into a program that offers every back end of its build (the results companion, which names
-// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9.
+// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9 and 12.
 #include <string>
 
 #include "platform/graphics_backend.h"
@@ -13,6 +13,8 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
             return OpenDirect3D9Backend(title, width, height);
         case GraphicsDriver::Vulkan:
             return OpenVulkanBackend(title, width, height);
+        case GraphicsDriver::Direct3D12:
+            return OpenDirect3D12Backend(title, width, height);
     }
     throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

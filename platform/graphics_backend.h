@@ -29,8 +29,10 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
                         " driver: it is built with " + GraphicsDriverName(carried) + " only");
 }
 
-// Each back end library's own opener (gl_backend.cpp, d3d9_backend.cpp, vulkan_backend.cpp). Where a
-// back end does not exist (Direct3D 9 outside Windows), its opener throws PlatformError saying so.
+// Each back end library's own opener (gl_backend.cpp, d3d9_backend.cpp, vulkan_backend.cpp,
+// d3d12_backend.cpp). Where a back end does not exist (Direct3D 9 and 12 outside Windows), its opener throws
+// PlatformError saying so.
 GraphicsBackend OpenOpenGLBackend(const char* title, int width, int height);
 GraphicsBackend OpenDirect3D9Backend(const char* title, int width, int height);
 GraphicsBackend OpenVulkanBackend(const char* title, int width, int height);
+GraphicsBackend OpenDirect3D12Backend(const char* title, int width, int height);

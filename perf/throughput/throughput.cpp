@@ -195,6 +195,8 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
             return OpenVulkanThroughputRig(options);
         case GraphicsDriver::Direct3D9:
             return OpenD3D9ThroughputRig(options);
+        case GraphicsDriver::Direct3D12:
+            throw PlatformError("the throughput tool has no Direct3D 12 rig yet");
     }
     throw PlatformError("no rig for this graphics driver");
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a Windows package: the program, the results companion, the sprite and the README in one folder,
 and programs that import nothing but Windows system DLLs; the deliverable imports of the graphics APIs
-only its own (Vulkan is loaded when the program starts, so no program imports vulkan-1.dll).
+only its own (Vulkan, Direct3D 12, DXGI and the HLSL compiler are loaded when the program starts, so no
+program imports vulkan-1.dll, d3d12.dll, dxgi.dll or d3dcompiler_47.dll: none of them is a system DLL here).
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
@@ -16,7 +17,8 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32
 # Each deliverable carries one back end; importing another's API would mean it links more than one. (The
 # companion carries all of them: it names any renderer.)
 FOREIGN_GRAPHICS_API = {"spritebench-gl": {"d3d9.dll"}, "spritebench-d3d9": {"opengl32.dll"},
-                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"}}
+                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"},
+                        "spritebench-d3d12": {"opengl32.dll", "d3d9.dll"}}
 
 
 def main():

@@ -269,6 +269,27 @@ def device_lost_in_pass_2(program):
     shutil.rmtree(folder)
 
 
+def no_d3d12_dll(program):
+    """d3d12.dll cannot be loaded (turned off in Wine): one line naming it, before anything is measured."""
+    folder, target = scratch_copy(program)
+    env = dict(os.environ, WINEDLLOVERRIDES="mscoree,mshtml,d3d12=")
+    done = run(target, folder, env=env)
+    expect_failure(done, program, "cannot set up Direct3D 12: d3d12.dll is missing", prefix_only=True)
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def no_vulkan_beneath_d3d12(program):
+    """Wine's Direct3D 12 runs on Vulkan; with a driver list naming no driver it has no device."""
+    folder, target = scratch_copy(program)
+    env = dict(os.environ, VK_ICD_FILENAMES=os.path.join(folder, "no-such-driver.json"))
+    done = run(target, folder, env=env)
+    expect_failure(done, program,
+                   "no Direct3D 12 device at feature level 11_0: D3D12CreateDevice failed: 0x80004005 (E_FAIL)")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
 def wait_for_pass_2(process, report):
     deadline = time.monotonic() + 600
     while time.monotonic() < deadline:
@@ -328,6 +349,8 @@ ROWS = {
     "display_goes_away": display_goes_away,
     "killed_in_pass_2": killed_in_pass_2,
     "no_vulkan_loader": no_vulkan_loader,
+    "no_d3d12_dll": no_d3d12_dll,
+    "no_vulkan_beneath_d3d12": no_vulkan_beneath_d3d12,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
 }

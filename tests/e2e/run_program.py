@@ -31,7 +31,7 @@ def scratch_copy(program):
 
 
 REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
-           "spritebench-vulkan": "TestData_Vulkan.txt"}
+           "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d12": "TestData_DirectX12.txt"}
 
 
 def report_name(program):

@@ -225,8 +225,10 @@ def check_failing(tool):
     print("failed runs kept, marked and named at the end")
 
 
-DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan"}
-API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan"}
+DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan",
+           "spritebench-d3d12": "Direct3D 12"}
+API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan",
+                "d3d12": "spritebench-d3d12"}
 FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
                  "device_ns")
 
@@ -345,7 +347,8 @@ def check_trace(tool, api, wine):
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
     # The program's report is written where the program would write it, beside the tool.
-    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt"}[api]
+    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt",
+              "d3d12": "TestData_DirectX12.txt"}[api]
     expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
 
     native = tool if not wine else None
@@ -631,7 +634,7 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
-    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan"])
+    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d12"])
     args = parser.parse_args()
     try:
         if args.mode == "run":
