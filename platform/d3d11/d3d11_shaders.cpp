@@ -1,0 +1,65 @@
+// Compiling sprite.hlsl: each entry point once, with optimisation and strictness on; the compiler's
+// first error line goes into the message.
+#include "platform/d3d11/d3d11_shaders.h"
+
+#include "platform/windows/windows_include.h"
+#include <d3dcompiler.h>
+
+#include <cstring>
+
+#include "platform/d3d11/sprite_hlsl.h"
+#include "platform/platform_error.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/hresult_text.h"
+#include "platform/windows/system_library.h"
+
+namespace {
+
+constexpr const char* kCompilerDll = "d3dcompiler_47.dll";
+
+pD3DCompile LoadCompiler() {
+    std::string whyNot;
+    const auto compile = SystemLibraryFunction<pD3DCompile>(kCompilerDll, "D3DCompile", whyNot);
+    if (compile == nullptr) throw PlatformError("no Direct3D shader compiler on this system: " + whyNot);
+    return compile;
+}
+
+std::string FirstLine(ID3DBlob* messages) {
+    if (messages == nullptr) return {};
+    const auto* text = static_cast<const char*>(messages->GetBufferPointer());
+    std::string line(text, strnlen(text, messages->GetBufferSize()));
+    const auto end = line.find_first_of("\r\n");
+    if (end != std::string::npos) line.resize(end);
+    return line;
+}
+
+std::vector<unsigned char> Compile(pD3DCompile compile, const char* entry, const char* profile) {
+    ComPtr<ID3DBlob> code;
+    ComPtr<ID3DBlob> messages;
+    const HRESULT result =
+        compile(kSpriteHlsl, std::strlen(kSpriteHlsl), "sprite.hlsl", nullptr, nullptr, entry, profile,
+                D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_OPTIMIZATION_LEVEL3, 0, code.Put(), messages.Put());
+    if (FAILED(result) || !code) {
+        std::string words = FirstLine(messages.Get());
+        if (words.empty()) words = FailedCallText("D3DCompile", result);
+        throw PlatformError(std::string("cannot compile the Direct3D 11 shaders: ") + entry + ": " + words);
+    }
+    const auto* bytes = static_cast<const unsigned char*>(code->GetBufferPointer());
+    return std::vector<unsigned char>(bytes, bytes + code->GetBufferSize());
+}
+
+}  // namespace
+
+void RequireD3D11ShaderCompiler() {
+    LoadCompiler();
+}
+
+D3D11ShaderCode CompileD3D11Shaders() {
+    const pD3DCompile compile = LoadCompiler();
+    D3D11ShaderCode shaders;
+    shaders.spriteVertex = Compile(compile, "SpriteVertex", kD3D11VertexProfile);
+    shaders.spritePixel = Compile(compile, "SpritePixel", kD3D11PixelProfile);
+    shaders.maskedPixel = Compile(compile, "MaskedPixel", kD3D11PixelProfile);
+    shaders.dualSourcePixel = Compile(compile, "DualSourcePixel", kD3D11PixelProfile);
+    return shaders;
+}
