@@ -1,10 +1,11 @@
 // Direct3D 12 driver: d3d12.dll, dxgi.dll and d3dcompiler_47.dll loaded when it starts; a device at
-// feature level 11_0 (the first hardware adapter, else WARP), a flip-model swap chain on its direct
-// queue, one command list recorded per frame on the allocator of its frame slot, at most two frames in
-// flight behind one fence. One indexed draw of four ring vertices per DrawQuad; a root signature made
-// in code (the texture's table, the screen and the dual-source weights as root constants, a static
-// nearest sampler) and one pipeline state per blend state, built at start. Leaves out: depth, mipmaps,
-// multisampling, resizing the swap chain (the program's window has a fixed size).
+// feature level 11_0 (the first hardware adapter, else WARP), platform/dxgi's flip-model swap chain on
+// its direct queue, one command list recorded per frame on the allocator of its frame slot, at most two
+// frames in flight behind one fence. One indexed draw of four ring vertices per DrawQuad; a root
+// signature made in code (the texture's table, the vertex shader's table of dual-source weights, the
+// screen as root constants, a static nearest sampler) and one pipeline state per blend state, built at
+// start from the Direct3D 11 driver's shaders. Leaves out: depth, mipmaps, multisampling, resizing the
+// swap chain (the program's window has a fixed size).
 #include "platform/d3d12/d3d12_driver.h"
 
 #include "platform/windows/windows_include.h"
@@ -13,7 +14,7 @@
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
 #include <d3dcompiler.h>
-#include <dxgi1_6.h>
+#include <dxgi1_4.h>
 
 #include <array>
 #include <cstdint>
@@ -26,19 +27,19 @@
 #include <vector>
 
 #include "platform/backend_table.h"
-#include "platform/d3d12/sprite_shaders_hlsl.h"
+#include "platform/d3d11/d3d11_shaders.h"
+#include "platform/dxgi/dxgi_presentation.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/dual_source_weights.h"
-#include "platform/gfx2d/gpu_vendors.h"
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/services/win32_text.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
+#include "platform/windows/system_library.h"
 
 namespace {
 
@@ -54,60 +55,36 @@ constexpr std::uint32_t kVerticesPerQuad = 4;
 constexpr UINT kMaxTextures = 1024;
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
 constexpr DWORD kFrameTimeoutMs = 30 * 1000;
+constexpr DWORD kFenceWaitSliceMs = 100;
 
 constexpr DXGI_FORMAT kBackBufferFormat = DXGI_FORMAT_B8G8R8A8_UNORM;
 
-// The runtime's entry points, loaded when the driver starts so that the program starts everywhere
-// and can say which DLL is missing.
-using CreateFactory2Function = HRESULT(WINAPI*)(UINT flags, REFIID iid, void** factory);
+// The runtime's entry points, loaded from the system when the driver starts, so that the program starts
+// everywhere and can say which DLL is missing. (dxgi.dll is DxgiFactory's.)
 using SerializeRootSignatureFunction = HRESULT(WINAPI*)(const D3D12_ROOT_SIGNATURE_DESC* description,
                                                         D3D_ROOT_SIGNATURE_VERSION version, ID3DBlob** blob,
                                                         ID3DBlob** errors);
 struct D3D12Library {
-    HMODULE d3d12 = nullptr;
-    HMODULE dxgi = nullptr;
-    HMODULE compiler = nullptr;
     PFN_D3D12_CREATE_DEVICE createDevice = nullptr;
     SerializeRootSignatureFunction serializeRootSignature = nullptr;
-    CreateFactory2Function createFactory2 = nullptr;
-    pD3DCompile compile = nullptr;
-
-    D3D12Library() = default;
-    D3D12Library(const D3D12Library&) = delete;
-    D3D12Library& operator=(const D3D12Library&) = delete;
-    ~D3D12Library() {
-        for (HMODULE module : {compiler, dxgi, d3d12})
-            if (module != nullptr) FreeLibrary(module);
-    }
 };
 
 template <typename Function>
-Function LoadEntry(HMODULE module, const char* dll, const char* name) {
-    FARPROC entry = GetProcAddress(module, name);
-    if (entry == nullptr)
-        throw PlatformError(std::string("cannot set up Direct3D 12: ") + dll + " has no " + name);
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(entry));
+Function RequireEntry(const char* dll, const char* entry) {
+    std::string whyNot;
+    const auto function = SystemLibraryFunction<Function>(dll, entry, whyNot);
+    if (function == nullptr) throw PlatformError("cannot set up Direct3D 12: " + whyNot);
+    return function;
 }
 
-HMODULE LoadDll(const char* dll) {
-    HMODULE module = LoadLibraryA(dll);
-    if (module == nullptr)
-        throw PlatformError(std::string("cannot set up Direct3D 12: ") + dll + " is missing (" +
-                            HResultText(HRESULT_FROM_WIN32(GetLastError())) + ")");
-    return module;
-}
-
-void LoadD3D12Library(D3D12Library& library) {
-    library.d3d12 = LoadDll("d3d12.dll");
-    library.createDevice =
-        LoadEntry<PFN_D3D12_CREATE_DEVICE>(library.d3d12, "d3d12.dll", "D3D12CreateDevice");
+D3D12Library LoadD3D12Library() {
+    D3D12Library library;
+    library.createDevice = RequireEntry<PFN_D3D12_CREATE_DEVICE>("d3d12.dll", "D3D12CreateDevice");
     library.serializeRootSignature =
-        LoadEntry<SerializeRootSignatureFunction>(library.d3d12, "d3d12.dll", "D3D12SerializeRootSignature");
-    library.dxgi = LoadDll("dxgi.dll");
-    library.createFactory2 =
-        LoadEntry<CreateFactory2Function>(library.dxgi, "dxgi.dll", "CreateDXGIFactory2");
-    library.compiler = LoadDll("d3dcompiler_47.dll");
-    library.compile = LoadEntry<pD3DCompile>(library.compiler, "d3dcompiler_47.dll", "D3DCompile");
+        RequireEntry<SerializeRootSignatureFunction>("d3d12.dll", "D3D12SerializeRootSignature");
+    // The shaders' compiler too, so that a missing one is named before any device is made.
+    RequireD3D11ShaderCompiler();
+    return library;
 }
 
 // Direct3D 12's blend factors, and their alpha counterparts for the alpha channel's blend.
@@ -137,30 +114,31 @@ static_assert(FollowsBlendFactors(kD3D12AlphaBlendFactors),
 constexpr BlendDescription kMaskedByBlend{true, BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha,
                                           false};
 
-// Root parameters, in the order the root signature declares them. The constants are one parameter
-// seen by both stages: vkd3d gives each root constant parameter a push-constant range of its own.
-enum RootParameter : UINT { kTextureTable, kConstants, kRootParameterCount };
+// Root parameters, in the order the root signature declares them: the pixel shaders' texture (t0),
+// the vertex shader's table of dual-source weights (its own t0) and the screen's size (b0).
+enum RootParameter : UINT { kTextureTable, kWeightTable, kScreenConstants, kRootParameterCount };
 
-// The shader's Constants buffer: the 2D layer's dual-source table, one float4 per mode and side, and
-// the screen's size.
-struct RootConstants {
-    float source[kDualSourceModeCount][4];
-    float destination[kDualSourceModeCount][4];
-    float pixelsToClip[2];
+struct ScreenConstants {
+    float pixelsToClip[2];  // 2 / width, 2 / height
 };
 
-RootConstants DualSourceWeightConstants() {
-    RootConstants weights{};
+// The shader's dualSourceWeights texture: one column per mode code, row 0 alphaConstant,
+// alphaFromTexel, alphaCut and row 1 keep, keepPerAlpha, source, as the 2D layer's table has them.
+constexpr int kWeightRows = 2;
+std::array<float, kDualSourceModeCount * kWeightRows * 4> DualSourceWeightTexels() {
+    std::array<float, kDualSourceModeCount * kWeightRows * 4> texels{};
     for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
         const DualSourceWeights& row = kDualSourceWeights[mode];
-        weights.source[mode][0] = row.alphaConstant;
-        weights.source[mode][1] = row.alphaFromTexel;
-        weights.source[mode][2] = row.alphaCut;
-        weights.destination[mode][0] = row.keep;
-        weights.destination[mode][1] = row.keepPerAlpha;
-        weights.destination[mode][2] = row.source;
+        float* source = &texels[static_cast<std::size_t>(mode) * 4];
+        float* destination = &texels[static_cast<std::size_t>(kDualSourceModeCount + mode) * 4];
+        source[0] = row.alphaConstant;
+        source[1] = row.alphaFromTexel;
+        source[2] = row.alphaCut;
+        destination[0] = row.keep;
+        destination[1] = row.keepPerAlpha;
+        destination[2] = row.source;
     }
-    return weights;
+    return texels;
 }
 
 D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
@@ -342,10 +320,20 @@ private:
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
     [[noreturn]] void Fail(const char* call, HRESULT result) const;
+    DeviceRemovedReason RemovedReason() const {
+        return [device = device_.Get()] { return static_cast<long>(device->GetDeviceRemovedReason()); };
+    }
     void Check(const char* call, HRESULT result) const {
         if (FAILED(result)) Fail(call, result);
     }
     void ChooseDevice();
+    ComPtr<ID3D12Resource> UploadTexture(int width, int height, DXGI_FORMAT format, int texelBytes,
+                                         const void* texels, std::size_t slot, std::string& failure);
+    D3D12_GPU_DESCRIPTOR_HANDLE TextureTable(std::size_t slot) const {
+        D3D12_GPU_DESCRIPTOR_HANDLE table = textureHeap_->GetGPUDescriptorHandleForHeapStart();
+        table.ptr += slot * textureStride_;
+        return table;
+    }
     void CreateSwapChain(HWND hwnd, UINT width, UINT height);
     void CreateRootSignature();
     void CreatePipelineStates();
@@ -360,15 +348,13 @@ private:
     }
 
     D3D12DriverOptions options_;
-    D3D12Library library_;
-    ComPtr<IDXGIFactory4> factory_;
+    D3D12Library library_ = LoadD3D12Library();
+    DxgiFactory factory_;
     ComPtr<IDXGIAdapter1> adapter_;
-    bool softwareAdapter_ = false;
     ComPtr<ID3D12Device> device_;
-    D3D_FEATURE_LEVEL featureLevel_ = D3D_FEATURE_LEVEL_11_0;
     ComPtr<ID3D12CommandQueue> queue_;
-    ComPtr<IDXGISwapChain3> swapChain_;
-    bool tearing_ = false;
+    std::unique_ptr<DxgiSwapChain> swapChain_;
+    ComPtr<IDXGISwapChain3> swapChain3_;  // the same swap chain, for its current buffer's index
     UINT width_ = 0;
     UINT height_ = 0;
     ComPtr<ID3D12DescriptorHeap> rtvHeap_;
@@ -389,7 +375,9 @@ private:
     ComPtr<ID3D12Resource> readBack_;
     UINT64 readBackBytes_ = 0;
     std::vector<ComPtr<ID3D12Resource>> textures_;
-    RootConstants constants_ = DualSourceWeightConstants();
+    ScreenConstants screen_{};
+    // The weights' texture, its view in the heap's last slot (after every image's).
+    ComPtr<ID3D12Resource> weights_;
 
     DrawStateFilter filter_{true};
     std::uint64_t frameIndex_ = 0;
@@ -404,7 +392,6 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 12: the window has no client area");
-    LoadD3D12Library(library_);
     ChooseDevice();
 
     D3D12_COMMAND_QUEUE_DESC queue{};
@@ -442,12 +429,19 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
 
     D3D12_DESCRIPTOR_HEAP_DESC textures{};
     textures.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-    textures.NumDescriptors = kMaxTextures;
+    textures.NumDescriptors = kMaxTextures + 1;
     textures.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
     Check("CreateDescriptorHeap",
           device_->CreateDescriptorHeap(&textures, __uuidof(ID3D12DescriptorHeap),
                                         reinterpret_cast<void**>(textureHeap_.Put())));
     textureStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+
+    const auto weightTexels = DualSourceWeightTexels();
+    std::string failure;
+    weights_ = UploadTexture(kDualSourceModeCount, kWeightRows, DXGI_FORMAT_R32G32B32A32_FLOAT, 16,
+                             weightTexels.data(), kMaxTextures, failure);
+    if (!weights_)
+        throw PlatformError("cannot set up Direct3D 12: the dual-source weights' texture: " + failure);
 }
 
 D3D12Driver::~D3D12Driver() {
@@ -463,31 +457,14 @@ D3D12Driver::~D3D12Driver() {
 }
 
 void D3D12Driver::Fail(const char* call, HRESULT result) const {
-    std::string message = FailedCallText(call, result);
-    if (device_) {
-        // The reason a removed device gives; a call that answered "removed" on a device still there
-        // (a test's result filter) gets S_OK named, so the line says so.
-        const HRESULT reason = device_->GetDeviceRemovedReason();
-        if (FAILED(reason) || result == DXGI_ERROR_DEVICE_REMOVED || result == DXGI_ERROR_DEVICE_RESET ||
-            result == DXGI_ERROR_DEVICE_HUNG)
-            message += "; device removed reason: " + HResultText(reason);
-    }
-    throw PlatformError(message);
+    throw DxgiCallError(call, result, RemovedReason());
 }
 
 void D3D12Driver::ChooseDevice() {
-    HRESULT result =
-        library_.createFactory2(0, __uuidof(IDXGIFactory4), reinterpret_cast<void**>(factory_.Put()));
-    if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 12: " + FailedCallText("CreateDXGIFactory2", result));
-
     HRESULT lastResult = DXGI_ERROR_NOT_FOUND;
-    for (UINT index = 0;; ++index) {
-        ComPtr<IDXGIAdapter1> adapter;
-        if (factory_->EnumAdapters1(index, adapter.Put()) == DXGI_ERROR_NOT_FOUND) break;
-        DXGI_ADAPTER_DESC1 description{};
-        if (FAILED(adapter->GetDesc1(&description)) || (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0)
-            continue;
+    for (unsigned index = 0;; ++index) {
+        ComPtr<IDXGIAdapter1> adapter = factory_.HardwareAdapter(index);
+        if (!adapter) break;
         lastResult = library_.createDevice(adapter.Get(), D3D_FEATURE_LEVEL_11_0, __uuidof(ID3D12Device),
                                            reinterpret_cast<void**>(device_.Put()));
         if (SUCCEEDED(lastResult)) {
@@ -496,17 +473,13 @@ void D3D12Driver::ChooseDevice() {
         }
     }
     // WARP, Microsoft's software rasteriser, where no hardware adapter gives a device.
-    ComPtr<IDXGIAdapter1> warp;
-    if (SUCCEEDED(factory_->EnumWarpAdapter(__uuidof(IDXGIAdapter1), reinterpret_cast<void**>(warp.Put())))) {
-        const HRESULT warpResult =
-            library_.createDevice(warp.Get(), D3D_FEATURE_LEVEL_11_0, __uuidof(ID3D12Device),
-                                  reinterpret_cast<void**>(device_.Put()));
-        if (SUCCEEDED(warpResult)) {
+    if (ComPtr<IDXGIAdapter1> warp = factory_.WarpAdapter()) {
+        lastResult = library_.createDevice(warp.Get(), D3D_FEATURE_LEVEL_11_0, __uuidof(ID3D12Device),
+                                           reinterpret_cast<void**>(device_.Put()));
+        if (SUCCEEDED(lastResult)) {
             adapter_ = std::move(warp);
-            softwareAdapter_ = true;
             return;
         }
-        lastResult = warpResult;
     }
     throw PlatformError("no Direct3D 12 device at feature level 11_0: " +
                         FailedCallText("D3D12CreateDevice", lastResult));
@@ -515,34 +488,22 @@ void D3D12Driver::ChooseDevice() {
 void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
     width_ = width;
     height_ = height;
-    constants_.pixelsToClip[0] = 2.0f / static_cast<float>(width);
-    constants_.pixelsToClip[1] = 2.0f / static_cast<float>(height);
-    ComPtr<IDXGIFactory5> factory5;
-    if (SUCCEEDED(
-            factory_->QueryInterface(__uuidof(IDXGIFactory5), reinterpret_cast<void**>(factory5.Put())))) {
-        BOOL allowTearing = FALSE;
-        tearing_ = SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowTearing,
-                                                           sizeof allowTearing)) &&
-                   allowTearing;
-    }
-    DXGI_SWAP_CHAIN_DESC1 description{};
-    description.Width = width;
-    description.Height = height;
-    description.Format = kBackBufferFormat;
-    description.SampleDesc.Count = 1;
-    description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    description.BufferCount = kFramesInFlight;
-    description.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-    description.Flags = tearing_ ? DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING : 0;
-    ComPtr<IDXGISwapChain1> swapChain;
-    HRESULT result =
-        factory_->CreateSwapChainForHwnd(queue_.Get(), hwnd, &description, nullptr, nullptr, swapChain.Put());
-    if (FAILED(result))
-        throw PlatformError("cannot set up Direct3D 12: " + FailedCallText("CreateSwapChainForHwnd", result));
+    screen_.pixelsToClip[0] = 2.0f / static_cast<float>(width);
+    screen_.pixelsToClip[1] = 2.0f / static_cast<float>(height);
+    DxgiSwapChainSetup setup;
+    setup.window = hwnd;
+    setup.width = static_cast<int>(width);
+    setup.height = static_cast<int>(height);
+    setup.deviceOrQueue = queue_.Get();
+    setup.removedReason = RemovedReason();
+    if (options_.resultFilter)
+        setup.presentFilter = [filter = options_.resultFilter](long result) {
+            return filter(D3D12Call::Present, result);
+        };
+    swapChain_ = std::make_unique<DxgiSwapChain>(factory_, std::move(setup));
     Check("QueryInterface (IDXGISwapChain3)",
-          swapChain->QueryInterface(__uuidof(IDXGISwapChain3), reinterpret_cast<void**>(swapChain_.Put())));
-    // The window's size is the program's; Alt+Enter does not take it full screen.
-    factory_->MakeWindowAssociation(hwnd, DXGI_MWA_NO_ALT_ENTER);
+          swapChain_->Get()->QueryInterface(__uuidof(IDXGISwapChain3),
+                                            reinterpret_cast<void**>(swapChain3_.Put())));
 
     D3D12_DESCRIPTOR_HEAP_DESC heap{};
     heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
@@ -552,8 +513,9 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
     rtvStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
     D3D12_CPU_DESCRIPTOR_HANDLE view = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
     for (UINT i = 0; i < kFramesInFlight; ++i) {
-        Check("GetBuffer", swapChain_->GetBuffer(i, __uuidof(ID3D12Resource),
-                                                 reinterpret_cast<void**>(backBuffers_[i].Put())));
+        Check("IDXGISwapChain::GetBuffer",
+              swapChain3_->GetBuffer(i, __uuidof(ID3D12Resource),
+                                     reinterpret_cast<void**>(backBuffers_[i].Put())));
         device_->CreateRenderTargetView(backBuffers_[i].Get(), nullptr, view);
         view.ptr += rtvStride_;
     }
@@ -571,9 +533,13 @@ void D3D12Driver::CreateRootSignature() {
     parameters[kTextureTable].DescriptorTable.NumDescriptorRanges = 1;
     parameters[kTextureTable].DescriptorTable.pDescriptorRanges = &texture;
     parameters[kTextureTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
-    parameters[kConstants].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
-    parameters[kConstants].Constants = {0, 0, sizeof(RootConstants) / 4};
-    parameters[kConstants].ShaderVisibility = D3D12_SHADER_VISIBILITY_ALL;
+    parameters[kWeightTable].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    parameters[kWeightTable].DescriptorTable.NumDescriptorRanges = 1;
+    parameters[kWeightTable].DescriptorTable.pDescriptorRanges = &texture;
+    parameters[kWeightTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
+    parameters[kScreenConstants].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+    parameters[kScreenConstants].Constants = {0, 0, sizeof(ScreenConstants) / 4};
+    parameters[kScreenConstants].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
 
     // Nearest sampling, clamped to the texture's edge.
     D3D12_STATIC_SAMPLER_DESC sampler{};
@@ -607,22 +573,12 @@ void D3D12Driver::CreateRootSignature() {
 }
 
 void D3D12Driver::CreatePipelineStates() {
-    const auto compile = [this](const char* entry, const char* target) {
-        ComPtr<ID3DBlob> code;
-        ComPtr<ID3DBlob> errors;
-        const HRESULT result = library_.compile(kSpriteShadersHlsl, sizeof kSpriteShadersHlsl - 1,
-                                                "sprite_shaders.hlsl", nullptr, nullptr, entry, target,
-                                                D3DCOMPILE_OPTIMIZATION_LEVEL3, 0, code.Put(), errors.Put());
-        if (FAILED(result))
-            throw PlatformError(std::string("cannot compile the shader ") + entry + ": " +
-                                FailedCallText("D3DCompile", result) + ": " + BlobText(errors.Get()));
-        return code;
+    // The Direct3D 11 driver's shaders (platform/d3d11/sprite.hlsl, shader model 4.0): the same
+    // vertex and three pixel programs, the same weights.
+    const D3D11ShaderCode shaders = CompileD3D11Shaders();
+    const auto bytecode = [](const std::vector<unsigned char>& code) {
+        return D3D12_SHADER_BYTECODE{code.data(), code.size()};
     };
-    const ComPtr<ID3DBlob> vertexShader = compile("VertexMain", "vs_5_0");
-    const ComPtr<ID3DBlob> dualSourceVertexShader = compile("DualSourceVertexMain", "vs_5_0");
-    const ComPtr<ID3DBlob> plainShader = compile("PlainMain", "ps_5_0");
-    const ComPtr<ID3DBlob> maskedShader = compile("MaskedMain", "ps_5_0");
-    const ComPtr<ID3DBlob> dualSourceShader = compile("DualSourceMain", "ps_5_0");
 
     const D3D12_INPUT_ELEMENT_DESC layout[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(ModeVertex, x),
@@ -635,16 +591,14 @@ void D3D12Driver::CreatePipelineStates() {
 
     for (int state = 0; state < kBlendStateCount; ++state) {
         const BlendDescription& blend = kBlendStates[state].alphaTest ? kMaskedByBlend : kBlendStates[state];
-        const ID3DBlob* pixelShader = state == kDualSourceBlendState  ? dualSourceShader.Get()
-                                      : kBlendStates[state].alphaTest ? maskedShader.Get()
-                                                                      : plainShader.Get();
+        const std::vector<unsigned char>& pixelShader = state == kDualSourceBlendState
+                                                            ? shaders.dualSourcePixel
+                                                        : kBlendStates[state].alphaTest ? shaders.maskedPixel
+                                                                                        : shaders.spritePixel;
         D3D12_GRAPHICS_PIPELINE_STATE_DESC description{};
         description.pRootSignature = rootSignature_.Get();
-        ID3DBlob* const vertex =
-            state == kDualSourceBlendState ? dualSourceVertexShader.Get() : vertexShader.Get();
-        description.VS = {vertex->GetBufferPointer(), vertex->GetBufferSize()};
-        description.PS = {const_cast<ID3DBlob*>(pixelShader)->GetBufferPointer(),
-                          const_cast<ID3DBlob*>(pixelShader)->GetBufferSize()};
+        description.VS = bytecode(shaders.spriteVertex);
+        description.PS = bytecode(pixelShader);
         D3D12_RENDER_TARGET_BLEND_DESC& target = description.BlendState.RenderTarget[0];
         target.BlendEnable = blend.blend ? TRUE : FALSE;
         target.SrcBlend = BlendFactorIn(kD3D12BlendFactors, blend.source);
@@ -678,8 +632,13 @@ void D3D12Driver::WaitForFence(UINT64 value) {
     if (completed >= value) return;
     Check("SetEventOnCompletion",
           Filtered(D3D12Call::SetEventOnCompletion, fence_->SetEventOnCompletion(value, fenceEvent_)));
-    if (WaitForSingleObject(fenceEvent_, kFrameTimeoutMs) != WAIT_OBJECT_0)
-        Fail("waiting for the frame's fence", DXGI_ERROR_DEVICE_HUNG);
+    // In slices, so that a device removed meanwhile (whose fence never moves again) is told at once.
+    for (DWORD waited = 0; WaitForSingleObject(fenceEvent_, kFenceWaitSliceMs) != WAIT_OBJECT_0;
+         waited += kFenceWaitSliceMs) {
+        const HRESULT removed = device_->GetDeviceRemovedReason();
+        if (FAILED(removed)) Fail("ID3D12Device::GetDeviceRemovedReason", removed);
+        if (waited >= kFrameTimeoutMs) Fail("waiting for the frame's fence", DXGI_ERROR_DEVICE_HUNG);
+    }
     if (fence_->GetCompletedValue() == UINT64_MAX)
         Fail("ID3D12Fence::GetCompletedValue", DXGI_ERROR_DEVICE_REMOVED);
 }
@@ -696,12 +655,13 @@ UINT64 D3D12Driver::SubmitList() {
 }
 
 void D3D12Driver::OpenFrame() {
+    swapChain_->WaitForFrameLatency();
     frame_ = &frames_[frameIndex_ % kFramesInFlight];
     WaitForFence(frame_->fenceValue);
     Check("ID3D12CommandAllocator::Reset", frame_->allocator->Reset());
     Check("ID3D12GraphicsCommandList::Reset", list_->Reset(frame_->allocator.Get(), nullptr));
     frame_->ring.StartFrame();
-    backBufferIndex_ = swapChain_->GetCurrentBackBufferIndex();
+    backBufferIndex_ = swapChain3_->GetCurrentBackBufferIndex();
     const D3D12_RESOURCE_BARRIER toTarget =
         TransitionBarrier(backBuffers_[backBufferIndex_].Get(), D3D12_RESOURCE_STATE_PRESENT,
                           D3D12_RESOURCE_STATE_RENDER_TARGET);
@@ -715,7 +675,8 @@ void D3D12Driver::BindFrameState() {
     ID3D12DescriptorHeap* heaps[] = {textureHeap_.Get()};
     list_->SetDescriptorHeaps(1, heaps);
     list_->SetGraphicsRootSignature(rootSignature_.Get());
-    list_->SetGraphicsRoot32BitConstants(kConstants, sizeof constants_ / 4, &constants_, 0);
+    list_->SetGraphicsRoot32BitConstants(kScreenConstants, sizeof screen_ / 4, &screen_, 0);
+    list_->SetGraphicsRootDescriptorTable(kWeightTable, TextureTable(kMaxTextures));
     const D3D12_VIEWPORT viewport{0, 0, static_cast<float>(width_), static_cast<float>(height_), 0, 1};
     const D3D12_RECT scissor{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
     list_->RSSetViewports(1, &viewport);
@@ -734,14 +695,28 @@ int D3D12Driver::CreateTexture(const RgbaImage& image) {
                                           D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION});
     if (textures_.size() >= kMaxTextures)
         throw TextureError(image, "the driver holds " + std::to_string(kMaxTextures) + " textures already");
+    std::string failure;
+    ComPtr<ID3D12Resource> texture = UploadTexture(image.width, image.height, DXGI_FORMAT_R8G8B8A8_UNORM, 4,
+                                                   image.pixels.data(), textures_.size(), failure);
+    if (!texture) throw TextureError(image, failure);
+    textures_.push_back(std::move(texture));
+    return static_cast<int>(textures_.size()) - 1;
+}
 
+// A texture of `width` x `height` texels of `texelBytes` each, rows from the top, copied through an
+// upload buffer on a list of its own (a frame being recorded goes on undisturbed, and the queue runs
+// the copy before any frame submitted later), with its view in the heap's slot `slot`. Null with
+// `failure` naming the call that failed.
+ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FORMAT format, int texelBytes,
+                                                  const void* texels, std::size_t slot,
+                                                  std::string& failure) {
     D3D12_RESOURCE_DESC description{};
     description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    description.Width = static_cast<UINT64>(image.width);
-    description.Height = static_cast<UINT>(image.height);
+    description.Width = static_cast<UINT64>(width);
+    description.Height = static_cast<UINT>(height);
     description.DepthOrArraySize = 1;
     description.MipLevels = 1;
-    description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    description.Format = format;
     description.SampleDesc.Count = 1;
     description.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
     D3D12_HEAP_PROPERTIES heap{};
@@ -750,24 +725,32 @@ int D3D12Driver::CreateTexture(const RgbaImage& image) {
     HRESULT result = device_->CreateCommittedResource(
         &heap, D3D12_HEAP_FLAG_NONE, &description, D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
         __uuidof(ID3D12Resource), reinterpret_cast<void**>(texture.Put()));
-    if (FAILED(result)) throw TextureError(image, FailedCallText("CreateCommittedResource", result));
+    if (FAILED(result)) {
+        failure = FailedCallText("CreateCommittedResource", result);
+        return {};
+    }
 
-    // The pixels go through an upload buffer in the copy's row layout (rows aligned to 256 bytes).
+    // The texels go through an upload buffer in the copy's row layout (rows aligned to 256 bytes).
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint{};
     UINT64 uploadBytes = 0;
     device_->GetCopyableFootprints(&description, 0, 1, 0, &footprint, nullptr, nullptr, &uploadBytes);
     ComPtr<ID3D12Resource> upload = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, uploadBytes, result);
-    if (FAILED(result)) throw TextureError(image, FailedCallText("CreateCommittedResource (upload)", result));
+    if (FAILED(result)) {
+        failure = FailedCallText("CreateCommittedResource (upload)", result);
+        return {};
+    }
     auto* mapped = static_cast<std::uint8_t*>(MapWhole(*upload, result, false));
-    if (FAILED(result)) throw TextureError(image, FailedCallText("Map", result));
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-    for (int y = 0; y < image.height; ++y)
+    if (FAILED(result)) {
+        failure = FailedCallText("Map", result);
+        return {};
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(texelBytes);
+    for (int y = 0; y < height; ++y)
         std::memcpy(mapped + footprint.Offset + static_cast<std::size_t>(y) * footprint.Footprint.RowPitch,
-                    &image.pixels[static_cast<std::size_t>(y) * rowBytes], rowBytes);
+                    static_cast<const std::uint8_t*>(texels) + static_cast<std::size_t>(y) * rowBytes,
+                    rowBytes);
     upload->Unmap(0, nullptr);
 
-    // Its own allocator and list, so that a frame being recorded goes on undisturbed; the queue runs
-    // the copy before any frame submitted later.
     ComPtr<ID3D12CommandAllocator> allocator;
     Check("CreateCommandAllocator",
           device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
@@ -785,8 +768,10 @@ int D3D12Driver::CreateTexture(const RgbaImage& image) {
     source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
     source.PlacedFootprint = footprint;
     copy->CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
-    const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
-                                                              D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
+    const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
+        texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+        D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
     copy->ResourceBarrier(1, &toShader);
     Check("Close", copy->Close());
     ID3D12CommandList* lists[] = {copy.Get()};
@@ -796,10 +781,9 @@ int D3D12Driver::CreateTexture(const RgbaImage& image) {
     WaitForFence(value);
 
     D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
-    view.ptr += static_cast<SIZE_T>(textures_.size()) * textureStride_;
+    view.ptr += slot * textureStride_;
     device_->CreateShaderResourceView(texture.Get(), nullptr, view);
-    textures_.push_back(std::move(texture));
-    return static_cast<int>(textures_.size()) - 1;
+    return texture;
 }
 
 void D3D12Driver::Clear() {
@@ -814,11 +798,8 @@ void D3D12Driver::Clear() {
 void D3D12Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
     if (!frameOpen_) OpenFrame();
     const QuadStates states = filter_.Next(texture, blend);
-    if (states.bindTexture) {
-        D3D12_GPU_DESCRIPTOR_HANDLE table = textureHeap_->GetGPUDescriptorHandleForHeapStart();
-        table.ptr += static_cast<UINT64>(texture) * textureStride_;
-        list_->SetGraphicsRootDescriptorTable(kTextureTable, table);
-    }
+    if (states.bindTexture)
+        list_->SetGraphicsRootDescriptorTable(kTextureTable, TextureTable(static_cast<std::size_t>(texture)));
     if (states.setBlendState)
         list_->SetPipelineState(pipelines_[static_cast<std::size_t>(states.blendState)].Get());
     INT firstVertex = 0;
@@ -836,8 +817,7 @@ void D3D12Driver::Present() {
     frameOpen_ = false;
     ++frameIndex_;
     SubmitList();
-    Check("Present",
-          Filtered(D3D12Call::Present, swapChain_->Present(0, tearing_ ? DXGI_PRESENT_ALLOW_TEARING : 0)));
+    swapChain_->Present();
 }
 
 RgbaImage D3D12Driver::ReadBackBuffer() {
@@ -903,18 +883,8 @@ const char* FeatureLevelText(D3D_FEATURE_LEVEL level) {
 }
 
 RendererInfo D3D12Driver::Describe() const {
-    DXGI_ADAPTER_DESC1 adapter{};
-    const HRESULT result = adapter_->GetDesc1(&adapter);
-    if (FAILED(result))
-        throw PlatformError("cannot describe the Direct3D 12 adapter: " + FailedCallText("GetDesc1", result));
-    RendererInfo info;
-    info.api = GraphicsDriverName(GraphicsDriver::Direct3D12);
-    info.renderer = Utf8FromUtf16(adapter.Description);
-    info.vendor = GpuVendorName(adapter.VendorId);
-    info.vendorId = adapter.VendorId;
-    info.deviceId = adapter.DeviceId;
-    if (softwareAdapter_) info.deviceType = "CPU";
-
+    RendererInfo info =
+        DxgiRendererInfo(DescribeDxgiAdapter(adapter_.Get()), GraphicsDriverName(GraphicsDriver::Direct3D12));
     const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_11_1,
                                         D3D_FEATURE_LEVEL_12_0, D3D_FEATURE_LEVEL_12_1};
     D3D12_FEATURE_DATA_FEATURE_LEVELS featureLevels{static_cast<UINT>(std::size(levels)), levels,
@@ -927,8 +897,7 @@ RendererInfo D3D12Driver::Describe() const {
     if (knowsShaderModel)
         info.version += ", shader model " + std::to_string(shaderModel.HighestShaderModel >> 4) + "." +
                         std::to_string(shaderModel.HighestShaderModel & 0xF);
-    info.presentation = tearing_ ? "flip discard, tearing allowed (no wait for the retrace)"
-                                 : "flip discard (no wait for the retrace)";
+    info.presentation = swapChain_->Presentation();
     return info;
 }
 

@@ -232,12 +232,20 @@ def no_vulkan_loader(program):
     shutil.rmtree(folder)
 
 
+# What a program says without a Vulkan device: Wine's Direct3D 12 runs on Vulkan, and its device
+# creation fails.
+NO_VULKAN_DEVICE = {
+    "spritebench-vulkan": "no Vulkan device: the Vulkan loader finds no driver",
+    "spritebench-d3d12": "no Direct3D 12 device at feature level 11_0: D3D12CreateDevice failed: 0x80004005 (E_FAIL)",
+}
+
+
 def no_vulkan_device(program):
     """The loader finds no driver: its list of drivers names a file that does not exist."""
     folder, target = scratch_copy(program)
     env = dict(os.environ, VK_ICD_FILENAMES=os.path.join(folder, "no-such-driver.json"))
     done = run(target, folder, env=env)
-    expect_failure(done, program, "no Vulkan device: the Vulkan loader finds no driver")
+    expect_failure(done, program, NO_VULKAN_DEVICE[os.path.basename(program).removesuffix(".exe")])
     expect_no_report(folder, program)
     shutil.rmtree(folder)
 
@@ -274,18 +282,7 @@ def no_d3d12_dll(program):
     folder, target = scratch_copy(program)
     env = dict(os.environ, WINEDLLOVERRIDES="mscoree,mshtml,d3d12=")
     done = run(target, folder, env=env)
-    expect_failure(done, program, "cannot set up Direct3D 12: d3d12.dll is missing", prefix_only=True)
-    expect_no_report(folder, program)
-    shutil.rmtree(folder)
-
-
-def no_vulkan_beneath_d3d12(program):
-    """Wine's Direct3D 12 runs on Vulkan; with a driver list naming no driver it has no device."""
-    folder, target = scratch_copy(program)
-    env = dict(os.environ, VK_ICD_FILENAMES=os.path.join(folder, "no-such-driver.json"))
-    done = run(target, folder, env=env)
-    expect_failure(done, program,
-                   "no Direct3D 12 device at feature level 11_0: D3D12CreateDevice failed: 0x80004005 (E_FAIL)")
+    expect_failure(done, program, "cannot set up Direct3D 12: d3d12.dll cannot be loaded (error 126)")
     expect_no_report(folder, program)
     shutil.rmtree(folder)
 
@@ -350,7 +347,6 @@ ROWS = {
     "killed_in_pass_2": killed_in_pass_2,
     "no_vulkan_loader": no_vulkan_loader,
     "no_d3d12_dll": no_d3d12_dll,
-    "no_vulkan_beneath_d3d12": no_vulkan_beneath_d3d12,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
 }

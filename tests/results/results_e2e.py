@@ -399,6 +399,14 @@ def check_info(tool, wine, api):
         expect(re.search(r"^  driver +llvmpipe, Mesa ", done.stdout, re.M), "no driver name and information")
         expect(re.search(r"^  vendor id +0x10005$", done.stdout, re.M), "no vendor id")
         expect(re.search(r"^  presentation +immediate ", done.stdout, re.M), "no present mode")
+    elif api == "d3d12":
+        expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 12 adapter")
+        expect(re.search(r"^  feature level +feature level 1[12]_[01], shader model 5\.\d$", done.stdout, re.M),
+               "no feature level and shader model")
+        expect(re.search(r"^  presentation +flip ", done.stdout, re.M), "no swap effect")
+        # Wine's vkd3d draws through Vulkan: the host's Vulkan device underneath is named.
+        expect(re.search(r"^  drawn by Wine on +llvmpipe .*\(Vulkan 1\.\d+\.\d+, llvmpipe", done.stdout, re.M),
+               "the Vulkan device beneath not named")
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
