@@ -13,7 +13,6 @@
 // the calling convention the API's own DLLs use.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
-#include <d3dcompiler.h>
 #include <dxgi1_4.h>
 
 #include <array>
