@@ -287,6 +287,26 @@ def no_d3d12_dll(program):
     shutil.rmtree(folder)
 
 
+def device_removed_in_pass_2(program):
+    """The Direct3D 12 program's test build (tests/d3d12), whose result filter removes the device at the first
+    Present after pass 2's header reached the report: one line naming the call, its result and the device's
+    own reason (S_OK: the device is still there), exit 1, pass 1's tables and pass 2's header whole."""
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        out, err = process.communicate(timeout=600)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
+                   "0x00000000 (S_OK)")
+    expect_pass_1_kept(report)
+    shutil.rmtree(folder)
+
+
 def wait_for_pass_2(process, report):
     deadline = time.monotonic() + 600
     while time.monotonic() < deadline:
@@ -349,6 +369,7 @@ ROWS = {
     "no_d3d12_dll": no_d3d12_dll,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
+    "device_removed_in_pass_2": device_removed_in_pass_2,
 }
 
 
