@@ -8,12 +8,14 @@
 #   ./run.sh d3d11            spritebench-d3d11.exe, Windows cross build under Wine
 #   ./run.sh gl-windows       spritebench-gl.exe, Windows cross build under Wine
 #   ./run.sh vulkan-windows   spritebench-vulkan.exe, Windows cross build under Wine
+#   ./run.sh d3d12            spritebench-d3d12.exe, Windows cross build under Wine (always on the
+#                             backports' lavapipe: Wine's vkd3d samples no texture on the system's)
 # A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
 # the newer one that Direct3D 12 needs (scripts/backports_lavapipe.sh), for comparisons beside it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | d3d11 | gl-windows | vulkan-windows]"
+usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | d3d11 | d3d12 | gl-windows | vulkan-windows]"
 # Which lavapipe a variant's Vulkan is: the system's, or backports for a variant that cannot do without.
 lavapipe=system
 if [[ ${1:-} == --backports-lavapipe ]]; then
@@ -28,8 +30,12 @@ case $variant in
   d3d11) preset=windows program=spritebench-d3d11.exe report=TestData_DirectX11.txt ;;
   gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
   vulkan-windows) preset=windows program=spritebench-vulkan.exe report=TestData_Vulkan.txt ;;
+  d3d12) preset=windows program=spritebench-d3d12.exe report=TestData_DirectX12.txt ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
+if [[ $variant == d3d12 ]]; then
+  lavapipe=backports
+fi
 
 scripts/install_deps.sh
 source scripts/xvfb.sh

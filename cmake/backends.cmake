@@ -4,8 +4,8 @@
 # its selection object spritebench_<token>_selection, the entry point apps/spritebench_<token>.cpp,
 # the program spritebench-<token> and its Windows zip. tests/platform checks these lists against the
 # table.
-set(SPRITEBENCH_BACKENDS gl d3d9 vulkan d3d11)
-set(SPRITEBENCH_WINDOWS_ONLY_BACKENDS d3d9 d3d11)
+set(SPRITEBENCH_BACKENDS gl d3d9 vulkan d3d11 d3d12)
+set(SPRITEBENCH_WINDOWS_ONLY_BACKENDS d3d9 d3d11 d3d12)
 
 # The back ends of this build: all of them on Windows, the others elsewhere.
 set(SPRITEBENCH_BUILD_BACKENDS ${SPRITEBENCH_BACKENDS})

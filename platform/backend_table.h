@@ -35,6 +35,7 @@ inline constexpr BackendRow kBackendTable[] = {
     {GraphicsDriver::Direct3D9, "Direct3D 9", "d3d9", "spritebench-d3d9", "TestData_DirectX9.txt", true},
     {GraphicsDriver::Vulkan, "Vulkan", "vulkan", "spritebench-vulkan", "TestData_Vulkan.txt", false},
     {GraphicsDriver::Direct3D11, "Direct3D 11", "d3d11", "spritebench-d3d11", "TestData_DirectX11.txt", true},
+    {GraphicsDriver::Direct3D12, "Direct3D 12", "d3d12", "spritebench-d3d12", "TestData_DirectX12.txt", true},
 };
 
 inline constexpr std::size_t kBackendCount = std::size(kBackendTable);
@@ -45,7 +46,7 @@ constexpr bool BackendTableFollowsEnum() {
     return true;
 }
 static_assert(BackendTableFollowsEnum(), "one row per GraphicsDriver, in enum order");
-static_assert(static_cast<std::size_t>(GraphicsDriver::Direct3D11) + 1 == kBackendCount,
+static_assert(static_cast<std::size_t>(GraphicsDriver::Direct3D12) + 1 == kBackendCount,
               "the last GraphicsDriver has the last row");
 
 constexpr const BackendRow& Backend(GraphicsDriver driver) {

@@ -1,5 +1,5 @@
 // Links into a program that offers every back end of its build (the results companion, which names
-// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9 and 11.
+// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9, 11 and 12.
 #include <string>
 
 #include "platform/graphics_backend.h"
@@ -15,6 +15,8 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
             return OpenVulkanBackend(title, width, height);
         case GraphicsDriver::Direct3D11:
             return OpenDirect3D11Backend(title, width, height);
+        case GraphicsDriver::Direct3D12:
+            return OpenDirect3D12Backend(title, width, height);
     }
     throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

@@ -197,6 +197,8 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
             return OpenD3D9ThroughputRig(options);
         case GraphicsDriver::Direct3D11:
             return OpenD3D11ThroughputRig(options);
+        case GraphicsDriver::Direct3D12:
+            throw PlatformError("the throughput tool has no Direct3D 12 rig yet");
     }
     throw PlatformError("no rig for this graphics driver");
 }

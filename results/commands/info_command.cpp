@@ -1,6 +1,7 @@
 // info: the machine and the renderer a benchmark run would draw on, as text or JSON.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend_table.h"
@@ -69,21 +70,37 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
                 Field("drawn by Wine on",
                       facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
             return;
+        case GraphicsDriver::Direct3D12:
+            Field("adapter", renderer.renderer);
+            Field("vendor", renderer.vendor);
+            Field("vendor id", Hex(renderer.vendorId));
+            Field("device id", Hex(renderer.deviceId));
+            if (!renderer.deviceType.empty()) Field("device type", renderer.deviceType);
+            Field("feature level", renderer.version);
+            Field("presentation", renderer.presentation);
+            if (facts.wineOpenGL)
+                Field("drawn by Wine on", facts.wineOpenGL->renderer + " (" + facts.wineOpenGL->api + " " +
+                                              facts.wineOpenGL->version + ", " + facts.wineOpenGL->driver +
+                                              ")");
+            return;
     }
 }
 
-// Under Wine, Direct3D 9 and 11 are translated to the host's OpenGL (wined3d); OpenGL and Vulkan reach
-// the host's own.
-bool DrawnThroughWineOpenGL(GraphicsDriver driver) {
+// Under Wine, Direct3D 9 and 11 are translated to the host's OpenGL (wined3d) and Direct3D 12 (Wine's
+// vkd3d) to its Vulkan; OpenGL and Vulkan reach the host's own. The record keeps that renderer in its
+// wineOpenGL field, whose api names which of the two it is.
+std::optional<GraphicsDriver> DrawnThroughWine(GraphicsDriver driver) {
     switch (driver) {
         case GraphicsDriver::Direct3D9:
         case GraphicsDriver::Direct3D11:
-            return true;
+            return GraphicsDriver::OpenGL;
+        case GraphicsDriver::Direct3D12:
+            return GraphicsDriver::Vulkan;
         case GraphicsDriver::OpenGL:
         case GraphicsDriver::Vulkan:
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,11 +126,12 @@ RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, con
         facts.error = ValidUtf8(error.what());
         return facts;
     }
-    if (DrawnThroughWineOpenGL(driver) && !machine.wineVersion.empty()) {
+    const std::optional<GraphicsDriver> beneath = DrawnThroughWine(driver);
+    if (beneath && !machine.wineVersion.empty()) {
         try {
-            facts.wineOpenGL = ValidText(sources.renderer(GraphicsDriver::OpenGL));
+            facts.wineOpenGL = ValidText(sources.renderer(*beneath));
         } catch (const std::exception&) {
-            // Direct3D was had; without the layer underneath the facts are only less complete.
+            // The driver itself was had; without the layer underneath the facts are only less complete.
         }
     }
     return facts;

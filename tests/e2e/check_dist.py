@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks a Windows package: the program, the results companion, the sprite and the README in one folder,
 and programs that import nothing but Windows system DLLs; the deliverable imports of the graphics APIs
-only its own. Vulkan, Direct3D 11, DXGI and the shader compiler are loaded when a program starts, so
-no program, the companion included, imports them.
+only its own. Vulkan, Direct3D 11 and 12, DXGI and the shader compiler are loaded when a program starts,
+so no program, the companion included, imports them.
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
@@ -15,13 +15,14 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32
                "advapi32.dll", "shell32.dll", "ole32.dll"}
 
 # Loaded at run time, so that a program starts where one is missing and says which: never imported.
-LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "dxgi.dll", "d3dcompiler_47.dll"}
+LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "d3d12.dll", "dxgi.dll", "d3dcompiler_47.dll"}
 
 # Each deliverable carries one back end; importing another's API would mean it links more than one. (The
 # companion carries all of them: it names any renderer.)
 FOREIGN_GRAPHICS_API = {"spritebench-gl": {"d3d9.dll"}, "spritebench-d3d9": {"opengl32.dll"},
                         "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"},
-                        "spritebench-d3d11": {"opengl32.dll", "d3d9.dll"}}
+                        "spritebench-d3d11": {"opengl32.dll", "d3d9.dll"},
+                        "spritebench-d3d12": {"opengl32.dll", "d3d9.dll"}}
 
 
 def main():

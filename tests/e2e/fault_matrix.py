@@ -237,12 +237,20 @@ def no_vulkan_loader(program):
     shutil.rmtree(folder)
 
 
+# What a program says without a Vulkan device: Wine's Direct3D 12 runs on Vulkan, and its device
+# creation fails.
+NO_VULKAN_DEVICE = {
+    "spritebench-vulkan": "no Vulkan device: the Vulkan loader finds no driver",
+    "spritebench-d3d12": "no Direct3D 12 device at feature level 11_0: D3D12CreateDevice failed: 0x80004005 (E_FAIL)",
+}
+
+
 def no_vulkan_device(program):
     """The loader finds no driver: its list of drivers names a file that does not exist."""
     folder, target = scratch_copy(program)
     env = dict(os.environ, VK_ICD_FILENAMES=os.path.join(folder, "no-such-driver.json"))
     done = run(target, folder, env=env)
-    expect_failure(done, program, "no Vulkan device: the Vulkan loader finds no driver")
+    expect_failure(done, program, NO_VULKAN_DEVICE[os.path.basename(program).removesuffix(".exe")])
     expect_no_report(folder, program)
     shutil.rmtree(folder)
 
@@ -270,6 +278,36 @@ def device_lost_in_pass_2(program):
             process.wait()
     expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
                    "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST")
+    expect_pass_1_kept(report)
+    shutil.rmtree(folder)
+
+
+def no_d3d12_dll(program):
+    """d3d12.dll cannot be loaded (turned off in Wine): one line naming it, before anything is measured."""
+    folder, target = scratch_copy(program)
+    env = dict(os.environ, WINEDLLOVERRIDES="mscoree,mshtml,d3d12=")
+    done = run(target, folder, env=env)
+    expect_failure(done, program, "cannot set up Direct3D 12: d3d12.dll cannot be loaded (error 126)")
+    expect_no_report(folder, program)
+    shutil.rmtree(folder)
+
+
+def device_removed_in_pass_2(program):
+    """The Direct3D 12 program's test build (tests/d3d12), whose result filter removes the device at the first
+    Present after pass 2's header reached the report: one line naming the call, its result and the device's
+    own reason (S_OK: the device is still there), exit 1, pass 1's tables and pass 2's header whole."""
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        out, err = process.communicate(timeout=600)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
+                   "0x00000000 (S_OK)")
     expect_pass_1_kept(report)
     shutil.rmtree(folder)
 
@@ -387,6 +425,7 @@ ROWS = {
     "display_goes_away": display_goes_away,
     "killed_in_pass_2": killed_in_pass_2,
     "no_vulkan_loader": no_vulkan_loader,
+    "no_d3d12_dll": no_d3d12_dll,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
     "no_d3d11_dll": no_d3d11_dll,

@@ -33,7 +33,8 @@ def scratch_copy(program):
 
 
 REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
-           "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d11": "TestData_DirectX11.txt"}
+           "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d11": "TestData_DirectX11.txt",
+           "spritebench-d3d12": "TestData_DirectX12.txt"}
 
 
 def report_name(program):

@@ -226,9 +226,9 @@ def check_failing(tool):
 
 
 DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan",
-           "spritebench-d3d11": "Direct3D 11"}
+           "spritebench-d3d11": "Direct3D 11", "spritebench-d3d12": "Direct3D 12"}
 API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan",
-                "d3d11": "spritebench-d3d11"}
+                "d3d11": "spritebench-d3d11", "d3d12": "spritebench-d3d12"}
 FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
                  "device_ns")
 
@@ -348,7 +348,7 @@ def check_trace(tool, api, wine):
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
     # The program's report is written where the program would write it, beside the tool.
     report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt",
-              "d3d11": "TestData_DirectX11.txt"}[api]
+              "d3d11": "TestData_DirectX11.txt", "d3d12": "TestData_DirectX12.txt"}[api]
     expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
 
     native = tool if not wine else None
@@ -407,6 +407,14 @@ def check_info(tool, wine, api):
         expect(re.search(r"^  presentation +flip (discard|sequential), (tearing allowed|no tearing) ", done.stdout,
                          re.M), "no swap effect and tearing")
         expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
+    elif api == "d3d12":
+        expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 12 adapter")
+        expect(re.search(r"^  feature level +feature level 1[12]_[01], shader model 5\.\d$", done.stdout, re.M),
+               "no feature level and shader model")
+        expect(re.search(r"^  presentation +flip ", done.stdout, re.M), "no swap effect")
+        # Wine's vkd3d draws through Vulkan: the host's Vulkan device underneath is named.
+        expect(re.search(r"^  drawn by Wine on +llvmpipe .*\(Vulkan 1\.\d+\.\d+, llvmpipe", done.stdout, re.M),
+               "the Vulkan device beneath not named")
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
@@ -645,7 +653,7 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
-    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11"])
+    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11", "d3d12"])
     args = parser.parse_args()
     try:
         if args.mode == "run":
