@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         } else if (name == "--seconds" && std::atof(argv[i + 1]) > 0) {
             seconds = std::atof(argv[i + 1]);
         } else {
-            std::fprintf(stderr, "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11] [--seconds N]\n");
+            std::fprintf(stderr,
+                         "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11] [--seconds N]\n");
             return 2;
         }
     }
