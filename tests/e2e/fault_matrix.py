@@ -95,7 +95,7 @@ def report_is_directory(program):
 
 def run_escaped(target, folder, preexec=None):
     """Starts the program and holds Escape at once: pass 1 ends early and pass 2 after one frame."""
-    process = subprocess.Popen([target], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                preexec_fn=preexec)
     try:
         window = find_window("Tarnwick Application", 60)
@@ -376,17 +376,8 @@ def device_removed_in_pass_2(program):
     its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
     folder, target = scratch_copy(program)
     report = os.path.join(folder, report_name(program))
-    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        window = find_window("Tarnwick Application", 60)
-        time.sleep(1.0)
-        escape_until_exit(process, window)
-        out, err = process.communicate(timeout=120)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
+    done = run_escaped(target, folder)
+    expect_failure(done, program,
                    "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
                    "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)")
     expect_pass_1_kept(report, counted=False)
