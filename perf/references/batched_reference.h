@@ -120,3 +120,8 @@ std::unique_ptr<BatchedReference> CreateDirect3D9Reference(RenderDriver& driver,
 // dual-source state (every mode, by vertex) for a frame of mixed modes. The driver must be told to send
 // all of its state again before it draws after the reference.
 std::unique_ptr<BatchedReference> CreateDirect3D11Reference(RenderDriver& driver, std::size_t capacity);
+
+// Direct3D 12, into the driver's open frame with its root signature, pipelines and textures: one
+// DrawIndexedInstanced per frame from upload-heap buffers of its own, on the pipeline of the frame's
+// one mode, or on the dual-source pipeline (every mode, by vertex) for a frame of mixed modes.
+std::unique_ptr<BatchedReference> CreateDirect3D12Reference(RenderDriver& driver, std::size_t capacity);

@@ -198,7 +198,7 @@ std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
         case GraphicsDriver::Direct3D11:
             return OpenD3D11ThroughputRig(options);
         case GraphicsDriver::Direct3D12:
-            throw PlatformError("the throughput tool has no Direct3D 12 rig yet");
+            return OpenD3D12ThroughputRig(options);
     }
     throw PlatformError("no rig for this graphics driver");
 }

@@ -47,7 +47,7 @@ int ThroughputCount(const ThroughputOptions& options, int stage) {
 
 const char* ThroughputUsage() {
     return "usage: spritebench_throughput [options]\n"
-           "  --api A            gl (default), vulkan, or d3d9 and d3d11 (Windows builds)\n"
+           "  --api A            gl (default), vulkan, or d3d9, d3d11 and d3d12 (Windows builds)\n"
            "  --count N          sprites per frame in the fixed-count comparison (default: by size\n"
            "                     group, 5000, 2500, 1100 and 300, about 30 ms a frame here)\n"
            "  --frames N         timed frames per side and cell (default 31)\n"

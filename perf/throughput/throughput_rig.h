@@ -32,9 +32,9 @@ public:
     virtual void PrintSetup() const = 0;
 };
 
-// Each throws PlatformError when the machine cannot open it (Direct3D 9 and 11 outside Windows among
-// them).
+// Each throws PlatformError when the machine cannot open it (Direct3D outside Windows among them).
 std::unique_ptr<ThroughputRig> OpenGlThroughputRig(const ThroughputOptions& options);
 std::unique_ptr<ThroughputRig> OpenVulkanThroughputRig(const ThroughputOptions& options);
 std::unique_ptr<ThroughputRig> OpenD3D9ThroughputRig(const ThroughputOptions& options);
 std::unique_ptr<ThroughputRig> OpenD3D11ThroughputRig(const ThroughputOptions& options);
+std::unique_ptr<ThroughputRig> OpenD3D12ThroughputRig(const ThroughputOptions& options);

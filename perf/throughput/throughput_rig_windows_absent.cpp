@@ -9,3 +9,7 @@ std::unique_ptr<ThroughputRig> OpenD3D9ThroughputRig(const ThroughputOptions& /*
 std::unique_ptr<ThroughputRig> OpenD3D11ThroughputRig(const ThroughputOptions& /*options*/) {
     throw PlatformError("Direct3D 11 is measured by the Windows build of this tool");
 }
+
+std::unique_ptr<ThroughputRig> OpenD3D12ThroughputRig(const ThroughputOptions& /*options*/) {
+    throw PlatformError("Direct3D 12 is measured by the Windows build of this tool");
+}

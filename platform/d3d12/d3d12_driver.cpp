@@ -46,7 +46,7 @@ static_assert(std::is_same_v<HRESULT, long>, "D3D12DriverOptions passes HRESULTs
 
 // Frames recorded ahead of the device, as the Vulkan driver's: a frame's measured interval then holds
 // the work of the frame before it.
-constexpr int kFramesInFlight = 2;
+constexpr int kFramesInFlight = kD3D12FramesInFlight;
 // Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
 constexpr std::uint32_t kInitialRingQuads = 4096;
 constexpr std::uint32_t kVerticesPerQuad = 4;
@@ -313,6 +313,10 @@ public:
     ID3D12GraphicsCommandList& List() { return *list_; }
     UINT64 NextFenceValue() const { return nextFenceValue_; }
     UINT64 CompletedFenceValue() const { return fence_->GetCompletedValue(); }
+
+    // For the batched yardstick.
+    ID3D12Device* Device() const { return device_.Get(); }
+    D3D12DriverAccess OpenFrameAccess(int texture, int blendState);
 
 private:
     HRESULT Filtered(D3D12Call call, HRESULT result) const {
@@ -948,7 +952,37 @@ TimestampSlots::Read D3D12TimestampSlots::ReadSlot(int slot, std::uint64_t& nano
     return Read::Ready;
 }
 
+D3D12DriverAccess D3D12Driver::OpenFrameAccess(int texture, int blendState) {
+    if (!frameOpen_) OpenFrame();
+    if (texture < 0 || static_cast<std::size_t>(texture) >= textures_.size())
+        throw PlatformError("no Direct3D 12 texture " + std::to_string(texture));
+    if (blendState < 0 || blendState >= kBlendStateCount)
+        throw PlatformError("no Direct3D 12 blend state " + std::to_string(blendState));
+    D3D12DriverAccess access;
+    access.device = device_.Get();
+    access.commands = list_.Get();
+    access.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
+    access.textureTable = TextureTable(static_cast<std::size_t>(texture)).ptr;
+    access.textureParameter = kTextureTable;
+    access.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    return access;
+}
+
+D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
+    auto* d3d12 = dynamic_cast<D3D12Driver*>(&driver);
+    if (d3d12 == nullptr) throw PlatformError("not a Direct3D 12 driver");
+    return *d3d12;
+}
+
 }  // namespace
+
+D3D12DriverAccess Direct3D12DriverFrame(RenderDriver& driver, int texture, int blendState) {
+    return AsD3D12Driver(driver).OpenFrameAccess(texture, blendState);
+}
+
+void* Direct3D12DriverDevice(RenderDriver& driver) {
+    return AsD3D12Driver(driver).Device();
+}
 
 std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12DriverOptions options) {
     return std::make_unique<D3D12Driver>(window, std::move(options));
