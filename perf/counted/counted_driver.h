@@ -30,7 +30,9 @@ struct CountedBackend {
 // The back ends this build counts, in the order the tools print them.
 std::span<const CountedBackend> CountedBackends();
 
-// Each counted back end's opener (counted_gl.cpp, counted_d3d9.cpp, counted_vulkan.cpp).
+// Each counted back end's opener (counted_gl.cpp, counted_d3d9.cpp, counted_d3d11.cpp,
+// counted_vulkan.cpp).
 std::unique_ptr<CountedDriver> OpenCountedOpenGL();
 std::unique_ptr<CountedDriver> OpenCountedDirect3D9();
+std::unique_ptr<CountedDriver> OpenCountedDirect3D11();
 std::unique_ptr<CountedDriver> OpenCountedVulkan();

@@ -292,26 +292,6 @@ def no_d3d12_dll(program):
     shutil.rmtree(folder)
 
 
-def device_removed_in_pass_2(program):
-    """The Direct3D 12 program's test build (tests/d3d12), whose result filter removes the device at the first
-    Present after pass 2's header reached the report: one line naming the call, its result and the device's
-    own reason (S_OK: the device is still there), exit 1, pass 1's tables and pass 2's header whole."""
-    folder, target = scratch_copy(program)
-    report = os.path.join(folder, report_name(program))
-    process = subprocess.Popen(command(target, WINE), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        out, err = process.communicate(timeout=600)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
-                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
-                   "0x00000000 (S_OK)")
-    expect_pass_1_kept(report)
-    shutil.rmtree(folder)
-
-
 def wait_for_pass_2(process, report):
     deadline = time.monotonic() + 600
     while time.monotonic() < deadline:
@@ -370,16 +350,22 @@ def wine_display_without_glx(program):
     shutil.rmtree(folder)
 
 
+# The reason each test build's device gives: Direct3D 11's filter answers GetDeviceRemovedReason too;
+# Direct3D 12's device is really still there and says S_OK.
+REMOVED_REASON = {"spritebench-d3d11": "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)",
+                  "spritebench-d3d12": "0x00000000 (S_OK)"}
+
+
 def device_removed_in_pass_2(program):
-    """The Direct3D 11 program's test build (tests/d3d11), whose result filter removes the device at the first
-    Present after pass 2's header reached the report; Escape held ends pass 1 early. One line naming the call,
-    its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
+    """A Direct3D program's test build (tests/d3d11, tests/d3d12), whose result filter removes the device at
+    the first Present after pass 2's header reached the report; Escape held ends pass 1 early. One line naming
+    the call, its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
     folder, target = scratch_copy(program)
     report = os.path.join(folder, report_name(program))
     done = run_escaped(target, folder)
+    reason = REMOVED_REASON[os.path.splitext(os.path.basename(program))[0]]
     expect_failure(done, program,
-                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
-                   "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)")
+                   "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: " + reason)
     expect_pass_1_kept(report, counted=False)
     shutil.rmtree(folder)
 

@@ -15,6 +15,7 @@
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/vulkan/vulkan_swapchain.h"
 #include "platform/window/window.h"
+#include "tests/perf/counted_frames.h"
 #include "tests/support/pixel_quads.h"
 #include "tests/vulkan/vulkan_validation.h"
 
@@ -35,53 +36,25 @@ TEST(CountedVulkanTest, TheDriverTakesThePathsItTakesOnLavapipe) {
     EXPECT_EQ(counted->UnservedCalls(), 0);
 }
 
-struct FrameCase {
-    const char* name;
-    std::vector<int> blends;  // one quad each, all of one texture
-    // The driver contract: one draw per quad; the texture and the first mode's pipeline bound once;
-    // a frame of mixed modes moves to the dual-source pipeline at its first change, once.
-    std::int64_t calls;
-};
-
-void PrintTo(const FrameCase& frame, std::ostream* out) {
-    *out << frame.name;
-}
-
-std::vector<int> Repeated(std::vector<int> pattern, int times) {
-    std::vector<int> blends;
-    for (int i = 0; i < times; ++i) blends.insert(blends.end(), pattern.begin(), pattern.end());
-    return blends;
-}
-
+// The driver contract: one draw per quad; the texture and the first mode's pipeline bound once;
+// a frame of mixed modes moves to the dual-source pipeline at its first change, once.
 class CountedVulkanFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(CountedVulkanFrameTest, EachQuadIsOneDrawAndStateGoesOnlyWhenItChanges) {
     const FrameCase& frame = GetParam();
     const std::unique_ptr<CountedDriver> counted = OpenCountedVulkan();
-    RenderDriver& driver = counted->Driver();
-    const int texture = driver.CreateTexture(WhiteTexel());
-    driver.Clear();
-    const std::int64_t before = counted->ApiCalls();
-    for (std::size_t i = 0; i < frame.blends.size(); ++i)
-        driver.DrawQuad(texture, PixelQuad(static_cast<int>(i), 0), Rgb8{200, 100, 50}, frame.blends[i]);
-    EXPECT_EQ(counted->ApiCalls() - before, frame.calls);
+    EXPECT_EQ(FrameCalls(*counted, frame.blends), frame.calls);
     EXPECT_EQ(counted->UnservedCalls(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, CountedVulkanFrameTest,
-    ::testing::Values(FrameCase{"one_mode", Repeated({BLEND_MASK}, 100), 100 + 2},
-                      FrameCase{"add_and_multiply_in_turn", Repeated({BLEND_ADD, BLEND_MULTIPLY}, 50),
-                                100 + 3},
-                      FrameCase{"a_run_of_each_mode",
-                                [] {
-                                    std::vector<int> blends = Repeated({BLEND_SOLID}, 60);
-                                    const std::vector<int> alpha = Repeated({BLEND_ALPHA}, 40);
-                                    blends.insert(blends.end(), alpha.begin(), alpha.end());
-                                    return blends;
-                                }(),
-                                100 + 3}),
-    [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, CountedVulkanFrameTest,
+                         ::testing::Values(FrameCase{"one_mode", Repeated({BLEND_MASK}, 100), 100 + 2},
+                                           FrameCase{"add_and_multiply_in_turn",
+                                                     Repeated({BLEND_ADD, BLEND_MULTIPLY}, 50), 100 + 3},
+                                           FrameCase{"a_run_of_each_mode", ARunOfEachMode(), 100 + 3}),
+                         [](const ::testing::TestParamInfo<FrameCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(CountedVulkanTest, ACallItDoesNotServeIsCountedAgainstIt) {
     const std::unique_ptr<CountedDriver> counted = OpenCountedVulkan();

@@ -1,0 +1,348 @@
+// The Direct3D 11 driver over a device that counts its calls and does nothing else, given to the driver
+// in place of one of d3d11.dll's (D3D11DriverOptions). Every object here is one Counted: a table of
+// its interface's slots, each filled by StubTable with a stub that counts the call as unserved and
+// fails it, and then the calls the driver makes served. The interfaces are taken in their C form
+// (CINTERFACE), whose tables name every slot, so that a served call is set by name with its own
+// signature. The device answers as Wine's does on llvmpipe (feature level 11_1, a hardware adapter,
+// no tearing asked for), so the driver takes the paths it takes under Wine; the shaders are still
+// compiled by d3dcompiler_47.dll, once, when the driver starts.
+#define CINTERFACE
+#include "platform/windows/windows_include.h"
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "perf/counted/counted_driver.h"
+#include "platform/d3d11/d3d11_driver.h"
+#include "platform/window/window.h"
+
+namespace {
+
+// One counter for each call of a quad, so that they do not all wait on one memory location.
+enum D3D11Entry {
+    kReference,  // AddRef and Release of any object
+    kMap,
+    kUnmap,
+    kDrawIndexed,
+    kSetShaderResources,
+    kSetBlendState,
+    kSetPixelShader,
+    kOther,  // set-up, frame and DXGI calls
+    kUnserved,
+    kD3D11EntryCount
+};
+std::int64_t d3d11Calls[kD3D11EntryCount] = {};
+
+std::int64_t TotalCalls() {
+    std::int64_t total = 0;
+    for (const std::int64_t calls : d3d11Calls) total += calls;
+    return total - d3d11Calls[kUnserved];
+}
+
+// A served call that only counts, whatever the slot's parameters (every x64 call has one convention).
+template <D3D11Entry entry>
+constexpr auto kCounts = [](auto...) { ++d3d11Calls[entry]; };
+template <D3D11Entry entry>
+constexpr auto kSucceeds = [](auto...) -> HRESULT {
+    ++d3d11Calls[entry];
+    return S_OK;
+};
+
+// Any object: its interface's table first, as COM lays an interface out.
+struct Counted {
+    explicit Counted(const void* itsTable = nullptr, Counted* held = nullptr) : table(itsTable), next(held) {}
+    const void* table;
+    ULONG references = 1;
+    std::vector<std::uint8_t> bytes;  // what Map hands out
+    UINT rowPitch = 0;
+    Counted* next;  // held: the device's DXGI device, its adapter, the adapter's factory
+};
+
+template <typename Interface>
+Interface* As(Counted* object) {
+    return reinterpret_cast<Interface*>(object);
+}
+template <typename Interface>
+Counted& Of(Interface* object) {
+    return *reinterpret_cast<Counted*>(object);
+}
+
+template <typename Interface>
+ULONG STDMETHODCALLTYPE AddRef(Interface* self) {
+    ++d3d11Calls[kReference];
+    return ++Of(self).references;
+}
+
+template <typename Interface>
+ULONG STDMETHODCALLTYPE Release(Interface* self) {
+    ++d3d11Calls[kReference];
+    Counted* object = &Of(self);
+    const ULONG left = --object->references;
+    if (left == 0) {
+        if (object->next != nullptr) Release(As<IUnknown>(object->next));
+        delete object;
+    }
+    return left;
+}
+
+// Hands out `object` as the interface asked for.
+HRESULT Give(Counted* object, void** out) {
+    AddRef(As<IUnknown>(object));
+    *out = object;
+    return S_OK;
+}
+
+// The one unserved stub, called through slots of every signature (one convention on x64): a call the
+// driver is not expected to make.
+HRESULT STDMETHODCALLTYPE Unserved() {
+    ++d3d11Calls[kUnserved];
+    return E_NOTIMPL;
+}
+
+template <typename Interface>
+using TableOf = std::remove_const_t<std::remove_pointer_t<decltype(Interface::lpVtbl)>>;
+
+// Every slot of the interface's table unserved but reference counting and QueryInterface, which
+// answers no interface (as unserved) unless the caller serves it.
+template <typename Interface>
+TableOf<Interface> StubTable() {
+    using Table = TableOf<Interface>;
+    using Slot = HRESULT(STDMETHODCALLTYPE*)();
+    static_assert(sizeof(Table) % sizeof(Slot) == 0);
+    Slot slots[sizeof(Table) / sizeof(Slot)];
+    std::fill(std::begin(slots), std::end(slots), &Unserved);
+    Table table;
+    std::memcpy(&table, slots, sizeof table);
+    table.AddRef = AddRef;
+    table.Release = Release;
+    table.QueryInterface = [](Interface*, REFIID, void** out) {
+        *out = nullptr;
+        ++d3d11Calls[kUnserved];
+        return E_NOINTERFACE;
+    };
+    return table;
+}
+
+// An object whose table is Interface's stub table with nothing more served (resources, views, states).
+template <typename Interface>
+Interface* NewPlain(Counted* into = nullptr) {
+    static const TableOf<Interface> table = StubTable<Interface>();
+    if (into == nullptr) into = new Counted();
+    into->table = &table;
+    return As<Interface>(into);
+}
+
+template <typename Interface>
+HRESULT Create(Interface** out) {
+    ++d3d11Calls[kOther];
+    if (out != nullptr) *out = NewPlain<Interface>();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Map(ID3D11DeviceContext*, ID3D11Resource* resource, UINT subresource, D3D11_MAP,
+                              UINT, D3D11_MAPPED_SUBRESOURCE* mapped) {
+    ++d3d11Calls[kMap];
+    Counted& object = Of(resource);
+    if (subresource != 0 || object.bytes.empty()) return E_INVALIDARG;
+    *mapped = D3D11_MAPPED_SUBRESOURCE{object.bytes.data(), object.rowPitch, 0};
+    return S_OK;
+}
+
+ID3D11DeviceContext* NewContext() {
+    static const ID3D11DeviceContextVtbl table = [] {
+        ID3D11DeviceContextVtbl t = StubTable<ID3D11DeviceContext>();
+        t.IASetInputLayout = kCounts<kOther>;
+        t.IASetPrimitiveTopology = kCounts<kOther>;
+        t.IASetVertexBuffers = kCounts<kOther>;
+        t.IASetIndexBuffer = kCounts<kOther>;
+        t.VSSetShader = kCounts<kOther>;
+        t.VSSetConstantBuffers = kCounts<kOther>;
+        t.VSSetShaderResources = kCounts<kOther>;
+        t.PSSetSamplers = kCounts<kOther>;
+        t.RSSetState = kCounts<kOther>;
+        t.RSSetViewports = kCounts<kOther>;
+        t.OMSetDepthStencilState = kCounts<kOther>;
+        t.OMSetRenderTargets = kCounts<kOther>;
+        t.ClearRenderTargetView = kCounts<kOther>;
+        t.ClearState = kCounts<kOther>;
+        t.Flush = kCounts<kOther>;
+        t.PSSetShaderResources = kCounts<kSetShaderResources>;
+        t.OMSetBlendState = kCounts<kSetBlendState>;
+        t.PSSetShader = kCounts<kSetPixelShader>;
+        t.Map = Map;
+        t.Unmap = kCounts<kUnmap>;
+        t.DrawIndexed = kCounts<kDrawIndexed>;
+        return t;
+    }();
+    return As<ID3D11DeviceContext>(new Counted(&table));
+}
+
+IDXGISwapChain1* NewSwapChain() {
+    static const IDXGISwapChain1Vtbl table = [] {
+        IDXGISwapChain1Vtbl t = StubTable<IDXGISwapChain1>();
+        t.Present = kSucceeds<kOther>;
+        t.GetBuffer = [](IDXGISwapChain1*, UINT buffer, REFIID riid, void** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            if (buffer != 0 || riid != IID_ID3D11Texture2D) return E_INVALIDARG;
+            *out = NewPlain<ID3D11Texture2D>();
+            return S_OK;
+        };
+        return t;
+    }();
+    return As<IDXGISwapChain1>(new Counted(&table));
+}
+
+Counted* NewFactory() {
+    static const IDXGIFactory2Vtbl table = [] {
+        IDXGIFactory2Vtbl t = StubTable<IDXGIFactory2>();
+        // No IDXGIFactory5: the driver presents without asking to tear, as Wine does in effect.
+        t.QueryInterface = [](IDXGIFactory2*, REFIID, void** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *out = nullptr;
+            return E_NOINTERFACE;
+        };
+        t.CreateSwapChainForHwnd = [](IDXGIFactory2*, IUnknown*, HWND, const DXGI_SWAP_CHAIN_DESC1*,
+                                      const DXGI_SWAP_CHAIN_FULLSCREEN_DESC*, IDXGIOutput*,
+                                      IDXGISwapChain1** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *out = NewSwapChain();
+            return S_OK;
+        };
+        t.MakeWindowAssociation = kSucceeds<kOther>;
+        return t;
+    }();
+    return new Counted(&table);
+}
+
+Counted* NewAdapter() {
+    static const IDXGIAdapter1Vtbl table = [] {
+        IDXGIAdapter1Vtbl t = StubTable<IDXGIAdapter1>();
+        t.QueryInterface = [](IDXGIAdapter1* self, REFIID riid, void** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *out = nullptr;
+            return riid == IID_IDXGIAdapter1 ? Give(&Of(self), out) : E_NOINTERFACE;
+        };
+        t.GetParent = [](IDXGIAdapter1* self, REFIID riid, void** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *out = nullptr;
+            return riid == IID_IDXGIFactory2 ? Give(Of(self).next, out) : E_NOINTERFACE;
+        };
+        t.GetDesc1 = [](IDXGIAdapter1*, DXGI_ADAPTER_DESC1* description) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *description = DXGI_ADAPTER_DESC1{};
+            std::wcscpy(description->Description, L"counted calls, nothing drawn");
+            return S_OK;
+        };
+        return t;
+    }();
+    return new Counted(&table, NewFactory());
+}
+
+Counted* NewDxgiDevice() {
+    static const IDXGIDevice1Vtbl table = [] {
+        IDXGIDevice1Vtbl t = StubTable<IDXGIDevice1>();
+        t.GetAdapter = [](IDXGIDevice1* self, IDXGIAdapter** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            return Give(Of(self).next, reinterpret_cast<void**>(out));
+        };
+        t.SetMaximumFrameLatency = kSucceeds<kOther>;
+        return t;
+    }();
+    return new Counted(&table, NewAdapter());
+}
+
+ID3D11Device* NewDevice() {
+    static const ID3D11DeviceVtbl table = [] {
+        ID3D11DeviceVtbl t = StubTable<ID3D11Device>();
+        t.QueryInterface = [](ID3D11Device* self, REFIID riid, void** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            *out = nullptr;
+            if (riid == IID_IDXGIDevice || riid == IID_IDXGIDevice1) return Give(Of(self).next, out);
+            return E_NOINTERFACE;
+        };
+        t.GetFeatureLevel = [](ID3D11Device*) {
+            ++d3d11Calls[kOther];
+            return D3D_FEATURE_LEVEL_11_1;
+        };
+        t.GetDeviceRemovedReason = kSucceeds<kOther>;
+        t.CreateBuffer = [](ID3D11Device*, const D3D11_BUFFER_DESC* description,
+                            const D3D11_SUBRESOURCE_DATA*, ID3D11Buffer** out) -> HRESULT {
+            ++d3d11Calls[kOther];
+            auto* buffer = new Counted();
+            if (description->CPUAccessFlags != 0) buffer->bytes.resize(description->ByteWidth);
+            *out = NewPlain<ID3D11Buffer>(buffer);
+            return S_OK;
+        };
+        t.CreateTexture2D = [](ID3D11Device*, const D3D11_TEXTURE2D_DESC*, const D3D11_SUBRESOURCE_DATA*,
+                               ID3D11Texture2D** out) { return Create(out); };
+        t.CreateShaderResourceView = [](ID3D11Device*, ID3D11Resource*,
+                                        const D3D11_SHADER_RESOURCE_VIEW_DESC*,
+                                        ID3D11ShaderResourceView** out) { return Create(out); };
+        t.CreateRenderTargetView = [](ID3D11Device*, ID3D11Resource*, const D3D11_RENDER_TARGET_VIEW_DESC*,
+                                      ID3D11RenderTargetView** out) { return Create(out); };
+        t.CreateVertexShader = [](ID3D11Device*, const void*, SIZE_T, ID3D11ClassLinkage*,
+                                  ID3D11VertexShader** out) { return Create(out); };
+        t.CreatePixelShader = [](ID3D11Device*, const void*, SIZE_T, ID3D11ClassLinkage*,
+                                 ID3D11PixelShader** out) { return Create(out); };
+        t.CreateInputLayout = [](ID3D11Device*, const D3D11_INPUT_ELEMENT_DESC*, UINT, const void*, SIZE_T,
+                                 ID3D11InputLayout** out) { return Create(out); };
+        t.CreateSamplerState = [](ID3D11Device*, const D3D11_SAMPLER_DESC*, ID3D11SamplerState** out) {
+            return Create(out);
+        };
+        t.CreateRasterizerState = [](ID3D11Device*, const D3D11_RASTERIZER_DESC*,
+                                     ID3D11RasterizerState** out) { return Create(out); };
+        t.CreateBlendState = [](ID3D11Device*, const D3D11_BLEND_DESC*, ID3D11BlendState** out) {
+            return Create(out);
+        };
+        return t;
+    }();
+    return As<ID3D11Device>(new Counted(&table, NewDxgiDevice()));
+}
+
+class CountedDirect3D11Driver final : public CountedDriver {
+public:
+    // The driver needs a window with a client area; the swap chain never presents on it.
+    CountedDirect3D11Driver()
+        : start_(TotalCalls()), window_(OpenDesktopWindow("spritebench counted Direct3D 11", 800, 600)) {
+        D3D11DriverOptions options;
+        options.device = NewDevice();
+        options.context = NewContext();
+        try {
+            driver_ = CreateDirect3D11Driver(*window_, options);
+        } catch (...) {
+            Drop(options);
+            throw;
+        }
+        Drop(options);
+    }
+    RenderDriver& Driver() override { return *driver_; }
+    std::int64_t ApiCalls() const override { return TotalCalls() - start_; }
+    std::int64_t UnservedCalls() const override { return d3d11Calls[kUnserved] - unservedStart_; }
+
+private:
+    // The driver holds its own references.
+    static void Drop(const D3D11DriverOptions& options) {
+        Release(static_cast<ID3D11DeviceContext*>(options.context));
+        Release(static_cast<ID3D11Device*>(options.device));
+    }
+
+    std::int64_t start_;
+    std::int64_t unservedStart_ = d3d11Calls[kUnserved];
+    std::unique_ptr<Window> window_;
+    // After the window, so it goes first.
+    std::unique_ptr<RenderDriver> driver_;
+};
+
+}  // namespace
+
+std::unique_ptr<CountedDriver> OpenCountedDirect3D11() {
+    return std::make_unique<CountedDirect3D11Driver>();
+}
