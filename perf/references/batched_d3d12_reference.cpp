@@ -14,6 +14,7 @@
 #include <string>
 
 #include "perf/references/batched_reference.h"
+#include "platform/d3d12/d3d12_buffers.h"
 #include "platform/d3d12/d3d12_driver.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
@@ -30,23 +31,10 @@ PlatformError Failed(const char* call, HRESULT result) {
 
 // A persistently mapped upload-heap buffer.
 ComPtr<ID3D12Resource> UploadBuffer(ID3D12Device& device, UINT64 bytes, void*& mapped) {
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_UPLOAD;
-    D3D12_RESOURCE_DESC description{};
-    description.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    description.Width = bytes;
-    description.Height = 1;
-    description.DepthOrArraySize = 1;
-    description.MipLevels = 1;
-    description.SampleDesc.Count = 1;
-    description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    ComPtr<ID3D12Resource> buffer;
-    HRESULT result = device.CreateCommittedResource(
-        &heap, D3D12_HEAP_FLAG_NONE, &description, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
-        __uuidof(ID3D12Resource), reinterpret_cast<void**>(buffer.Put()));
+    HRESULT result = S_OK;
+    ComPtr<ID3D12Resource> buffer = CreateHostBuffer(device, D3D12_HEAP_TYPE_UPLOAD, bytes, result);
     if (FAILED(result)) throw Failed("CreateCommittedResource", result);
-    const D3D12_RANGE nothingRead{0, 0};
-    result = buffer->Map(0, &nothingRead, &mapped);
+    mapped = MapWhole(*buffer.Get(), result, false);
     if (FAILED(result)) throw Failed("Map", result);
     return buffer;
 }

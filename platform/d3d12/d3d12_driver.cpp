@@ -7,6 +7,7 @@
 // start from the Direct3D 11 driver's shaders. Leaves out: depth, mipmaps, multisampling, resizing the
 // swap chain (the program's window has a fixed size).
 #include "platform/d3d12/d3d12_driver.h"
+#include "platform/d3d12/d3d12_buffers.h"
 
 #include "platform/windows/windows_include.h"
 // The Direct3D 12 header's methods that return structures are declared with an explicit return slot,
@@ -149,39 +150,6 @@ D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURC
     barrier.Transition.StateBefore = before;
     barrier.Transition.StateAfter = after;
     return barrier;
-}
-
-D3D12_RESOURCE_DESC BufferDescription(UINT64 bytes) {
-    D3D12_RESOURCE_DESC description{};
-    description.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    description.Width = bytes;
-    description.Height = 1;
-    description.DepthOrArraySize = 1;
-    description.MipLevels = 1;
-    description.SampleDesc.Count = 1;
-    description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    return description;
-}
-
-// A host-visible buffer (upload or read-back heap) in the state its heap requires.
-ComPtr<ID3D12Resource> CreateHostBuffer(ID3D12Device& device, D3D12_HEAP_TYPE heapType, UINT64 bytes,
-                                        HRESULT& result) {
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = heapType;
-    const D3D12_RESOURCE_DESC description = BufferDescription(bytes);
-    const D3D12_RESOURCE_STATES state = heapType == D3D12_HEAP_TYPE_UPLOAD ? D3D12_RESOURCE_STATE_GENERIC_READ
-                                                                           : D3D12_RESOURCE_STATE_COPY_DEST;
-    ComPtr<ID3D12Resource> buffer;
-    result = device.CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &description, state, nullptr,
-                                            __uuidof(ID3D12Resource), reinterpret_cast<void**>(buffer.Put()));
-    return buffer;
-}
-
-void* MapWhole(ID3D12Resource& buffer, HRESULT& result, bool read) {
-    void* mapped = nullptr;
-    const D3D12_RANGE nothing{0, 0};
-    result = buffer.Map(0, read ? nullptr : &nothing, &mapped);
-    return mapped;
 }
 
 std::string BlobText(ID3DBlob* blob) {
