@@ -1,7 +1,7 @@
 // spritebench_bare_window: the benchmark's window and a back end's driver doing nothing but clearing
 // and presenting, for a given time; the baseline that perf/scripts/measure_memory.sh holds a program's
 // resident memory against (window, graphics API, driver set-up and its swap chain, no sprites).
-//   spritebench_bare_window [--api gl|vulkan|d3d9|d3d11] [--seconds N]
+//   spritebench_bare_window [--api gl|vulkan|d3d9|d3d11|d3d12] [--seconds N]
 // A developer tool: not part of the deliverables.
 #include <chrono>
 #include <cstdio>
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[i + 1]);
         } else {
             std::fprintf(stderr,
-                         "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11] [--seconds N]\n");
+                         "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11|d3d12] [--seconds N]\n");
             return 2;
         }
     }
     if (argc % 2 == 0) {
-        std::fprintf(stderr, "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11] [--seconds N]\n");
+        std::fprintf(stderr, "usage: spritebench_bare_window [--api gl|vulkan|d3d9|d3d11|d3d12] [--seconds N]\n");
         return 2;
     }
     try {
