@@ -1,34 +1,29 @@
 // The Direct3D 11 driver over a device that counts its calls and does nothing else, given to the driver
-// in place of one of d3d11.dll's (D3D11DriverOptions). Every object here is one Counted: a table of
-// its interface's slots, each filled by StubTable with a stub that counts the call as unserved and
-// fails it, and then the calls the driver makes served. The interfaces are taken in their C form
-// (CINTERFACE), whose tables name every slot, so that a served call is set by name with its own
-// signature. The device answers as Wine's does on llvmpipe (feature level 11_1, a hardware adapter,
-// no tearing asked for), so the driver takes the paths it takes under Wine; the shaders are still
-// compiled by d3dcompiler_47.dll, once, when the driver starts.
+// in place of one of d3d11.dll's (D3D11DriverOptions). Every object here is one Counted of
+// counted_com.h: its interface's stub table with the calls the driver makes served by name. The
+// device answers as Wine's does on llvmpipe (feature level 11_1, a hardware adapter, no tearing asked
+// for), so the driver takes the paths it takes under Wine; the shaders are still compiled by
+// d3dcompiler_47.dll, once, when the driver starts.
 #define CINTERFACE
 #include "platform/windows/windows_include.h"
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <memory>
-#include <type_traits>
-#include <vector>
 
+#include "perf/counted/counted_com.h"
 #include "perf/counted/counted_driver.h"
 #include "platform/d3d11/d3d11_driver.h"
 #include "platform/window/window.h"
 
 namespace {
 
+using namespace counted_com;
+
 // One counter for each call of a quad, so that they do not all wait on one memory location.
 enum D3D11Entry {
-    kReference,  // AddRef and Release of any object
     kMap,
     kUnmap,
     kDrawIndexed,
@@ -36,15 +31,14 @@ enum D3D11Entry {
     kSetBlendState,
     kSetPixelShader,
     kOther,  // set-up, frame and DXGI calls
-    kUnserved,
     kD3D11EntryCount
 };
 std::int64_t d3d11Calls[kD3D11EntryCount] = {};
 
 std::int64_t TotalCalls() {
-    std::int64_t total = 0;
+    std::int64_t total = referenceCalls;
     for (const std::int64_t calls : d3d11Calls) total += calls;
-    return total - d3d11Calls[kUnserved];
+    return total;
 }
 
 // A served call that only counts, whatever the slot's parameters (every x64 call has one convention).
@@ -55,90 +49,6 @@ constexpr auto kSucceeds = [](auto...) -> HRESULT {
     ++d3d11Calls[entry];
     return S_OK;
 };
-
-// Any object: its interface's table first, as COM lays an interface out.
-struct Counted {
-    explicit Counted(const void* itsTable = nullptr, Counted* held = nullptr) : table(itsTable), next(held) {}
-    const void* table;
-    ULONG references = 1;
-    std::vector<std::uint8_t> bytes;  // what Map hands out
-    UINT rowPitch = 0;
-    Counted* next;  // held: the device's DXGI device, its adapter, the adapter's factory
-};
-
-template <typename Interface>
-Interface* As(Counted* object) {
-    return reinterpret_cast<Interface*>(object);
-}
-template <typename Interface>
-Counted& Of(Interface* object) {
-    return *reinterpret_cast<Counted*>(object);
-}
-
-template <typename Interface>
-ULONG STDMETHODCALLTYPE AddRef(Interface* self) {
-    ++d3d11Calls[kReference];
-    return ++Of(self).references;
-}
-
-template <typename Interface>
-ULONG STDMETHODCALLTYPE Release(Interface* self) {
-    ++d3d11Calls[kReference];
-    Counted* object = &Of(self);
-    const ULONG left = --object->references;
-    if (left == 0) {
-        if (object->next != nullptr) Release(As<IUnknown>(object->next));
-        delete object;
-    }
-    return left;
-}
-
-// Hands out `object` as the interface asked for.
-HRESULT Give(Counted* object, void** out) {
-    AddRef(As<IUnknown>(object));
-    *out = object;
-    return S_OK;
-}
-
-// The one unserved stub, called through slots of every signature (one convention on x64): a call the
-// driver is not expected to make.
-HRESULT STDMETHODCALLTYPE Unserved() {
-    ++d3d11Calls[kUnserved];
-    return E_NOTIMPL;
-}
-
-template <typename Interface>
-using TableOf = std::remove_const_t<std::remove_pointer_t<decltype(Interface::lpVtbl)>>;
-
-// Every slot of the interface's table unserved but reference counting and QueryInterface, which
-// answers no interface (as unserved) unless the caller serves it.
-template <typename Interface>
-TableOf<Interface> StubTable() {
-    using Table = TableOf<Interface>;
-    using Slot = HRESULT(STDMETHODCALLTYPE*)();
-    static_assert(sizeof(Table) % sizeof(Slot) == 0);
-    Slot slots[sizeof(Table) / sizeof(Slot)];
-    std::fill(std::begin(slots), std::end(slots), &Unserved);
-    Table table;
-    std::memcpy(&table, slots, sizeof table);
-    table.AddRef = AddRef;
-    table.Release = Release;
-    table.QueryInterface = [](Interface*, REFIID, void** out) {
-        *out = nullptr;
-        ++d3d11Calls[kUnserved];
-        return E_NOINTERFACE;
-    };
-    return table;
-}
-
-// An object whose table is Interface's stub table with nothing more served (resources, views, states).
-template <typename Interface>
-Interface* NewPlain(Counted* into = nullptr) {
-    static const TableOf<Interface> table = StubTable<Interface>();
-    if (into == nullptr) into = new Counted();
-    into->table = &table;
-    return As<Interface>(into);
-}
 
 template <typename Interface>
 HRESULT Create(Interface** out) {
@@ -325,7 +235,7 @@ public:
     }
     RenderDriver& Driver() override { return *driver_; }
     std::int64_t ApiCalls() const override { return TotalCalls() - start_; }
-    std::int64_t UnservedCalls() const override { return d3d11Calls[kUnserved] - unservedStart_; }
+    std::int64_t UnservedCalls() const override { return unservedCalls - unservedStart_; }
 
 private:
     // The driver holds its own references.
@@ -335,7 +245,7 @@ private:
     }
 
     std::int64_t start_;
-    std::int64_t unservedStart_ = d3d11Calls[kUnserved];
+    std::int64_t unservedStart_ = unservedCalls;
     std::unique_ptr<Window> window_;
     // After the window, so it goes first.
     std::unique_ptr<RenderDriver> driver_;
