@@ -31,8 +31,9 @@ struct CountedBackend {
 std::span<const CountedBackend> CountedBackends();
 
 // Each counted back end's opener (counted_gl.cpp, counted_d3d9.cpp, counted_d3d11.cpp,
-// counted_vulkan.cpp).
+// counted_d3d12.cpp, counted_vulkan.cpp).
 std::unique_ptr<CountedDriver> OpenCountedOpenGL();
 std::unique_ptr<CountedDriver> OpenCountedDirect3D9();
 std::unique_ptr<CountedDriver> OpenCountedDirect3D11();
+std::unique_ptr<CountedDriver> OpenCountedDirect3D12();
 std::unique_ptr<CountedDriver> OpenCountedVulkan();

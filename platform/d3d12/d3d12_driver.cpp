@@ -301,7 +301,7 @@ private:
     ComPtr<ID3D12Resource> UploadTexture(int width, int height, DXGI_FORMAT format, int texelBytes,
                                          const void* texels, std::size_t slot, std::string& failure);
     D3D12_GPU_DESCRIPTOR_HANDLE TextureTable(std::size_t slot) const {
-        D3D12_GPU_DESCRIPTOR_HANDLE table = textureHeap_->GetGPUDescriptorHandleForHeapStart();
+        D3D12_GPU_DESCRIPTOR_HANDLE table = textureTableStart_;
         table.ptr += slot * textureStride_;
         return table;
     }
@@ -320,7 +320,9 @@ private:
 
     D3D12DriverOptions options_;
     D3D12Library library_ = LoadD3D12Library();
-    DxgiFactory factory_;
+    DxgiFactory factory_ = options_.adapter != nullptr
+                               ? DxgiFactory::OfAdapter(static_cast<IDXGIAdapter1*>(options_.adapter))
+                               : DxgiFactory();
     ComPtr<IDXGIAdapter1> adapter_;
     ComPtr<ID3D12Device> device_;
     ComPtr<ID3D12CommandQueue> queue_;
@@ -332,6 +334,7 @@ private:
     UINT rtvStride_ = 0;
     std::array<ComPtr<ID3D12Resource>, kFramesInFlight> backBuffers_;
     ComPtr<ID3D12DescriptorHeap> textureHeap_;
+    D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
     ComPtr<ID3D12RootSignature> rootSignature_;
     // One per blend state (kBlendStates), the dual-source one at its index 0.
@@ -363,7 +366,16 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 12: the window has no client area");
-    ChooseDevice();
+    if ((options_.device == nullptr) != (options_.adapter == nullptr))
+        throw PlatformError("cannot set up Direct3D 12: a device is given only with its adapter");
+    if (options_.device != nullptr) {
+        device_.Reset(static_cast<ID3D12Device*>(options_.device));
+        device_->AddRef();
+        adapter_.Reset(static_cast<IDXGIAdapter1*>(options_.adapter));
+        adapter_->AddRef();
+    } else {
+        ChooseDevice();
+    }
 
     D3D12_COMMAND_QUEUE_DESC queue{};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
@@ -405,6 +417,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     Check("CreateDescriptorHeap",
           device_->CreateDescriptorHeap(&textures, __uuidof(ID3D12DescriptorHeap),
                                         reinterpret_cast<void**>(textureHeap_.Put())));
+    textureTableStart_ = textureHeap_->GetGPUDescriptorHandleForHeapStart();
     textureStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
 
     const auto weightTexels = DualSourceWeightTexels();

@@ -70,7 +70,10 @@ DxgiFactory::DxgiFactory(ComPtr<IDXGIFactory2> factory) : factory_(std::move(fac
 }
 
 DxgiFactory DxgiFactory::OfDevice(IUnknown* device) {
-    const ComPtr<IDXGIAdapter1> adapter = AdapterOfDevice(device);
+    return OfAdapter(AdapterOfDevice(device).Get());
+}
+
+DxgiFactory DxgiFactory::OfAdapter(IDXGIAdapter1* adapter) {
     IDXGIFactory2* factory = nullptr;
     const HRESULT result = adapter->GetParent(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(&factory));
     if (FAILED(result)) throw PlatformError(CannotSetUp(FailedCallText("IDXGIAdapter::GetParent", result)));

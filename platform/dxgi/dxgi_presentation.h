@@ -45,6 +45,8 @@ public:
     // The factory that made `device`'s adapter (an IDXGIDevice, as every Direct3D 11 device is):
     // a swap chain must come from the factory of its device.
     static DxgiFactory OfDevice(IUnknown* device);
+    // The factory that made `adapter` (IDXGIAdapter::GetParent).
+    static DxgiFactory OfAdapter(IDXGIAdapter1* adapter);
     ~DxgiFactory();
     DxgiFactory(DxgiFactory&&) noexcept;
     DxgiFactory& operator=(DxgiFactory&&) noexcept;
