@@ -58,6 +58,16 @@ def replace_image(folder, make):
     make(path)
 
 
+LARGE_SPRITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "perf", "scripts",
+                            "make_large_sprite.py")
+
+
+def large_sprite(path):
+    """A 256 x 256 opaque sprite: every stage reaches 30 fps at the ramp's first counts, so pass 1 runs whole
+    in a few seconds instead of a minute or two, and what the row breaks comes after it just the same."""
+    subprocess.run([sys.executable, LARGE_SPRITE, "opaque", "256", path], check=True)
+
+
 def image_row(message, make):
     def row(program):
         folder, target = scratch_copy(program)
@@ -257,8 +267,10 @@ def no_vulkan_device(program):
 
 def device_lost_in_pass_2(program):
     """The device is lost once pass 2 has begun (a test layer answers every submit with
-    VK_ERROR_DEVICE_LOST from then on): one line naming the call, exit 1, pass 1's tables kept whole."""
+    VK_ERROR_DEVICE_LOST from then on): one line naming the call, exit 1, pass 1's tables kept whole. Pass 1
+    runs whole, on the large sprite."""
     folder, target = scratch_copy(program)
+    replace_image(folder, large_sprite)
     layers = os.path.abspath(os.environ.get("SPRITEBENCH_VULKAN_TEST_LAYERS", ""))
     if not os.path.exists(os.path.join(layers, "spritebench_lose_device_layer.json")):
         raise ReportError(f"no device-losing layer in {layers!r} (SPRITEBENCH_VULKAN_TEST_LAYERS)")
@@ -371,7 +383,9 @@ def device_removed_in_pass_2(program):
 
 
 def killed_in_pass_2(program):
+    """Killed once pass 2 has begun: pass 1's tables, written whole before it, stay on disk."""
     folder, target = scratch_copy(program)
+    replace_image(folder, large_sprite)
     report = os.path.join(folder, report_name(program))
     process = subprocess.Popen([target], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
