@@ -3,10 +3,19 @@
 # resident memory from /proc every second: prints the samples (VmRSS split into anonymous memory and
 # mapped files, the larger part of which is the GL driver's shared libraries), then the first, the last
 # and the peak (VmHWM). A developer tool: the program must end on its own (spritebench-gl does, after
-# both sequences).
-#   perf/scripts/measure_memory.sh [PROGRAM [ARGS...]]
+# both sequences). With --smaps FILE, the program's /proc smaps at its largest sample go to FILE, for
+# perf/scripts/memory_by_mapping.py. A Windows program is measured through the Wine runner's --live,
+# which becomes the program's Wine process (exec all the way down).
+#   perf/scripts/measure_memory.sh [--smaps FILE] [PROGRAM [ARGS...]]
+#   perf/scripts/measure_memory.sh scripts/run_under_wine.sh --prefix build/windows/wineprefix --live \
+#       build/windows/bin/spritebench-d3d11.exe
 set -euo pipefail
 
+smaps=
+if [[ ${1:-} == --smaps ]]; then
+  smaps=$2
+  shift 2
+fi
 program=${1:-build/linux/bin/spritebench-gl}
 shift || true
 if [[ -z ${DISPLAY:-} ]]; then
@@ -35,6 +44,10 @@ while kill -0 "$pid" 2>/dev/null; do
   fi
   last="$rss (anonymous $anon)"
   peak=$hwm
+  if [[ -n $smaps && $rss -gt ${largest:-0} ]]; then
+    largest=$rss
+    cp "/proc/$pid/smaps" "$smaps" 2>/dev/null || true
+  fi
   sleep 1
 done
 status=0
