@@ -17,7 +17,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from report_check import ReportError  # noqa: E402
-from run_program import command, escape_until_exit, find_window, report_name, scratch_copy  # noqa: E402
+from run_program import (command, escape_until_exit, find_window, report_name, scratch_copy, start_xvfb,  # noqa: E402
+                         stop_xvfb)
 
 TESTDATA = os.environ.get("SPRITEBENCH_TESTDATA_DIR", "")
 
@@ -159,31 +160,13 @@ def no_display(program):
     shutil.rmtree(folder)
 
 
-def start_xvfb(*extra):
-    for number in range(141, 180):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", *extra],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo", "-display", f":{number}"], capture_output=True).returncode == 0:
-                return server, f":{number}"
-            if server.poll() is not None:
-                break
-            time.sleep(0.1)
-        server.kill()
-        server.wait()
-    raise ReportError("cannot start a private Xvfb")
-
-
 def run_on_display_without_glx(program):
     folder, target = scratch_copy(program)
     server, display = start_xvfb("-extension", "GLX")
     try:
         done = run(target, folder, env=dict(os.environ, DISPLAY=display))
     finally:
-        server.terminate()
-        server.wait()
+        stop_xvfb(server)
     return folder, done
 
 
@@ -215,9 +198,7 @@ def display_goes_away(program):
         if process.poll() is None:
             process.kill()
             process.wait()
-        if server.poll() is None:
-            server.kill()
-            server.wait()
+        stop_xvfb(server)
     expect_failure(subprocess.CompletedProcess([], process.returncode, out, err), program,
                    "lost the connection to the X display")
     shutil.rmtree(folder)

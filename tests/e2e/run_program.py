@@ -2,7 +2,9 @@
 """End-to-end runs of a real spritebench program in a scratch copy of its folder.
 
   run_program.py full PROGRAM [--wine RUNNER]   a full run: exit 0, silent, a complete report in which
-                                                every ramp cell of pass 1 is non-zero and 50 fps <= 30 fps
+                                                every ramp cell of pass 1 is non-zero and 50 fps <= 30 fps;
+                                                on a private Xvfb, so that full runs need not wait for one
+                                                another nor for the tests on the shared display
   run_program.py escape PROGRAM [--wine RUNNER] Escape held through the X server ends both passes early
 
 The Vulkan program runs under the Khronos validation layer (natively and under Wine, whose Vulkan is
@@ -12,6 +14,7 @@ on any error Wine reports there.
 """
 import argparse
 import os
+import select
 import shlex
 import shutil
 import subprocess
@@ -35,6 +38,32 @@ def scratch_copy(program):
 REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
            "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d11": "TestData_DirectX11.txt",
            "spritebench-d3d12": "TestData_DirectX12.txt"}
+
+
+def start_xvfb(*extra):
+    """A private Xvfb, which picks a free display number itself (-displayfd), so tests that start one at the
+    same time never take the same. Returns the server and its DISPLAY."""
+    read, write = os.pipe()
+    try:
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten",
+                                   "tcp", *extra], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+    finally:
+        os.close(write)
+    with os.fdopen(read) as numbers:
+        ready, _, _ = select.select([numbers], [], [], 30)
+        number = numbers.readline().strip() if ready else ""
+    if not number.isdigit():
+        server.kill()
+        server.wait()
+        raise ReportError("cannot start a private Xvfb")
+    return server, f":{number}"
+
+
+def stop_xvfb(server):
+    if server.poll() is None:
+        server.terminate()
+    server.wait()
 
 
 def report_name(program):
@@ -93,11 +122,15 @@ def check_full(program, wine, timeout):
     folder, target = scratch_copy(program)
     env, log = validated_environment(folder) if is_vulkan(program) else (None, None)
     env = wine_environment(program, wine, env)
-    started = time.monotonic()
-    # Started from another folder: the program must find its image and write beside itself.
-    done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), env=env, capture_output=True,
-                          timeout=timeout)
-    seconds = time.monotonic() - started
+    server, display = start_xvfb()
+    try:
+        started = time.monotonic()
+        # Started from another folder: the program must find its image and write beside itself.
+        done = subprocess.run(command(target, wine), cwd=tempfile.gettempdir(), env=dict(env or os.environ,
+                              DISPLAY=display), capture_output=True, timeout=timeout)
+        seconds = time.monotonic() - started
+    finally:
+        stop_xvfb(server)
     if done.returncode != 0:
         raise ReportError(f"exit code {done.returncode}, stderr: {done.stderr.decode(errors='replace')}")
     if done.stdout:
