@@ -10,13 +10,12 @@
 #include <dxgi1_2.h>
 
 #include <cstdint>
-#include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "perf/counted/counted_com.h"
 #include "perf/counted/counted_driver.h"
 #include "platform/d3d11/d3d11_driver.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ enum D3D11Entry {
 std::int64_t d3d11Calls[kD3D11EntryCount] = {};
 
 std::int64_t TotalCalls() {
-    std::int64_t total = referenceCalls;
+    std::int64_t total = referenceCalls + dxgiCalls;
     for (const std::int64_t calls : d3d11Calls) total += calls;
     return total;
 }
@@ -110,52 +109,6 @@ IDXGISwapChain1* NewSwapChain() {
     return As<IDXGISwapChain1>(new Counted(&table));
 }
 
-Counted* NewFactory() {
-    static const IDXGIFactory2Vtbl table = [] {
-        IDXGIFactory2Vtbl t = StubTable<IDXGIFactory2>();
-        // No IDXGIFactory5: the driver presents without asking to tear, as Wine does in effect.
-        t.QueryInterface = [](IDXGIFactory2*, REFIID, void** out) -> HRESULT {
-            ++d3d11Calls[kOther];
-            *out = nullptr;
-            return E_NOINTERFACE;
-        };
-        t.CreateSwapChainForHwnd = [](IDXGIFactory2*, IUnknown*, HWND, const DXGI_SWAP_CHAIN_DESC1*,
-                                      const DXGI_SWAP_CHAIN_FULLSCREEN_DESC*, IDXGIOutput*,
-                                      IDXGISwapChain1** out) -> HRESULT {
-            ++d3d11Calls[kOther];
-            *out = NewSwapChain();
-            return S_OK;
-        };
-        t.MakeWindowAssociation = kSucceeds<kOther>;
-        return t;
-    }();
-    return new Counted(&table);
-}
-
-Counted* NewAdapter() {
-    static const IDXGIAdapter1Vtbl table = [] {
-        IDXGIAdapter1Vtbl t = StubTable<IDXGIAdapter1>();
-        t.QueryInterface = [](IDXGIAdapter1* self, REFIID riid, void** out) -> HRESULT {
-            ++d3d11Calls[kOther];
-            *out = nullptr;
-            return riid == IID_IDXGIAdapter1 ? Give(&Of(self), out) : E_NOINTERFACE;
-        };
-        t.GetParent = [](IDXGIAdapter1* self, REFIID riid, void** out) -> HRESULT {
-            ++d3d11Calls[kOther];
-            *out = nullptr;
-            return riid == IID_IDXGIFactory2 ? Give(Of(self).next, out) : E_NOINTERFACE;
-        };
-        t.GetDesc1 = [](IDXGIAdapter1*, DXGI_ADAPTER_DESC1* description) -> HRESULT {
-            ++d3d11Calls[kOther];
-            *description = DXGI_ADAPTER_DESC1{};
-            std::wcscpy(description->Description, L"counted calls, nothing drawn");
-            return S_OK;
-        };
-        return t;
-    }();
-    return new Counted(&table, NewFactory());
-}
-
 Counted* NewDxgiDevice() {
     static const IDXGIDevice1Vtbl table = [] {
         IDXGIDevice1Vtbl t = StubTable<IDXGIDevice1>();
@@ -166,7 +119,7 @@ Counted* NewDxgiDevice() {
         t.SetMaximumFrameLatency = kSucceeds<kOther>;
         return t;
     }();
-    return new Counted(&table, NewAdapter());
+    return new Counted(&table, NewDxgiAdapter<NewSwapChain>());
 }
 
 ID3D11Device* NewDevice() {
@@ -217,42 +170,26 @@ ID3D11Device* NewDevice() {
     return As<ID3D11Device>(new Counted(&table, NewDxgiDevice()));
 }
 
-class CountedDirect3D11Driver final : public CountedDriver {
-public:
-    // The driver needs a window with a client area; the swap chain never presents on it.
-    CountedDirect3D11Driver()
-        : start_(TotalCalls()), window_(OpenDesktopWindow("spritebench counted Direct3D 11", 800, 600)) {
-        D3D11DriverOptions options;
-        options.device = NewDevice();
-        options.context = NewContext();
-        try {
-            driver_ = CreateDirect3D11Driver(*window_, options);
-        } catch (...) {
-            Drop(options);
-            throw;
-        }
-        Drop(options);
-    }
-    RenderDriver& Driver() override { return *driver_; }
-    std::int64_t ApiCalls() const override { return TotalCalls() - start_; }
-    std::int64_t UnservedCalls() const override { return unservedCalls - unservedStart_; }
+D3D11DriverOptions CountedDevice() {
+    D3D11DriverOptions options;
+    options.device = NewDevice();
+    options.context = NewContext();
+    return options;
+}
 
-private:
-    // The driver holds its own references.
-    static void Drop(const D3D11DriverOptions& options) {
-        Release(static_cast<ID3D11DeviceContext*>(options.context));
-        Release(static_cast<ID3D11Device*>(options.device));
-    }
-
-    std::int64_t start_;
-    std::int64_t unservedStart_ = unservedCalls;
-    std::unique_ptr<Window> window_;
-    // After the window, so it goes first.
-    std::unique_ptr<RenderDriver> driver_;
-};
+// The driver holds its own references.
+void DropCountedDevice(const D3D11DriverOptions& options) {
+    Release(static_cast<ID3D11DeviceContext*>(options.context));
+    Release(static_cast<ID3D11Device*>(options.device));
+}
 
 }  // namespace
 
 std::unique_ptr<CountedDriver> OpenCountedDirect3D11() {
-    return std::make_unique<CountedDirect3D11Driver>();
+    return std::make_unique<CountedComDriver<D3D11DriverOptions>>(
+        "spritebench counted Direct3D 11", TotalCalls,
+        [](Window& window, D3D11DriverOptions options) {
+            return CreateDirect3D11Driver(window, std::move(options));
+        },
+        CountedDevice(), DropCountedDevice);
 }

@@ -12,13 +12,12 @@
 #include <dxgi1_4.h>
 
 #include <cstdint>
-#include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "perf/counted/counted_com.h"
 #include "perf/counted/counted_driver.h"
 #include "platform/d3d12/d3d12_driver.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ enum D3D12Entry {
 std::int64_t d3d12Calls[kD3D12EntryCount] = {};
 
 std::int64_t TotalCalls() {
-    std::int64_t total = referenceCalls;
+    std::int64_t total = referenceCalls + dxgiCalls;
     for (const std::int64_t calls : d3d12Calls) total += calls;
     return total;
 }
@@ -312,83 +311,31 @@ IDXGISwapChain3* NewSwapChain() {
     return As<IDXGISwapChain3>(new Counted(&table));
 }
 
-Counted* NewFactory() {
-    static const IDXGIFactory2Vtbl table = [] {
-        IDXGIFactory2Vtbl t = StubTable<IDXGIFactory2>();
-        // No IDXGIFactory5: the driver presents without asking to tear, as Wine does in effect.
-        t.QueryInterface = [](IDXGIFactory2*, REFIID, void** out) -> HRESULT {
-            ++d3d12Calls[kOther];
-            *out = nullptr;
-            return E_NOINTERFACE;
-        };
-        t.CreateSwapChainForHwnd = [](IDXGIFactory2*, IUnknown*, HWND, const DXGI_SWAP_CHAIN_DESC1*,
-                                      const DXGI_SWAP_CHAIN_FULLSCREEN_DESC*, IDXGIOutput*,
-                                      IDXGISwapChain1** out) -> HRESULT {
-            ++d3d12Calls[kOther];
-            *out = reinterpret_cast<IDXGISwapChain1*>(NewSwapChain());
-            return S_OK;
-        };
-        t.MakeWindowAssociation = kSucceeds<kOther>;
-        return t;
-    }();
-    return new Counted(&table);
+// The swap chain as DXGI's factory hands it out.
+IDXGISwapChain1* NewSwapChain1() {
+    return reinterpret_cast<IDXGISwapChain1*>(NewSwapChain());
 }
 
-IDXGIAdapter1* NewAdapter() {
-    static const IDXGIAdapter1Vtbl table = [] {
-        IDXGIAdapter1Vtbl t = StubTable<IDXGIAdapter1>();
-        t.GetParent = [](IDXGIAdapter1* self, REFIID riid, void** out) -> HRESULT {
-            ++d3d12Calls[kOther];
-            *out = nullptr;
-            return riid == IID_IDXGIFactory2 ? Give(Of(self).next, out) : E_NOINTERFACE;
-        };
-        t.GetDesc1 = [](IDXGIAdapter1*, DXGI_ADAPTER_DESC1* description) -> HRESULT {
-            ++d3d12Calls[kOther];
-            *description = DXGI_ADAPTER_DESC1{};
-            std::wcscpy(description->Description, L"counted calls, nothing drawn");
-            return S_OK;
-        };
-        return t;
-    }();
-    return As<IDXGIAdapter1>(new Counted(&table, NewFactory()));
+D3D12DriverOptions CountedDevice() {
+    D3D12DriverOptions options;
+    options.device = NewDevice();
+    options.adapter = NewDxgiAdapter<NewSwapChain1>();
+    return options;
 }
 
-class CountedDirect3D12Driver final : public CountedDriver {
-public:
-    // The driver needs a window with a client area; the swap chain never presents on it.
-    CountedDirect3D12Driver()
-        : start_(TotalCalls()), window_(OpenDesktopWindow("spritebench counted Direct3D 12", 800, 600)) {
-        D3D12DriverOptions options;
-        options.device = NewDevice();
-        options.adapter = NewAdapter();
-        try {
-            driver_ = CreateDirect3D12Driver(*window_, options);
-        } catch (...) {
-            Drop(options);
-            throw;
-        }
-        Drop(options);
-    }
-    RenderDriver& Driver() override { return *driver_; }
-    std::int64_t ApiCalls() const override { return TotalCalls() - start_; }
-    std::int64_t UnservedCalls() const override { return unservedCalls - unservedStart_; }
-
-private:
-    // The driver holds its own references.
-    static void Drop(const D3D12DriverOptions& options) {
-        Release(static_cast<ID3D12Device*>(options.device));
-        Release(static_cast<IDXGIAdapter1*>(options.adapter));
-    }
-
-    std::int64_t start_;
-    std::int64_t unservedStart_ = unservedCalls;
-    std::unique_ptr<Window> window_;
-    // After the window, so it goes first.
-    std::unique_ptr<RenderDriver> driver_;
-};
+// The driver holds its own references.
+void DropCountedDevice(const D3D12DriverOptions& options) {
+    Release(static_cast<ID3D12Device*>(options.device));
+    Release(static_cast<IDXGIAdapter1*>(options.adapter));
+}
 
 }  // namespace
 
 std::unique_ptr<CountedDriver> OpenCountedDirect3D12() {
-    return std::make_unique<CountedDirect3D12Driver>();
+    return std::make_unique<CountedComDriver<D3D12DriverOptions>>(
+        "spritebench counted Direct3D 12", TotalCalls,
+        [](Window& window, D3D12DriverOptions options) {
+            return CreateDirect3D12Driver(window, std::move(options));
+        },
+        CountedDevice(), DropCountedDevice);
 }
