@@ -63,6 +63,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+check_private_xvfb
 folder=build/$preset/bin
 runs=build/$preset/runs/${program%.exe}-$(date -u +%Y%m%d-%H%M%S)
 status=0

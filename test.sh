@@ -21,12 +21,14 @@ trap cleanup EXIT
 echo "== Native Linux build"
 cmake --preset linux
 cmake --build --preset linux
+check_private_xvfb
 ctest --preset linux -j2
 
 echo "== Windows cross build, tests under Wine"
 scripts/build_mingw_libpng.sh
 cmake --preset windows
 cmake --build --preset windows
+check_private_xvfb
 ctest --preset windows -j2
 
 echo "== Native build under AddressSanitizer, LeakSanitizer and UBSan"
@@ -37,6 +39,7 @@ cmake --build --preset asan
 # the driver loaded for the whole process leaves those blocks reachable; the ASan runtime must come
 # first in the preload list.
 mesa_driver=$(find /usr/lib -name swrast_dri.so -print -quit)
+check_private_xvfb
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $mesa_driver" ctest --preset asan -L 'unit|gl' -E '^Vulkan' -j2
 # The Vulkan driver's tests run on lavapipe, whose LLVM leaks a few blocks per device (any Vulkan
 # program does: vkcube shows 112 bytes), and the Vulkan loader unloads it before the leak check, so
