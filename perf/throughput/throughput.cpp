@@ -1,5 +1,5 @@
-// spritebench_throughput: a driver (OpenGL, Vulkan, or Direct3D 9 on Windows) against a batched
-// reference through the same context or device, in one window and one run.
+// spritebench_throughput: a driver (OpenGL or Vulkan; in a Windows build also Direct3D 9, 11 or 12)
+// against a batched reference through the same context or device, in one window and one run.
 // For each of the benchmark's cells (mode x size group, collision groups) both sides draw the same
 // sprites - the benchmark's own per-sprite workload, the generator reset every frame - one side through
 // the real driver (one draw per sprite), the other recorded and drawn in one call per frame. Frames

@@ -1,7 +1,8 @@
-// What a graphics back end (OpenGL, Direct3D 9, Vulkan) implements: the contract every driver keeps,
-// written once for the author of the next one. The 2D layer does all geometry on the CPU and hands the
-// driver finished screen-space quads, so every driver and the overlap test agree on where a sprite
-// lands by construction; the drivers' pixels are checked against one CPU reference (tests/render).
+// What a graphics driver implements (OpenGL, Vulkan, Direct3D 9, 11 and 12, and perf's null driver):
+// the contract every driver keeps, written once for the author of the next one. The 2D layer does all
+// geometry on the CPU and hands the driver finished screen-space quads, so every driver and the overlap
+// test agree on where a sprite lands by construction; the drivers' pixels are checked against one CPU
+// reference (tests/render).
 //
 // Drawing
 // - Screen coordinates: origin at the top-left, y down, pixel centres at half-integers; a pixel
