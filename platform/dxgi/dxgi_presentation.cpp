@@ -168,9 +168,9 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     const ComPtr<IDXGIDevice1> device(dxgiDevice);
 
     tearing_ = factory.TearingSupported();
-    flags_ = 0;
-    if (tearing_) flags_ |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
-    if (!onDevice) flags_ |= DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
+    UINT flags = 0;
+    if (tearing_) flags |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
+    if (!onDevice) flags |= DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
 
     DXGI_SWAP_CHAIN_DESC1 description{};
     description.Width = static_cast<UINT>(setup_.width);
@@ -181,7 +181,7 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     description.BufferCount = kBufferCount;
     description.Scaling = DXGI_SCALING_STRETCH;
     description.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
-    description.Flags = flags_;
+    description.Flags = flags;
 
     // FLIP_DISCARD came with Windows 10; Windows 8 has FLIP_SEQUENTIAL, the same but for what the
     // buffers keep after a Present, which nothing here reads.
@@ -244,13 +244,4 @@ void DxgiSwapChain::Present() {
     HRESULT result = swapChain_->Present(0, tearing_ ? DXGI_PRESENT_ALLOW_TEARING : 0u);
     if (setup_.presentFilter) result = static_cast<HRESULT>(setup_.presentFilter(result));
     if (FAILED(result)) throw DxgiCallError("IDXGISwapChain::Present", result, setup_.removedReason);
-}
-
-void DxgiSwapChain::Resize(int width, int height) {
-    setup_.width = width;
-    setup_.height = height;
-    const HRESULT result =
-        swapChain_->ResizeBuffers(kBufferCount, static_cast<UINT>(width), static_cast<UINT>(height),
-                                  DXGI_FORMAT_B8G8R8A8_UNORM, flags_);
-    if (FAILED(result)) throw DxgiCallError("IDXGISwapChain::ResizeBuffers", result, setup_.removedReason);
 }

@@ -126,8 +126,6 @@ public:
     void WaitForFrameLatency();
     // Present(0, ALLOW_TEARING when tearing). Throws DxgiCallError("IDXGISwapChain::Present", ...).
     void Present();
-    // New buffer sizes (the back end releases every reference to the old buffers first).
-    void Resize(int width, int height);
 
 private:
     DxgiSwapChainSetup setup_;
@@ -135,5 +133,4 @@ private:
     bool tearing_ = false;
     bool flipDiscard_ = true;
     void* latencyWaitable_ = nullptr;  // HANDLE, owned
-    unsigned flags_ = 0;               // DXGI_SWAP_CHAIN_FLAG_* given at creation and every resize
 };
