@@ -46,7 +46,7 @@ struct RunOptions {
 };
 int RunCommand(const RunOptions& options, const FactSources& sources);
 
-// The child process of a traced run: the body on `driver` in the tool's folder, its frames written to
+// The child process of a traced run: the body on `driver` in the current folder, its frames written to
 // `framesFile`. Exit code 1 with one line when the body stopped on a fault (the frames so far are
 // written all the same).
 int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile);

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "bench/benchmark.h"
 #include "bench/report_layout.h"
 #include "platform/backend_table.h"
 #include "platform/platform_error.h"
@@ -144,12 +146,45 @@ struct ReportWatch {
     }
 };
 
+// A traced run's working folder, its output folder: the traced child runs there as a program runs in its
+// own, with a copy of the sprite beside this tool, so that nothing of a trace lands beside the programs.
+// The copy and the report (kept as run-N.txt) go when the runs end.
+class TracedRunFolder {
+public:
+    TracedRunFolder(const fs::path& toolFolder, const fs::path& out, fs::path report)
+        : sprite_(out / SPRITE_IMAGE_FILE), report_(std::move(report)) {
+        std::error_code error;
+        if (fs::equivalent(toolFolder, out, error))
+            throw InputError(out.string() +
+                             ": the programs' folder; a trace writes its report in its --out folder, "
+                             "so choose another");
+        // Without a sprite beside the tool the child fails as the program would, and says so.
+        const fs::path given = toolFolder / SPRITE_IMAGE_FILE;
+        if (!fs::is_regular_file(given, error)) return;
+        fs::copy_file(given, sprite_, fs::copy_options::overwrite_existing, error);
+        if (error) throw InputError(sprite_.string() + ": cannot copy the sprite: " + error.message());
+        copied_ = true;
+    }
+    ~TracedRunFolder() {
+        std::error_code ignored;
+        if (copied_) fs::remove(sprite_, ignored);
+        fs::remove(report_, ignored);
+    }
+    TracedRunFolder(const TracedRunFolder&) = delete;
+    TracedRunFolder& operator=(const TracedRunFolder&) = delete;
+
+private:
+    fs::path sprite_;
+    fs::path report_;
+    bool copied_ = false;
+};
+
 }  // namespace
 
 int RunCommand(const RunOptions& options, const FactSources& sources) {
     try {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
-        // A traced run is this tool running the body on the program's driver, beside the program: in its
+        // A traced run is this tool running the body on the program's driver, in the output folder: in its
         // records it stands for the program it traces, started from this tool's path.
         const fs::path tool = options.trace ? fs::path(ExecutablePath()) : fs::path();
         const BackendRow* const traced =
@@ -165,7 +200,6 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             throw InputError(program.string() + ": no such program");
         const BackendRow& backend = traced ? *traced : ProgramBackend(program, options.api);
         const GraphicsDriver driver = backend.driver;
-        const fs::path report = program.parent_path() / backend.reportFile;
         const std::string stem = program.stem().string() + (traced ? "-traced" : "");
         const fs::path out = options.outDir.empty()
                                  ? fs::path("spritebench-runs") / (stem + "-" + UtcNow("%Y%m%d-%H%M%S"))
@@ -173,6 +207,9 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         std::error_code error;
         fs::create_directories(out, error);
         if (error || !fs::is_directory(out)) throw InputError(out.string() + ": cannot create the folder");
+        const fs::path report = (traced ? fs::absolute(out) : program.parent_path()) / backend.reportFile;
+        std::optional<TracedRunFolder> tracedFolder;
+        if (traced) tracedFolder.emplace(tool.parent_path(), fs::absolute(out), report);
         // The program's name and path enter the records here: made valid UTF-8 like every other text.
         RunRecord base;
         base.program = ValidUtf8(program.filename().string());
@@ -218,7 +255,7 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
                 child = traced ? ChildProcess::Start(tool.string(),
                                                      {"trace-child", "--api", traced->token, "--frames",
                                                       fs::absolute(out / keptFrames).string()},
-                                                     tool.parent_path().string())
+                                                     fs::absolute(out).string())
                                : ChildProcess::Start(program.string(), {}, program.parent_path().string());
             } catch (const PlatformError& failure) {
                 record.failed = true;

@@ -1,11 +1,11 @@
 // The traced run's own process: the tool runs the benchmark body as the program of the chosen driver
-// would, in the tool's folder (its sprite beside it, the program's report written there), with a frame
-// recorder and the device timing its frames, then writes every frame to the file it was given.
+// would, but in the folder it was started in (the trace's output folder, which holds the sprite and
+// takes the program's report), with a frame recorder and the device timing its frames, then writes
+// every frame to the file it was given.
 #include "apps/run_program.h"
 #include "bench/benchmark.h"
 #include "platform/backend_table.h"
 #include "platform/desktop_platform.h"
-#include "platform/services/system.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
 #include "results/commands/trace_recorder.h"
@@ -34,7 +34,6 @@ int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile) {
     const BackendRow& backend = Backend(driver);
     std::vector<TracedFrame> frames;
     const std::string fault = RunAsProgram([&backend, &frames, driver] {
-        ChangeToExecutableDirectory();
         TracedPlatform platform;
         TraceRecorder recorder(
             [&platform](std::vector<DeviceFrameTime>& into) { platform.CollectFrameTimes(into); });

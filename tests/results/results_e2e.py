@@ -17,9 +17,12 @@
   results_e2e.py trace TOOL --api API [--wine RUNNER]
                                                    trace with Escape held after a few seconds: the report, the
                                                    record marked traced and every frame, whose counts are the
-                                                   report's, with device times; show gives the cost model
+                                                   report's, with device times; show gives the cost model;
+                                                   a report of the user's own beside the tool is left as it
+                                                   was, and nothing is written there
   results_e2e.py trace-failing TOOL                trace from a folder without the sprite: the run is kept,
-                                                   marked failed and named, the exit code is 1
+                                                   marked failed and named, the exit code is 1; a trace into
+                                                   the tool's own folder is refused
 """
 import argparse
 import html.parser
@@ -38,7 +41,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from report_check import parse_report  # noqa: E402
-from run_program import check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
+from run_program import REPORTS, check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
 
 SIZES = ["16->32", "16->64", "16->128", "16->256"]
 
@@ -318,10 +321,23 @@ def copy_tool(tool, folder):
     return bin_dir, target
 
 
+def folder_state(folder):
+    """Every file of a folder with its bytes."""
+    state = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            state[name] = f.read()
+    return state
+
+
 def check_trace(tool, api, wine):
     folder = tempfile.mkdtemp(prefix="spritebench-results-trace-")
     bin_dir, target = copy_tool(tool, folder)
     shutil.copy2(os.path.join(os.path.dirname(tool), "QPlatTrans.png"), bin_dir)
+    # The user's own report of a direct run, under the name the traced program writes.
+    with open(os.path.join(bin_dir, REPORTS[API_PROGRAMS[api]]), "wb") as f:
+        f.write(b"a report of the user's own\r\n")
+    beside_the_tool = folder_state(bin_dir)
     out = os.path.join(folder, "runs")
     environment, log = (validated_environment(folder) if api == "vulkan" else (None, None))
     code, text, stderr = run_with_escape(
@@ -346,10 +362,11 @@ def check_trace(tool, api, wine):
     timed = sum(1 for frame in frames if frame[8] is not None)
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
-    # The program's report is written where the program would write it, beside the tool.
-    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt",
-              "d3d11": "TestData_DirectX11.txt", "d3d12": "TestData_DirectX12.txt"}[api]
-    expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
+    # The trace ran in its output folder: beside the tool every file is as it was, the user's report too,
+    # and the output folder keeps the run's files alone (no sprite or report left from the run).
+    expect(folder_state(bin_dir) == beside_the_tool, f"the trace wrote beside the tool: {sorted(os.listdir(bin_dir))}")
+    expect(sorted(os.listdir(out)) == ["run-1.frames.csv", "run-1.json", "run-1.txt"],
+           f"the output folder holds {sorted(os.listdir(out))}")
 
     native = tool if not wine else None
     if native:
@@ -366,7 +383,13 @@ def check_trace(tool, api, wine):
 
 def check_trace_failing(tool):
     folder = tempfile.mkdtemp(prefix="spritebench-results-trace-fail-")
-    _, target = copy_tool(tool, folder)  # no sprite beside it
+    bin_dir, target = copy_tool(tool, folder)  # no sprite beside it
+    # Its report would land beside the programs: refused before any run.
+    done = subprocess.run([target, "trace", "--api", "gl", "--out", bin_dir], capture_output=True, text=True,
+                          timeout=300)
+    expect(done.returncode == 1 and done.stderr.count("\n") == 1 and "the programs' folder" in done.stderr,
+           f"a trace into the tool's folder: exit code {done.returncode}, {done.stderr!r}")
+    expect(os.listdir(bin_dir) == [os.path.basename(target)], f"the refused trace left {os.listdir(bin_dir)}")
     out = os.path.join(folder, "runs")
     done = subprocess.run([target, "trace", "--api", "gl", "--repeat", "2", "--out", out], capture_output=True,
                           text=True, timeout=300)
