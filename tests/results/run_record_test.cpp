@@ -100,6 +100,15 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
          "field \"frames\" is not a string"},
         {"frames of an untraced run", edited([](auto& j) { j["frames"] = "run-1.frames.csv"; }),
          "field \"frames\" in a record not marked traced"},
+        {"cut short not a boolean", edited([](auto& j) { j["cutShort"] = "yes"; }),
+         "field \"cutShort\" is not true or false"},
+        {"a failed run cut short", edited([](auto& j) {
+             j["failed"] = true;
+             j["failure"] = "exit code 1";
+             j["exitCode"] = 1;
+             j["cutShort"] = true;
+         }),
+         "field \"cutShort\" is true in a record marked failed"},
     };
     for (const Case& c : cases) {
         try {
@@ -148,6 +157,32 @@ TEST(RunRecord, TracedRecordsSaySoAndOthersCarryNothingNew) {
     const RunRecord read = RunRecordFromJson(plain.dump(), "p.json");
     EXPECT_FALSE(read.traced);
     EXPECT_EQ(read.frames, "");
+}
+
+// Whether a run was cut short came after the first records. Written, it reads back as it was; a record
+// without it is taken from its tables: a sequence without every 30 fps count ended before its last ramp.
+TEST(RunRecord, CutShortIsKeptAndOlderRecordsAreJudgedByTheirTables) {
+    RunRecord escaped = SampleRecord();
+    escaped.cutShort = true;
+    EXPECT_EQ(RunRecordJson(escaped)["cutShort"], true);
+    ExpectSame(RunRecordFromJson(RunRecordJson(escaped).dump(), "e.json"), escaped);
+
+    RunRecord whole = SampleRecord();
+    for (std::size_t s = 0; s < 2; ++s) whole.tables.sequences[s].fps30.fill(4000);
+    const struct {
+        const char* name;
+        RunRecord record;
+        bool cutShort;
+    } older[] = {
+        // The sample's sequence 1 has 50 fps counts only: no ramp of it ended.
+        {"sample", SampleRecord(), true},
+        {"every 30 fps count", whole, false},
+    };
+    for (const auto& c : older) {
+        nlohmann::json json = RunRecordJson(c.record);
+        json.erase("cutShort");
+        EXPECT_EQ(RunRecordFromJson(json.dump(), "older.json").cutShort, c.cutShort) << c.name;
+    }
 }
 
 TEST(RunRecord, SoftwareRenderersAreFlagged) {
