@@ -108,6 +108,11 @@ std::string VerdictLegend() {
            "p = the rank test's two-sided p-value for the cell (Mann-Whitney, exact)\n";
 }
 
+std::string CutShortNote() {
+    return "Runs cut short (named with their inputs) count only in the cells they reached (k/n): their\n"
+           "zero cells are stages never run, not counts.\n";
+}
+
 std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::string& name) {
     std::ostringstream out;
     out << name << "/A ";
@@ -154,6 +159,9 @@ std::string DescribeInput(const CompareInput& input) {
     std::ostringstream out;
     out << input.runs.size() << (input.runs.size() == 1 ? " run" : " runs");
     if (!input.program.empty()) out << " of " << input.program;
+    if (!input.cutShortRuns.empty())
+        out << (input.runs.size() == 1 ? " (cut short)"
+                                       : " (" + std::to_string(input.cutShortRuns.size()) + " cut short)");
     if (input.machine) {
         const MachineInfo& m = *input.machine;
         out << "; " << m.osName << " " << m.osVersion;
@@ -183,11 +191,15 @@ std::string CompareText(const Comparison& comparison) {
         out << "  " << Pad(InputName(i), 3) << PrintableText(input.label) << ": " << DescribeInput(input)
             << "\n";
         for (const std::string& note : input.notes) out << "       note: " << PrintableText(note) << "\n";
+        for (const CutShortRun& run : input.cutShortRuns) out << "       " << CutShortLine(run) << "\n";
     }
     out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n "
            "runs\n"
            "reached it); after A's, the ratio to A and the verdict of a rank test over the runs:\n"
         << VerdictLegend() << "0 = not reached (skipped by Escape or passed in one frame); - = no ratio.\n";
+    if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
+                    [](const CompareInput& input) { return !input.cutShortRuns.empty(); }))
+        out << CutShortNote();
     if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
                     [](const CompareInput& input) { return !input.models.empty(); }))
         out << "\n" << ModelLegendText();

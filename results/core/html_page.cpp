@@ -126,6 +126,8 @@ std::string CompareHtml(const Comparison& comparison) {
              << InputName(i) << " " << Escape(InputLegend(input)) << "</td><td class=\"name\">"
              << Escape(input.label) << "</td><td>" << input.runs.size();
         if (!input.models.empty()) html << " (" << input.models.size() << " traced)";
+        if (!input.cutShortRuns.empty())
+            html << " <span class=\"warn\">(" << input.cutShortRuns.size() << " cut short)</span>";
         html << "</td><td class=\"name\">";
         if (input.machine) {
             const MachineInfo& m = *input.machine;
@@ -152,8 +154,14 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</td></tr>\n";
         for (const std::string& note : input.notes)
             html << "<tr><td></td><td class=\"name\" colspan=\"4\">" << Escape(note) << "</td></tr>\n";
+        for (const CutShortRun& run : input.cutShortRuns)
+            html << "<tr class=\"cut-short\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Markup(CutShortLine(run)) << "</td></tr>\n";
     }
     html << "</table>\n";
+    if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
+                    [](const CompareInput& input) { return !input.cutShortRuns.empty(); }))
+        html << "<p class=\"warn\">" << Markup(CutShortNote()) << "</p>\n";
 
     for (std::size_t s = 0; s < 2; ++s) {
         html << "<h2>" << SequenceTitle(static_cast<int>(s)) << "</h2>\n";
