@@ -110,13 +110,34 @@ TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
 
     const std::string text = CompareText(comparison);
     for (const char* bad : {"inf", "nan", "INF", "NAN"}) EXPECT_EQ(text.find(bad), std::string::npos) << bad;
-    EXPECT_NE(Line(text, "16->32 Masked 30 fps").find("2000 [1000..3000]   4000 2.00 ?"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "collision 16->256 30 fps").find("200 [100..300]      0 -"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "collision 16->128 30 fps").find("0                   700 -"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "16->32 Add/Sub* 50 fps", 2).find("900 (1/2)   0 -"), std::string::npos) << text;
+    // Each input's parts in columns as wide as their widest entry or header, numbers right-aligned, three
+    // spaces between inputs, two before a ratio: sequence 1's A has medians of up to 4 digits and ranges
+    // of up to 12 characters, B medians of 4 and ratios of 4; in sequence 2, A's widest median is "900",
+    // beside "(1/2)", and B's only entries are "0" and "-", narrower than "B" and "B/A".
+    const std::string names(27, ' ');
+    const struct {
+        const char* cell;
+        int sequence;
+        std::string line;
+    } lines[] = {
+        {"", 1, names + "   A" + std::string(13, ' ') + "   " + "   B" + "  " + " B/A"},
+        {"16->32 Masked 30 fps", 1, "16->32 Masked 30 fps       2000 [1000..3000]   4000  2.00 ?"},
+        {"16->64 Masked 50 fps", 1, "16->64 Masked 50 fps        800" + std::string(13, ' ') + "    200  0.25 ?"},
+        {"collision 16->256 30 fps", 1, "collision 16->256 30 fps    200 [100..300]        0     -"},
+        {"collision 16->128 30 fps", 1, "collision 16->128 30 fps      0" + std::string(13, ' ') + "    700     -"},
+        {"16->32 Masked 50 fps", 1, "16->32 Masked 50 fps          0" + std::string(13, ' ') + "      0     -"},
+        {"", 2, names + "  A" + std::string(6, ' ') + "   " + "B" + "  " + "B/A"},
+        {"16->32 Add/Sub* 50 fps", 2, "16->32 Add/Sub* 50 fps     900 (1/2)   0    -"},
+    };
+    for (const auto& l : lines) {
+        if (*l.cell) {
+            EXPECT_EQ(Line(text, l.cell, l.sequence), l.line) << text;
+            continue;
+        }
+        const std::size_t title = text.find(l.sequence == 1 ? "\nSequence 1:" : "\nSequence 2:");
+        const std::size_t header = text.find('\n', title + 1) + 1;
+        EXPECT_EQ(text.substr(header, text.find('\n', header) - header), l.line) << text;
+    }
     EXPECT_NE(
         text.find("B/A 0.76 over the 2 cells every run reached (2 and 1 runs): too few runs to tell any "
                   "difference from noise here"),
