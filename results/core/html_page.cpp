@@ -108,7 +108,9 @@ std::string CompareHtml(const Comparison& comparison) {
            "body{font-family:sans-serif;margin:24px;color:#222;background:#fff}\n"
            "table{border-collapse:collapse;margin:8px 0 24px}\n"
            "td,th{border:1px solid #ccc;padding:2px 8px;text-align:right;font-variant-numeric:tabular-nums}\n"
-           "td.name,th.name{text-align:left}\n.within,.unknown{color:#888}\n.differs{font-weight:bold}\n"
+           "td.name,th.name{text-align:left}\n"
+           // A number and its mark or range belong together: the page grows wider rather than wrap them.
+           "table.cells td{white-space:nowrap}\n.within,.unknown{color:#888}\n.differs{font-weight:bold}\n"
            ".warn{color:#b00;font-weight:bold}\n"
            ".charts{display:flex;flex-wrap:wrap;gap:12px}\n"
            "svg .title{font-size:14px;font-weight:bold}svg .tick{font-size:11px}svg .label{font-size:12px}\n"
@@ -187,7 +189,8 @@ std::string CompareHtml(const Comparison& comparison) {
             html << Chart(comparison, s, t, SIZE_CELL_COUNT, report_layout::SIZE_GROUP_COUNT,
                           "Sprites at " + fps + ", collision tests");
         }
-        html << "</div>\n" << ModelSectionHtml(comparison, s) << "<table>\n<tr><th class=\"name\">cell</th>";
+        html << "</div>\n"
+             << ModelSectionHtml(comparison, s) << "<table class=\"cells\">\n<tr><th class=\"name\">cell</th>";
         for (std::size_t i = 0; i < inputs; ++i) {
             html << "<th>" << InputName(i) << " median</th><th>" << InputName(i) << " min..max</th>";
             if (i > 0) html << "<th>" << InputName(i) << "/A</th><th>p</th>";

@@ -668,6 +668,22 @@ def traced_frames():
     return FRAMES_HEADER + "\n" + "".join(row + "\n" for row in rows), points
 
 
+# Counts the cells of the page's cell tables and those whose text the layout put on more than one line.
+PROBE = """<script>
+const cells = [...document.querySelectorAll("table.cells td")];
+const wrapped = cells.filter(td => {
+  const range = document.createRange();
+  range.selectNodeContents(td);
+  return new Set([...range.getClientRects()].map(r => Math.round(r.top))).size > 1;
+});
+const out = document.createElement("pre");
+out.id = "probe";
+out.textContent = cells.length + " " + wrapped.length + " " + wrapped.slice(0, 5).map(td => td.textContent).join(" | ");
+document.body.appendChild(out);
+</script>
+"""
+
+
 def check_page(tool):
     folder = tempfile.mkdtemp(prefix="spritebench-results-page-")
     runs = os.path.join(folder, "runs-a")
@@ -728,6 +744,21 @@ def check_page(tool):
         expect(text in legends.texts, f"no legend {text!r} among {sorted(set(legends.texts))}")
     expect("Radeon &lt;RX&gt; &amp; co" in dom.stdout, "renderer name not shown or not escaped")
     expect("software renderer" in dom.stdout, "software renderer not flagged")
+
+    # In a window too narrow for the cell tables, no cell of them wraps: a ratio keeps its mark, a median
+    # its range. A copy of the page measures, with the browser's own layout, each cell's lines of text.
+    with open(page, encoding="utf-8") as f:
+        probed = f.read().replace("</body>", PROBE + "</body>")
+    probe_page = os.path.join(folder, "probe.html")
+    with open(probe_page, "w", encoding="utf-8") as f:
+        f.write(probed)
+    dom = subprocess.run(browser + ["--window-size=640,800", "--dump-dom", "file://" + probe_page],
+                         capture_output=True, text=True, timeout=120)
+    found = re.search(r'<pre id="probe">(\d+) (\d+) (.*?)</pre>', dom.stdout, re.S)
+    expect(found, f"the probe did not run: {dom.stderr[-2000:]}")
+    cells, wrapped = int(found.group(1)), int(found.group(2))
+    expect(cells == 2 * 48 * (1 + 2 + 3 * 4), f"{cells} cells measured")  # cell name, A: 2, B..D: 4 each
+    expect(wrapped == 0, f"{wrapped} cells wrap onto more lines: {html.unescape(found.group(3))[:600]}")
 
     shot = os.path.join(folder, "shot.png")
     done = subprocess.run(browser + ["--window-size=1280,5200", f"--screenshot={shot}", url], capture_output=True,
