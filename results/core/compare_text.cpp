@@ -201,9 +201,11 @@ std::string DescribeInput(const CompareInput& input) {
     }
     if (input.renderer) {
         const RendererInfo& r = *input.renderer;
-        out << "; " << r.api << ": " << r.renderer;
+        out << "; " << r.api << ": " << RendererBesideVersion(r);
         if (!r.version.empty()) out << ", " << r.version;
-        if (input.wineOpenGL) out << " (Wine draws with " << input.wineOpenGL->renderer << ")";
+        if (input.wineOpenGL)
+            out << " (Wine draws with " << RendererWithRelease(*input.wineOpenGL) << " through "
+                << input.wineOpenGL->api << ")";
         if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty()) out << " [software renderer]";
     } else if (input.machine) {
         out << "; renderer unknown";

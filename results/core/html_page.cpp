@@ -143,10 +143,12 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</td><td class=\"name\">";
         if (input.renderer) {
             const RendererInfo& r = *input.renderer;
-            html << Escape(r.api) << ": " << Escape(r.renderer);
+            html << Escape(r.api) << ": " << Escape(RendererBesideVersion(r));
             if (!r.vendor.empty()) html << "<br>" << Escape(r.vendor);
             if (!r.version.empty()) html << "<br>" << Escape(r.version);
-            if (input.wineOpenGL) html << "<br>drawn by Wine with " << Escape(input.wineOpenGL->renderer);
+            if (input.wineOpenGL)
+                html << "<br>drawn by Wine with " << Escape(RendererWithRelease(*input.wineOpenGL)) << " through "
+                     << Escape(input.wineOpenGL->api);
             if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty())
                 html << "<br><span class=\"warn\">software renderer: the counts measure the CPU, not a "
                         "GPU</span>";

@@ -435,6 +435,36 @@ TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
     EXPECT_NE(html.find("<th>AB/A</th>"), std::string::npos);
 }
 
+// Direct3D 12 under Wine draws through vkd3d on a Vulkan device: lavapipe's device reads the same for
+// Debian 12's Mesa and the backports', so the text and the page name the Mesa release its driver gave.
+TEST(CompareInputs, TheMesaThatDrewIsNamed) {
+    CompareInput vulkan = Input("vulkan", Runs(1, 1.0));
+    vulkan.machine = MachineInfo{"Linux", "6.1", "CPU", 4, 8ull << 30, ""};
+    vulkan.renderer = RendererInfo{"Vulkan", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "1.3.230",
+                                   "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)", 0x10005, 0, "CPU", ""};
+    CompareInput d3d12 = Input("d3d12", Runs(1, 1.0));
+    d3d12.machine = MachineInfo{"Windows", "10.0.19045", "CPU", 4, 8ull << 30, "8.0"};
+    d3d12.renderer = RendererInfo{"Direct3D 12", "AMD", "AMD Radeon RX 480", "feature level 12_0, shader model 5.1",
+                                  "", 0x1002, 0x67df, "", ""};
+    d3d12.wineOpenGL = vulkan.renderer;
+    d3d12.wineOpenGL->driver = "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)";
+    const Comparison comparison = Compare({vulkan, d3d12});
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(text.find("; Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6, 1.3.230 [software renderer]\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("; Direct3D 12: AMD Radeon RX 480, feature level 12_0, shader model 5.1 (Wine draws with "
+                        "llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through Vulkan) [software "
+                        "renderer]\n"),
+              std::string::npos)
+        << text;
+    const std::string html = CompareHtml(comparison);
+    EXPECT_NE(html.find("Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6<br>"), std::string::npos);
+    EXPECT_NE(html.find("<br>drawn by Wine with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through "
+                        "Vulkan<br>"),
+              std::string::npos);
+}
+
 TEST(ComparePage, OneBarPerInputPerCellAndNoNonFiniteNumbers) {
     ReportTables a, b, c;
     a.sequences[0].fps30[0] = 1000;
