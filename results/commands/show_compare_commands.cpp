@@ -67,7 +67,8 @@ int ShowCommand(const std::string& file, bool json) {
         const RunRecord record = ReadRunRecordFile(file);
         const std::optional<std::vector<TracedFrame>> frames = RecordFrames(record, file);
         const std::optional<InputModel> model = RecordModel(record, frames);
-        const RunReach reach = frames ? ReachOfTracedRun(record.tables, *frames) : ReachOfTables(record.tables);
+        const RunReach reach =
+            frames ? ReachOfTracedRun(record.tables, *frames) : ReachOfTables(record.tables);
         // A failed run's reach is its failure; a record that says it was cut short is believed.
         const bool cutShort = !record.failed && (record.cutShort || reach.CutShort());
         if (json) {
@@ -110,8 +111,7 @@ int ShowCommand(const std::string& file, bool json) {
                                              {"reach", ReachMember(reach.CutShort(), reach)}})
                   << std::flush;
     } else {
-        if (reach.CutShort())
-            std::printf("%s\n\n", PrintableText(CutShortWords(true, reach)).c_str());
+        if (reach.CutShort()) std::printf("%s\n\n", PrintableText(CutShortWords(true, reach)).c_str());
         PrintTables(tables, 2);
     }
     return 0;

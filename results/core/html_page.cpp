@@ -147,8 +147,8 @@ std::string CompareHtml(const Comparison& comparison) {
             if (!r.vendor.empty()) html << "<br>" << Escape(r.vendor);
             if (!r.version.empty()) html << "<br>" << Escape(r.version);
             if (input.wineOpenGL)
-                html << "<br>drawn by Wine with " << Escape(RendererWithRelease(*input.wineOpenGL)) << " through "
-                     << Escape(input.wineOpenGL->api);
+                html << "<br>drawn by Wine with " << Escape(RendererWithRelease(*input.wineOpenGL))
+                     << " through " << Escape(input.wineOpenGL->api);
             if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty())
                 html << "<br><span class=\"warn\">software renderer: the counts measure the CPU, not a "
                         "GPU</span>";
@@ -192,7 +192,8 @@ std::string CompareHtml(const Comparison& comparison) {
                           "Sprites at " + fps + ", collision tests");
         }
         html << "</div>\n"
-             << ModelSectionHtml(comparison, s) << "<table class=\"cells\">\n<tr><th class=\"name\">cell</th>";
+             << ModelSectionHtml(comparison, s)
+             << "<table class=\"cells\">\n<tr><th class=\"name\">cell</th>";
         for (std::size_t i = 0; i < inputs; ++i) {
             html << "<th>" << InputName(i) << " median</th><th>" << InputName(i) << " min..max</th>";
             if (i > 0) html << "<th>" << InputName(i) << "/A</th><th>p</th>";

@@ -53,7 +53,8 @@ std::string RendererWithRelease(const RendererInfo& renderer) {
 }
 
 std::string RendererBesideVersion(const RendererInfo& renderer) {
-    return renderer.version.find("Mesa ") == std::string::npos ? RendererWithRelease(renderer) : renderer.renderer;
+    return renderer.version.find("Mesa ") == std::string::npos ? RendererWithRelease(renderer)
+                                                               : renderer.renderer;
 }
 
 std::string SoftwareWarning(const RendererFacts& facts) {
@@ -61,7 +62,7 @@ std::string SoftwareWarning(const RendererFacts& facts) {
     if (facts.renderer && IsSoftwareRenderer(*facts.renderer))
         return "warning: " + RendererWithRelease(*facts.renderer) + " is " + measures;
     if (facts.renderer && facts.wineOpenGL && IsSoftwareRenderer(*facts.wineOpenGL))
-        return "warning: Wine draws " + facts.renderer->api + " with " + RendererWithRelease(*facts.wineOpenGL) +
-               ", " + measures;
+        return "warning: Wine draws " + facts.renderer->api + " with " +
+               RendererWithRelease(*facts.wineOpenGL) + ", " + measures;
     return {};
 }

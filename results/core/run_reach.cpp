@@ -65,8 +65,10 @@ nlohmann::json ReachJson(const RunReach& reach) {
         sequences.push_back(
             {{"sequence", s + 1},
              {"ramps", sequence.ramps},
-             {"lastRamp", sequence.lastRamp < 0 ? nlohmann::json(nullptr) : nlohmann::json(CellName(sequence.lastRamp))},
-             {"lastStage", sequence.lastStage ? nlohmann::json(*sequence.lastStage) : nlohmann::json(nullptr)},
+             {"lastRamp",
+              sequence.lastRamp < 0 ? nlohmann::json(nullptr) : nlohmann::json(CellName(sequence.lastRamp))},
+             {"lastStage",
+              sequence.lastStage ? nlohmann::json(*sequence.lastStage) : nlohmann::json(nullptr)},
              {"cutShort", sequence.CutShort()}});
     }
     return sequences;

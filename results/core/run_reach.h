@@ -28,9 +28,7 @@ struct SequenceReach {
     // without frames.
     std::optional<int> lastStage;
     // Fewer than every ramp recorded, or frames that end before the last ramp.
-    bool CutShort() const {
-        return ramps < RAMP_COUNT || (lastStage && *lastStage < LAST_RAMP_STAGE);
-    }
+    bool CutShort() const { return ramps < RAMP_COUNT || (lastStage && *lastStage < LAST_RAMP_STAGE); }
 };
 
 struct RunReach {

@@ -275,11 +275,11 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
         std::string onPage = std::string("cut short: ") + record + ": " + c.outcome;
         for (std::size_t at = onPage.find('>'); at != std::string::npos; at = onPage.find('>', at))
             onPage.replace(at, 1, "&gt;");
-        EXPECT_EQ(html.find(onPage) != std::string::npos, cutShort)
-            << c.report;
+        EXPECT_EQ(html.find(onPage) != std::string::npos, cutShort) << c.report;
         EXPECT_EQ(html.find("(1 cut short)") != std::string::npos, cutShort) << c.report;
-        EXPECT_EQ(result.out.find(std::string("cut short: ") + record + ": " + c.outcome) != std::string::npos,
-                  cutShort)
+        EXPECT_EQ(
+            result.out.find(std::string("cut short: ") + record + ": " + c.outcome) != std::string::npos,
+            cutShort)
             << c.report << result.out;
         EXPECT_EQ(result.out.find(std::string("1 run of spritebench-gl (cut short)")) != std::string::npos,
                   cutShort)

@@ -122,10 +122,13 @@ TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
     } lines[] = {
         {"", 1, names + "   A" + std::string(13, ' ') + "   " + "   B" + "  " + " B/A"},
         {"16->32 Masked 30 fps", 1, "16->32 Masked 30 fps       2000 [1000..3000]   4000  2.00 ?"},
-        {"16->64 Masked 50 fps", 1, "16->64 Masked 50 fps        800" + std::string(13, ' ') + "    200  0.25 ?"},
+        {"16->64 Masked 50 fps", 1,
+         "16->64 Masked 50 fps        800" + std::string(13, ' ') + "    200  0.25 ?"},
         {"collision 16->256 30 fps", 1, "collision 16->256 30 fps    200 [100..300]        0     -"},
-        {"collision 16->128 30 fps", 1, "collision 16->128 30 fps      0" + std::string(13, ' ') + "    700     -"},
-        {"16->32 Masked 50 fps", 1, "16->32 Masked 50 fps          0" + std::string(13, ' ') + "      0     -"},
+        {"collision 16->128 30 fps", 1,
+         "collision 16->128 30 fps      0" + std::string(13, ' ') + "    700     -"},
+        {"16->32 Masked 50 fps", 1,
+         "16->32 Masked 50 fps          0" + std::string(13, ' ') + "      0     -"},
         {"", 2, names + "  A" + std::string(6, ' ') + "   " + "B" + "  " + "B/A"},
         {"16->32 Add/Sub* 50 fps", 2, "16->32 Add/Sub* 50 fps     900 (1/2)   0    -"},
     };
@@ -440,29 +443,38 @@ TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
 TEST(CompareInputs, TheMesaThatDrewIsNamed) {
     CompareInput vulkan = Input("vulkan", Runs(1, 1.0));
     vulkan.machine = MachineInfo{"Linux", "6.1", "CPU", 4, 8ull << 30, ""};
-    vulkan.renderer = RendererInfo{"Vulkan", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "1.3.230",
-                                   "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)", 0x10005, 0, "CPU", ""};
+    vulkan.renderer = RendererInfo{};
+    vulkan.renderer->api = "Vulkan";
+    vulkan.renderer->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    vulkan.renderer->version = "1.3.230";
+    vulkan.renderer->driver = "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)";
+    vulkan.renderer->deviceType = "CPU";
     CompareInput d3d12 = Input("d3d12", Runs(1, 1.0));
     d3d12.machine = MachineInfo{"Windows", "10.0.19045", "CPU", 4, 8ull << 30, "8.0"};
-    d3d12.renderer = RendererInfo{"Direct3D 12", "AMD", "AMD Radeon RX 480", "feature level 12_0, shader model 5.1",
-                                  "", 0x1002, 0x67df, "", ""};
+    d3d12.renderer = RendererInfo{};
+    d3d12.renderer->api = "Direct3D 12";
+    d3d12.renderer->renderer = "AMD Radeon RX 480";
+    d3d12.renderer->version = "feature level 12_0, shader model 5.1";
     d3d12.wineOpenGL = vulkan.renderer;
     d3d12.wineOpenGL->driver = "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)";
     const Comparison comparison = Compare({vulkan, d3d12});
     const std::string text = CompareText(comparison);
-    EXPECT_NE(text.find("; Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6, 1.3.230 [software renderer]\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("; Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6, 1.3.230 [software renderer]\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("; Direct3D 12: AMD Radeon RX 480, feature level 12_0, shader model 5.1 (Wine draws with "
-                        "llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through Vulkan) [software "
-                        "renderer]\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("; Direct3D 12: AMD Radeon RX 480, feature level 12_0, shader model 5.1 (Wine draws with "
+                  "llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through Vulkan) [software "
+                  "renderer]\n"),
+        std::string::npos)
         << text;
     const std::string html = CompareHtml(comparison);
     EXPECT_NE(html.find("Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6<br>"), std::string::npos);
-    EXPECT_NE(html.find("<br>drawn by Wine with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through "
-                        "Vulkan<br>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<br>drawn by Wine with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through "
+                  "Vulkan<br>"),
+        std::string::npos);
 }
 
 TEST(ComparePage, OneBarPerInputPerCellAndNoNonFiniteNumbers) {

@@ -22,11 +22,19 @@ TEST(RunReach, ReportsCutShortOrWholeByTheirCells) {
         const char* text;
     } cases[] = {
         // Escape held from the first frame: no count anywhere.
-        {"all_zero.txt", true, false, {0, 0}, {-1, -1},
+        {"all_zero.txt",
+         true,
+         false,
+         {0, 0},
+         {-1, -1},
          "nothing measured, every cell 0: sequence 1 measured no ramp; sequence 2 measured no ramp"},
         // Seven 30 fps counts (16->32 all five, 16->64 Masked and Masked*), then 16->64 Additive's
         // 50 fps count alone: Escape in the ramp of stage 14. Sequence 2 all 0.
-        {"escaped_in_stage_14.txt", true, true, {7, 0}, {6, -1},
+        {"escaped_in_stage_14.txt",
+         true,
+         true,
+         {7, 0},
+         {6, -1},
          "sequence 1 measured 7 of 24 ramps (the last 16->64 Masked*, stage 12); sequence 2 measured no "
          "ramp"},
         // Every 30 fps count there; 16->64 Masked and collision 16->256 lack a 50 fps count, as a ramp
@@ -71,17 +79,29 @@ TEST(RunReach, TracedRunsAreAlsoToldByWhereTheirFramesEnd) {
         const char* text;
     } cases[] = {
         // The run of the Escape fixture: its last frames in stage 14, then sequence 2's one frame.
-        {"escaped", escaped, {{1, 0}, {1, 12}, {1, 13}, {1, 14}, {2, 0}}, true, {14, 0},
+        {"escaped",
+         escaped,
+         {{1, 0}, {1, 12}, {1, 13}, {1, 14}, {2, 0}},
+         true,
+         {14, 0},
          "sequence 1 measured 7 of 24 ramps (the last 16->64 Masked*, stage 12), its frames end in stage "
          "14; sequence 2 measured no ramp, its frames end in stage 0"},
         // Whole tables, whole frames (the cool-down after the last ramp is stage 47).
         {"whole", whole, {{1, 0}, {1, 46}, {1, 47}, {2, 0}, {2, 46}, {2, 47}}, false, {47, 47}, ""},
         // Tables that say whole over frames that stop in sequence 2's stage 30: the frames tell.
-        {"frames end early", whole, {{1, 46}, {1, 47}, {2, 0}, {2, 30}}, true, {47, 30},
+        {"frames end early",
+         whole,
+         {{1, 46}, {1, 47}, {2, 0}, {2, 30}},
+         true,
+         {47, 30},
          "sequence 1 whole; sequence 2 measured 24 of 24 ramps (the last collision 16->256, stage 46), its "
          "frames end in stage 30"},
         // No frame of sequence 2 at all.
-        {"no frames of sequence 2", whole, {{1, 46}, {1, 47}}, true, {47, -1},
+        {"no frames of sequence 2",
+         whole,
+         {{1, 46}, {1, 47}},
+         true,
+         {47, -1},
          "sequence 1 whole; sequence 2 measured 24 of 24 ramps (the last collision 16->256, stage 46), and "
          "it has no frames"},
     };

@@ -217,19 +217,25 @@ TEST(RunRecord, SoftwareRenderersAreFlagged) {
     }
 }
 
+RendererInfo Named(const char* api, const char* renderer, const char* version, const char* driver) {
+    RendererInfo info;
+    info.api = api;
+    info.renderer = renderer;
+    info.version = version;
+    info.driver = driver;
+    return info;
+}
+
 // Lavapipe names its device after LLVM alone: which Mesa drew comes from the driver's own words, as
 // Debian 12's and its backports' lavapipe give them, and from OpenGL's version string.
 TEST(RunRecord, TheWarningNamesWhichMesaDrew) {
-    const RendererInfo system{"Vulkan", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "1.3.230",
-                              "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)", 0x10005, 0, "CPU", ""};
-    RendererInfo backports = system;
-    backports.driver = "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)";
-    const RendererInfo opengl{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)",
-                              "4.5 (Compatibility Profile) Mesa 22.3.6", "", 0, 0, "", ""};
-    const RendererInfo nvidia{"Vulkan", "NVIDIA", "NVIDIA GeForce GTX 1080", "1.3.242", "NVIDIA, 535.54.03",
-                              0x10de, 0x1b80, "discrete GPU", ""};
-    const RendererInfo d3d12{"Direct3D 12", "AMD", "AMD Radeon RX 480", "feature level 12_0, shader model 5.1",
-                             "", 0x1002, 0x67df, "", ""};
+    const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const RendererInfo system = Named("Vulkan", llvmpipe, "1.3.230", "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)");
+    const RendererInfo backports =
+        Named("Vulkan", llvmpipe, "1.4.305", "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)");
+    const RendererInfo opengl = Named("OpenGL", llvmpipe, "4.5 (Compatibility Profile) Mesa 22.3.6", "");
+    const RendererInfo nvidia = Named("Vulkan", "NVIDIA GeForce GTX 1080", "1.3.242", "NVIDIA, 535.54.03");
+    const RendererInfo d3d12 = Named("Direct3D 12", "NVIDIA GeForce GTX 470", "feature level 11_1", "");
     const std::string measures = "a software renderer: the counts measure the processor, not a GPU.";
     const struct {
         const char* name;
@@ -237,12 +243,18 @@ TEST(RunRecord, TheWarningNamesWhichMesaDrew) {
         const char* release;  // of the renderer that draws
         std::string warning;
     } cases[] = {
-        {"Vulkan on the system's lavapipe", {system, std::nullopt, ""}, "Mesa 22.3.6",
+        {"Vulkan on the system's lavapipe",
+         {system, std::nullopt, ""},
+         "Mesa 22.3.6",
          "warning: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6 is " + measures},
-        {"Direct3D 12 through vkd3d on the backports' lavapipe", {d3d12, backports, ""}, "Mesa 25.0.7-2~bpo12+1",
+        {"Direct3D 12 through vkd3d on the backports' lavapipe",
+         {d3d12, backports, ""},
+         "Mesa 25.0.7-2~bpo12+1",
          "warning: Wine draws Direct3D 12 with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1, " +
              measures},
-        {"OpenGL", {opengl, std::nullopt, ""}, "Mesa 22.3.6",
+        {"OpenGL",
+         {opengl, std::nullopt, ""},
+         "Mesa 22.3.6",
          "warning: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6 is " + measures},
         {"a GPU", {nvidia, std::nullopt, ""}, "", ""},
     };
