@@ -266,8 +266,10 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
             EXPECT_EQ(json["reach"]["sequences"][0]["ramps"], c.code != 0 ? 0 : cutShort ? 7 : 24) << shown;
         }
 
-        // compare of the folder beside the whole fixture's bare report
-        const std::string whole = (fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt").string();
+        // compare of the folder beside the whole fixture's bare report (copied: Windows reads a path
+        // from / as an option)
+        const std::string whole = (folder / "whole.txt").string();
+        fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt", whole);
         const fs::path page = folder / "page.html";
         result = RunTool({"compare", runs.string(), whole, "--html", page.string()}, Hostile());
         EXPECT_EQ(result.code, 0) << result.err;
@@ -281,7 +283,8 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
             result.out.find(std::string("cut short: ") + record + ": " + c.outcome) != std::string::npos,
             cutShort)
             << c.report << result.out;
-        EXPECT_EQ(result.out.find(std::string("1 run of spritebench-gl (cut short)")) != std::string::npos,
+        EXPECT_EQ(result.out.find("1 run of " + fs::path(program).filename().string() + " (cut short)") !=
+                      std::string::npos,
                   cutShort)
             << result.out;
         result = RunTool({"compare", runs.string(), whole, "--json"}, Hostile());
