@@ -20,6 +20,7 @@
 #include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
+#include "results/core/run_reach.h"
 #include "results/core/run_record.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +235,8 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         const auto allStart = Clock::now();
         std::vector<double> durations;
         std::vector<std::string> failures;
+        std::vector<std::string> cutShort;  // which run, and how far it got
+        bool measuredAnything = false;
         for (int i = 1; i <= options.repeat; ++i) {
             const std::string which = "run " + std::to_string(i) + " of " + std::to_string(options.repeat);
             RunRecord record = base;
@@ -326,31 +329,59 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             } else if (child) {
                 reasons.push_back("no report written");
             }
-            if (traced && fs::is_regular_file(out / keptFrames))
+            // How far the run got: from the report's cells, and in a traced run from its frames too.
+            RunReach reach = ReachOfTables(record.tables);
+            if (traced && fs::is_regular_file(out / keptFrames)) {
                 record.frames = keptFrames;
-            else if (traced && child)
+                try {
+                    reach = ReachOfTracedRun(record.tables, ReadFramesFile((out / keptFrames).string()));
+                } catch (const InputError& fault) {
+                    reasons.push_back(std::string("frames unreadable: ") + fault.what());
+                }
+            } else if (traced && child) {
                 reasons.push_back("no frames written");
+            }
             record.failed = !reasons.empty();
             record.failure.clear();
             for (const std::string& reason : reasons)
                 record.failure += (record.failure.empty() ? "" : "; ") + reason;
+            record.cutShort = !record.failed && reach.CutShort();
+            measuredAnything = measuredAnything || (!record.failed && reach.MeasuredAnything());
             // A failed run keeps only the tables of the sequences it completed.
             for (int s = record.completeSequences; s < 2; ++s)
                 record.tables.sequences[static_cast<std::size_t>(s)] = {};
             const fs::path recordFile = out / ("run-" + number + ".json");
             WriteRunRecordFile(record, recordFile.string());
-            if (!record.failed)
-                durations.push_back(record.durationSeconds);
-            else
+            std::string outcome = "done";
+            if (record.failed) {
                 failures.push_back(which + ": " + record.failure);
-            Say(which + ": " + (record.failed ? "FAILED (" + record.failure + ")" : std::string("done")) +
-                " after " + Minutes(record.durationSeconds) + "; record " + recordFile.string());
+                outcome = "FAILED (" + record.failure + ")";
+            } else {
+                durations.push_back(record.durationSeconds);
+            }
+            if (record.cutShort) {
+                cutShort.push_back(which + ": " + CutShortText(reach));
+                outcome = "CUT SHORT (" + CutShortText(reach) + ")";
+            }
+            Say(which + ": " + outcome + " after " + Minutes(record.durationSeconds) + "; record " +
+                recordFile.string());
         }
+        const int failed = static_cast<int>(failures.size());
         Say(std::to_string(options.repeat) + (options.repeat == 1 ? " run" : " runs") + ", " +
-            std::to_string(options.repeat - static_cast<int>(failures.size())) + " complete, " +
-            std::to_string(failures.size()) + " failed; records in " + out.string());
+            std::to_string(options.repeat - failed - static_cast<int>(cutShort.size())) + " complete, " +
+            std::to_string(cutShort.size()) + " cut short, " + std::to_string(failed) +
+            " failed; records in " + out.string());
+        for (const std::string& run : cutShort) Say("cut short: " + run);
         for (const std::string& failure : failures) Say("failed: " + failure);
-        return failures.empty() ? 0 : 1;
+        // A run cut short after measuring something still counts; runs that measured nothing do not.
+        if (failed > 0)
+            PrintFault(std::to_string(failed) + " of " + std::to_string(options.repeat) +
+                       (options.repeat == 1 ? " run" : " runs") + " failed");
+        else if (!measuredAnything)
+            PrintFault(std::string("nothing measured: every cell of ") +
+                       (options.repeat == 1 ? "the run" : "every run") +
+                       " is 0 (cut short before any ramp recorded a count)");
+        return failed == 0 && measuredAnything ? 0 : 1;
     } catch (const InputError& error) {
         PrintFault(error.what());
         return 1;

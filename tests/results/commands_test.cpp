@@ -204,6 +204,102 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_TRUE(fs::exists(folder / "runs" / "run-1.txt"));
 }
 
+// Runs whose reports were made by hand (tests/data/reports): one ended by Escape before any count, one
+// in the ramp of stage 14, one whole. run says which each was and counts them apart, exits with 1 only
+// when nothing was measured; show and compare say it of the record and of the bare report alike.
+TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
+    const struct {
+        const char* report;
+        int code;
+        const char* outcome;  // what run says of the run, and show and compare after "cut short: "
+        const char* summary;
+    } cases[] = {
+        {"all_zero.txt", 1,
+         "nothing measured, every cell 0: sequence 1 measured no ramp; sequence 2 measured no ramp",
+         "1 run, 0 complete, 1 cut short, 0 failed; records in "},
+        {"escaped_in_stage_14.txt", 0,
+         "sequence 1 measured 7 of 24 ramps (the last 16->64 Masked*, stage 12); sequence 2 measured no ramp",
+         "1 run, 0 complete, 1 cut short, 0 failed; records in "},
+        {"whole.txt", 0, "", "1 run, 1 complete, 0 cut short, 0 failed; records in "},
+    };
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.report;
+        const std::string program = FakeProgram(folder / "bin").string();
+        const fs::path fixture = fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / c.report;
+        fs::copy_file(fixture, folder / "bin" / "fixture_report.txt");
+        const fs::path runs = folder / "runs";
+        const std::string record = (runs / "run-1.json").string();
+        const bool cutShort = *c.outcome != 0;
+
+        Result result = RunTool({"run", "--out", runs.string(), program}, Hostile());
+        EXPECT_EQ(result.code, c.code) << c.report << result.out << result.err;
+        const std::string said = cutShort ? std::string("run 1 of 1: CUT SHORT (") + c.outcome + ") after "
+                                          : std::string("run 1 of 1: done after ");
+        EXPECT_NE(result.out.find(said), std::string::npos) << c.report << result.out;
+        EXPECT_NE(result.out.find(c.summary), std::string::npos) << c.report << result.out;
+        EXPECT_EQ(result.out.find(std::string("cut short: run 1 of 1: ") + c.outcome) != std::string::npos,
+                  cutShort)
+            << c.report << result.out;
+        if (c.code != 0) {
+            EXPECT_NE(result.err.find("nothing measured: every cell of the run is 0"), std::string::npos)
+                << result.err;
+            EXPECT_EQ(Lines(result.err), 1u) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "") << c.report;
+        }
+        const RunRecord kept = ReadRunRecordFile(record);
+        EXPECT_FALSE(kept.failed) << c.report << kept.failure;
+        EXPECT_EQ(kept.cutShort, cutShort) << c.report;
+
+        // show of the record and of the kept report
+        for (const fs::path& shown : {fs::path(record), runs / "run-1.txt"}) {
+            result = RunTool({"show", shown.string()}, Hostile());
+            EXPECT_EQ(result.code, 0) << result.err;
+            EXPECT_EQ(result.out.find(std::string("CUT SHORT: ") + c.outcome) != std::string::npos, cutShort)
+                << shown << result.out;
+            EXPECT_EQ(result.out.find("CUT SHORT") != std::string::npos, cutShort) << shown << result.out;
+            result = RunTool({"show", shown.string(), "--json"}, Hostile());
+            const nlohmann::json json = nlohmann::json::parse(result.out);
+            EXPECT_EQ(json["reach"]["cutShort"], cutShort) << shown;
+            EXPECT_EQ(json["reach"]["nothingMeasured"], c.code != 0) << shown;
+            EXPECT_EQ(json["reach"]["sequences"][0]["ramps"], c.code != 0 ? 0 : cutShort ? 7 : 24) << shown;
+        }
+
+        // compare of the folder beside the whole fixture's bare report (copied: Windows reads a path
+        // from / as an option)
+        const std::string whole = (folder / "whole.txt").string();
+        fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt", whole);
+        const fs::path page = folder / "page.html";
+        result = RunTool({"compare", runs.string(), whole, "--html", page.string()}, Hostile());
+        EXPECT_EQ(result.code, 0) << result.err;
+        const std::string html = ReadBytes(page);
+        std::string onPage = std::string("cut short: ") + record + ": " + c.outcome;
+        for (std::size_t at = onPage.find('>'); at != std::string::npos; at = onPage.find('>', at))
+            onPage.replace(at, 1, "&gt;");
+        EXPECT_EQ(html.find(onPage) != std::string::npos, cutShort) << c.report;
+        EXPECT_EQ(html.find("(1 cut short)") != std::string::npos, cutShort) << c.report;
+        EXPECT_EQ(
+            result.out.find(std::string("cut short: ") + record + ": " + c.outcome) != std::string::npos,
+            cutShort)
+            << c.report << result.out;
+        EXPECT_EQ(result.out.find("1 run of " + fs::path(program).filename().string() + " (cut short)") !=
+                      std::string::npos,
+                  cutShort)
+            << result.out;
+        result = RunTool({"compare", runs.string(), whole, "--json"}, Hostile());
+        const nlohmann::json json = nlohmann::json::parse(result.out);
+        const nlohmann::json& runsCut = json["inputs"][0]["cutShortRuns"];
+        ASSERT_EQ(runsCut.size(), cutShort ? 1u : 0u) << c.report;
+        EXPECT_EQ(json["inputs"][1]["cutShortRuns"].size(), 0u);
+        if (cutShort) {
+            EXPECT_EQ(runsCut[0]["source"], record);
+            EXPECT_EQ(runsCut[0]["nothingMeasured"], c.code != 0);
+            EXPECT_EQ(runsCut[0]["sequences"][1]["ramps"], 0);
+        }
+    }
+}
+
 TEST(Commands, TraceWithoutADriverToTakeSaysHowToChooseOne) {
     // Beside these tests lie either several programs or none: either way no driver is the one to take.
     const Result result = RunTool({"trace", "--out", (ScratchFolder() / "runs").string()}, Hostile());
