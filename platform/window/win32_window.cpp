@@ -26,6 +26,27 @@ std::wstring Widen(const char* text) {
     return wide;
 }
 
+// The frame around a client area of width x height at the window's DPI. The programs are per-monitor
+// DPI aware (their manifest): sizes are physical pixels, and Windows draws the caption and borders at
+// the DPI of the window's monitor, which AdjustWindowRect (the system DPI) does not know; at 150 %
+// on a second monitor its frame would leave the client short. AdjustWindowRectExForDpi and
+// GetDpiForWindow are Windows 10 1607's ("High DPI Desktop Application Development on Windows",
+// Microsoft Learn), looked up so that the program still starts on older systems.
+bool FrameForWindowDpi(HWND hwnd, int width, int height, RECT& frame) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return false;
+    const auto adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    const auto dpiOf =
+        reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    if (adjust == nullptr || dpiOf == nullptr) return false;
+    const UINT dpi = dpiOf(hwnd);
+    frame = RECT{0, 0, width, height};
+    return dpi != 0 && adjust(&frame, kWindowStyle, FALSE, 0, dpi);
+}
+
 }  // namespace
 
 Win32Window::Win32Window(const char* title, int width, int height) {
@@ -60,6 +81,13 @@ Win32Window::Win32Window(const char* title, int width, int height) {
                                 frame.bottom - frame.top, nullptr, nullptr, instance_, this);
         if (hwnd_ == nullptr)
             throw PlatformError("cannot open the window: " + LastErrorText("CreateWindowExW"));
+        RECT dpiFrame{};
+        if (FrameForWindowDpi(hwnd_, width, height, dpiFrame) &&
+            (dpiFrame.left != frame.left || dpiFrame.top != frame.top || dpiFrame.right != frame.right ||
+             dpiFrame.bottom != frame.bottom))
+            SetWindowPos(hwnd_, nullptr, clientLeft + dpiFrame.left, clientTop + dpiFrame.top,
+                         dpiFrame.right - dpiFrame.left, dpiFrame.bottom - dpiFrame.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(hwnd_, SW_SHOW);
         SetForegroundWindow(hwnd_);
     } catch (...) {
