@@ -165,7 +165,7 @@ private:
 // and later), from an object of its own: the device stays a plain Direct3D 9 one, whose managed
 // textures Direct3D 9Ex does not have. The default adapter where either cannot say.
 void D3D9Driver::ChooseAdapter() {
-    const std::optional<std::uint64_t> wanted = HighPerformanceAdapterLuid();
+    // The loaded d3d9.dll, whose Direct3D object d3d_ is (a tool's stand-in for it loads none).
     const HMODULE module = GetModuleHandleW(L"d3d9.dll");
     using CreateEx = HRESULT(WINAPI*)(UINT, IDirect3D9Ex**);
     const auto createEx = module == nullptr ? nullptr
@@ -177,6 +177,7 @@ void D3D9Driver::ChooseAdapter() {
     const ComPtr<IDirect3D9Ex> owned(ex);
     const UINT count = d3d_->GetAdapterCount();
     if (owned->GetAdapterCount() != count) return;
+    const std::optional<std::uint64_t> wanted = HighPerformanceAdapterLuid();
     const auto luidOf = [&](UINT ordinal, std::uint64_t& luid) {
         LUID value{};
         if (FAILED(owned->GetAdapterLUID(ordinal, &value))) return false;
