@@ -675,21 +675,22 @@ def check_page(tool):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["run", "failing", "info", "adapters", "page", "trace", "trace-failing"])
+    parser.add_argument("mode", choices=["run", "failing", "info", "page", "trace", "trace-failing"])
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
     parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11", "d3d12"])
+    parser.add_argument("--adapters", action="store_true", help="info: check info --adapters in place of --api")
     args = parser.parse_args()
     try:
         if args.mode == "run":
             check_run(args.tool, args.program, args.wine)
         elif args.mode == "failing":
             check_failing(args.tool)
+        elif args.mode == "info" and args.adapters:
+            check_adapters(args.tool, args.wine)
         elif args.mode == "info":
             check_info(args.tool, args.wine, args.api)
-        elif args.mode == "adapters":
-            check_adapters(args.tool, args.wine)
         elif args.mode == "trace":
             check_trace(args.tool, args.api, args.wine)
         elif args.mode == "trace-failing":
