@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/dxgi/dxgi_adapters.h"
 #include "platform/gfx2d/gpu_vendors.h"
 #include "platform/services/win32_text.h"
 #include "platform/windows/hresult_text.h"
@@ -87,9 +88,8 @@ DxgiFactory& DxgiFactory::operator=(DxgiFactory&&) noexcept = default;
 ComPtr<IDXGIAdapter1> DxgiFactory::HardwareAdapter(unsigned index) const {
     unsigned hardware = 0;
     for (UINT i = 0;; ++i) {
-        IDXGIAdapter1* adapter = nullptr;
-        if (FAILED(factory_->EnumAdapters1(i, &adapter))) return {};
-        ComPtr<IDXGIAdapter1> owned(adapter);
+        ComPtr<IDXGIAdapter1> owned = DxgiAdapterInPreferenceOrder(factory_.Get(), i);
+        if (!owned) return {};
         DXGI_ADAPTER_DESC1 description{};
         if (FAILED(owned->GetDesc1(&description))) continue;
         const bool software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
@@ -125,6 +125,9 @@ DxgiAdapterFacts DescribeDxgiAdapter(IDXGIAdapter1* adapter) {
     facts.dedicatedVideoMemory = description.DedicatedVideoMemory;
     facts.software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
                      IsMicrosoftBasicRenderDriver(description.VendorId, description.DeviceId);
+    facts.luid =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(description.AdapterLuid.HighPart)) << 32) |
+        description.AdapterLuid.LowPart;
     return facts;
 }
 
@@ -153,6 +156,7 @@ RendererInfo DxgiRendererInfo(const DxgiAdapterFacts& facts, const char* api) {
     info.vendorId = facts.vendorId;
     info.deviceId = facts.deviceId;
     if (facts.software) info.deviceType = "CPU";
+    info.adapterLuid = facts.luid;
     info.driver = std::to_string(facts.dedicatedVideoMemory / (1024 * 1024)) + " MB dedicated video memory";
     return info;
 }

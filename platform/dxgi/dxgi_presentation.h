@@ -55,9 +55,9 @@ public:
     // Whether flip-model swap chains may tear (IDXGIFactory5::CheckFeatureSupport); false where the
     // factory cannot say.
     bool TearingSupported() const { return tearingSupported_; }
-    // The adapters in the factory's order (the first is the one the desktop's primary output is
-    // on), software adapters (WARP, Microsoft's Basic Render Driver) passed over; null after the
-    // last.
+    // The adapters in the program's order of preference (DxgiAdapterInPreferenceOrder: the
+    // high-performance GPU first where DXGI can say), software adapters (WARP, Microsoft's Basic
+    // Render Driver) passed over; null after the last.
     ComPtr<IDXGIAdapter1> HardwareAdapter(unsigned index) const;
     // The software rasteriser's adapter (IDXGIFactory4::EnumWarpAdapter); null where the factory
     // does not offer it.
@@ -76,6 +76,7 @@ struct DxgiAdapterFacts {
     std::uint32_t deviceId = 0;
     std::uint64_t dedicatedVideoMemory = 0;  // bytes
     bool software = false;                   // WARP or Microsoft's Basic Render Driver
+    std::uint64_t luid = 0;                  // AdapterLuid: HighPart in the upper 32 bits
 };
 
 // Throws PlatformError naming the failed call.

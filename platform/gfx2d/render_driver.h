@@ -92,6 +92,10 @@ struct RendererInfo {
     std::uint32_t deviceId = 0;
     std::string deviceType;    // "discrete GPU", "integrated GPU", "virtual GPU" or "CPU", where known
     std::string presentation;  // how frames reach the screen, where the driver chose among ways
+    // The adapter's locally unique id on Windows (DXGI, Direct3D 9Ex, Vulkan's deviceLUID), HighPart
+    // in the upper 32 bits; 0 where the API does not tell. Names the adapter among the machine's, for
+    // the results tool; records do not keep it (it changes at every boot).
+    std::uint64_t adapterLuid = 0;
     bool operator==(const RendererInfo&) const = default;
 };
 

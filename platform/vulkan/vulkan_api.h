@@ -6,6 +6,7 @@
 #include <volk.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,7 @@ VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window);
 
 // Implemented per system: the loader's vkGetInstanceProcAddr, or nullptr with the reason in whyNot.
 PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot);
+
+// The LUID of the adapter the program's other back ends take (on Windows DXGI's high-performance
+// adapter, HighPart in the upper 32 bits); nullopt elsewhere or where it is not known.
+std::optional<std::uint64_t> VulkanPreferredDeviceLuid();

@@ -472,6 +472,7 @@ RendererInfo VulkanDriver::Describe() const {
     info.vendorId = choice.properties.vendorID;
     info.deviceId = choice.properties.deviceID;
     info.deviceType = VulkanDeviceTypeName(choice.properties.deviceType);
+    if (choice.luidValid) info.adapterLuid = choice.luid;
     info.presentation = VulkanPresentModeText(swapchain_.PresentMode());
     return info;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/backend_table.h"
 #include "platform/platform_error.h"
 #include "platform/services/system.h"
 #include "results/commands/commands.h"
@@ -31,6 +32,9 @@ FactSources Hostile() {
             [](GraphicsDriver) {
                 return RendererInfo{"OpenGL",  "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0,
                                     "CPU\xFF", "\x1B[2J"};
+            },
+            [] {
+                return std::vector<GraphicsAdapter>{{"GPU\xFF\x1B[2J", 0x10DE, 0x2204, 0x1234, false, 0}};
             }};
 }
 
@@ -42,7 +46,8 @@ FactSources NoRenderer() {
 
 FactSources EverythingThrows() {
     return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
-            [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); }};
+            [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); },
+            []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); }};
 }
 
 struct Result {
@@ -147,6 +152,9 @@ TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
         {{"info"}, Hostile(), 0},
         {{"info", "--json"}, Hostile(), 0},
         {{"info", "--api", "d3d9"}, Hostile(), 0},
+        {{"info", "--adapters"}, Hostile(), 0},
+        {{"info", "--adapters", "--json"}, Hostile(), 0},
+        {{"info", "--adapters"}, NoRenderer(), 0},  // each API's failure is a fact of its own
         {{"info"}, NoRenderer(), 1},
         {{"info", "--json"}, NoRenderer(), 1},
         {{"info"}, EverythingThrows(), 1},
@@ -182,6 +190,65 @@ TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
     }
     EXPECT_TRUE(fs::exists(page));
     EXPECT_FALSE(fs::exists(folder / "runs-1" / "run-1.json"));  // the machine facts could not be had: no run
+}
+
+// A hybrid laptop as DXGI lists it (the discrete GPU first) and what each API reports of itself: by
+// LUID (Direct3D, Vulkan), by vendor words (OpenGL), or a software renderer that is on no adapter.
+FactSources HybridLaptop(bool openGLOnSoftware) {
+    FactSources sources = Hostile();
+    sources.machine = [] { return MachineInfo{"Windows", "10.0.22631", "CPU", 8, 16ull << 30, ""}; };
+    sources.adapters = [] {
+        return std::vector<GraphicsAdapter>{
+            {"GeForce RTX", 0x10DE, 0x2520, 0x0000000100000d3aull, false, 6ull << 30},
+            {"UHD Graphics", 0x8086, 0x9a49, 0x0d3b, false, 128ull << 20},
+            {"Basic Render Driver", 0x1414, 0x8c, 0x0d3c, true, 0}};
+    };
+    sources.renderer = [openGLOnSoftware](GraphicsDriver driver) {
+        RendererInfo info;
+        info.api = GraphicsDriverName(driver);
+        if (driver == GraphicsDriver::OpenGL) {
+            info.vendor = openGLOnSoftware ? "Mesa" : "NVIDIA Corporation";
+            info.renderer = openGLOnSoftware ? "llvmpipe (LLVM 15.0.6, 256 bits)" : "GeForce RTX/PCIe/SSE2";
+            return info;
+        }
+        info.renderer = driver == GraphicsDriver::Direct3D9 ? "UHD Graphics" : "GeForce RTX";
+        info.adapterLuid = driver == GraphicsDriver::Direct3D9 ? 0x0d3b : 0x0000000100000d3aull;
+        return info;
+    };
+    return sources;
+}
+
+TEST(Commands, InfoListsTheAdaptersAndWhichOneEachApiTook) {
+    Result result = RunTool({"info", "--adapters"}, HybridLaptop(false));
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find(
+                  "Adapters (" + std::string(GraphicsAdapterOrder()) +
+                  ")\n"
+                  "  adapter 1         GeForce RTX (hardware, vendor 0x10de NVIDIA, device 0x2520, LUID "
+                  "0x00000001:00000d3a, 6144 MB)\n"
+                  "    taken by        OpenGL, Vulkan, Direct3D 11, Direct3D 12\n"
+                  "  adapter 2         UHD Graphics (hardware, vendor 0x8086 Intel, device 0x9a49, LUID "
+                  "0x00000000:00000d3b, 128 MB)\n"
+                  "    taken by        Direct3D 9\n"
+                  "  adapter 3         Basic Render Driver (software, vendor 0x1414 Microsoft, device "
+                  "0x008c, LUID 0x00000000:00000d3c, 0 MB)\n"),
+              std::string::npos)
+        << result.out;
+
+    result = RunTool({"info", "--adapters"}, HybridLaptop(true));
+    EXPECT_NE(result.out.find("  OpenGL:           none of these: llvmpipe (LLVM 15.0.6, 256 bits)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("    taken by        Vulkan, Direct3D 11, Direct3D 12\n"), std::string::npos)
+        << result.out;
+
+    // One API asked: its details, then the list with the adapter it took.
+    result = RunTool({"info", "--api", "d3d9", "--json"}, HybridLaptop(false));
+    const nlohmann::json facts = nlohmann::json::parse(result.out);
+    ASSERT_EQ(facts["adapters"].size(), 3u);
+    EXPECT_EQ(facts["adapters"][1]["takenBy"], nlohmann::json::array({"Direct3D 9"}));
+    EXPECT_EQ(facts["adapters"][0]["takenBy"], nlohmann::json::array());
+    EXPECT_EQ(facts["adapters"][0]["luid"], "0x00000001:00000d3a");
 }
 
 TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {

@@ -558,6 +558,32 @@ def check_info(tool, wine, api):
     print("info names the renderer and flags it")
 
 
+def check_adapters(tool, wine):
+    """info --adapters under Wine: DXGI's adapters, and for each of the five APIs the adapter it took or
+    what it draws on instead."""
+    done = subprocess.run(command(tool, wine) + ["info", "--adapters"], capture_output=True, text=True, timeout=600)
+    print(done.stdout)
+    expect(done.returncode == 0, f"exit code {done.returncode}: {done.stderr}")
+    expect(re.search(r"^Adapters \(DXGI, the high-performance adapter first\)$", done.stdout, re.M), "no adapter list")
+    adapters = re.findall(r"^  adapter (\d+) +(.+) \((hardware|software), vendor 0x[0-9a-f]{4}.*, device 0x[0-9a-f]{4}, "
+                          r"LUID 0x[0-9a-f]{8}:[0-9a-f]{8}, \d+ MB\)$", done.stdout, re.M)
+    expect(adapters and adapters[0][0] == "1", f"no adapter described: {adapters}")
+    takers = [name.strip() for line in re.findall(r"^    taken by +(.+)$", done.stdout, re.M) for name in line.split(",")]
+    others = re.findall(r"^  (OpenGL|Direct3D 9|Vulkan|Direct3D 11|Direct3D 12): +(.+)$", done.stdout, re.M)
+    named = sorted(takers + [api for api, _ in others])
+    expect(named == sorted(["OpenGL", "Direct3D 9", "Vulkan", "Direct3D 11", "Direct3D 12"]),
+           f"not every API said once which adapter it took: {named}")
+    # Wine's Direct3D 9 and 11 are one wined3d adapter: both LUIDs name DXGI's first adapter.
+    first = re.search(r"^  adapter 1 .*\n    taken by +(.+)$", done.stdout, re.M)
+    expect(first and {"Direct3D 9", "Direct3D 11"} <= {n.strip() for n in first.group(1).split(",")},
+           "Direct3D 9 and 11 did not take the first adapter")
+    facts = json.loads(subprocess.run(command(tool, wine) + ["info", "--adapters", "--json"], capture_output=True,
+                                      text=True, timeout=600).stdout)
+    expect(len(facts["adapters"]) == len(adapters) and "Direct3D 11" in facts["adapters"][0]["takenBy"],
+           f"JSON: {facts['adapters']}")
+    print("info lists the adapters and which API took which")
+
+
 def fake_record(tables, run, count, renderer):
     return {"format": "spritebench-run", "version": 1, "program": "spritebench-gl", "programPath": "/x/spritebench-gl",
             "driver": "OpenGL", "run": run, "runCount": count, "startedUtc": "2026-12-14T10:00:00Z",
@@ -806,6 +832,7 @@ def main():
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
     parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11", "d3d12"])
+    parser.add_argument("--adapters", action="store_true", help="info: check info --adapters in place of --api")
     args = parser.parse_args()
     try:
         if args.mode == "run":
@@ -814,6 +841,8 @@ def main():
             check_cut_short(args.tool, args.program)
         elif args.mode == "failing":
             check_failing(args.tool)
+        elif args.mode == "info" and args.adapters:
+            check_adapters(args.tool, args.wine)
         elif args.mode == "info":
             check_info(args.tool, args.wine, args.api)
         elif args.mode == "trace":
