@@ -124,24 +124,13 @@ D3D11Driver::D3D11Driver(Window& window, D3D11DriverOptions options) : options_(
     width_ = client.right;
     height_ = client.bottom;
 
-    if (options_.device != nullptr) {
-        RequireD3D11ShaderCompiler();
-        device_.Reset(static_cast<ID3D11Device*>(options_.device));
-        device_->AddRef();
-        context_.Reset(static_cast<ID3D11DeviceContext*>(options_.context));
-        context_->AddRef();
-        featureLevel_ = device_->GetFeatureLevel();
-        factory_ = DxgiFactory::OfDevice(device_.Get());
-        adapter_ = AdapterOfDevice(device_.Get());
-    } else {
-        // Every DLL before the first call, so that a missing one is named whatever else fails.
-        std::string whyNot;
-        if (SystemLibraryEntry("d3d11.dll", "D3D11CreateDevice", whyNot) == nullptr)
-            throw PlatformError("no Direct3D 11 on this system: " + whyNot);
-        factory_.emplace();
-        RequireD3D11ShaderCompiler();
-        CreateDevice();
-    }
+    // Every DLL before the first call, so that a missing one is named whatever else fails.
+    std::string whyNot;
+    if (SystemLibraryEntry("d3d11.dll", "D3D11CreateDevice", whyNot) == nullptr)
+        throw PlatformError("no Direct3D 11 on this system: " + whyNot);
+    factory_.emplace();
+    RequireD3D11ShaderCompiler();
+    CreateDevice();
     pipeline_ = std::make_unique<D3D11Pipeline>(*device_, width_, height_);
     CreateBuffers();
 

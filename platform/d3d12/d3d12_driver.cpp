@@ -320,9 +320,7 @@ private:
 
     D3D12DriverOptions options_;
     D3D12Library library_ = LoadD3D12Library();
-    DxgiFactory factory_ = options_.adapter != nullptr
-                               ? DxgiFactory::OfAdapter(static_cast<IDXGIAdapter1*>(options_.adapter))
-                               : DxgiFactory();
+    DxgiFactory factory_;
     ComPtr<IDXGIAdapter1> adapter_;
     ComPtr<ID3D12Device> device_;
     ComPtr<ID3D12CommandQueue> queue_;
@@ -366,16 +364,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 12: the window has no client area");
-    if ((options_.device == nullptr) != (options_.adapter == nullptr))
-        throw PlatformError("cannot set up Direct3D 12: a device is given only with its adapter");
-    if (options_.device != nullptr) {
-        device_.Reset(static_cast<ID3D12Device*>(options_.device));
-        device_->AddRef();
-        adapter_.Reset(static_cast<IDXGIAdapter1*>(options_.adapter));
-        adapter_->AddRef();
-    } else {
-        ChooseDevice();
-    }
+    ChooseDevice();
 
     D3D12_COMMAND_QUEUE_DESC queue{};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;

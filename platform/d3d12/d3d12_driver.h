@@ -15,11 +15,6 @@ struct D3D12DriverOptions {
     // Sees each result (an HRESULT) of the calls above and returns the one the driver acts on, so a
     // test can run the failure paths on a healthy device. Empty: the device's results stand.
     std::function<long(D3D12Call call, long result)> resultFilter;
-    // An ID3D12Device and the IDXGIAdapter1 it stands for, to draw on instead of a device of
-    // d3d12.dll's, so that a tool can count the driver's calls; the DXGI factory is then the adapter's.
-    // The driver takes a reference to each. Null: the driver chooses its own adapter and device.
-    void* device = nullptr;
-    void* adapter = nullptr;
 };
 
 // The window must outlive the driver. Throws PlatformError naming what is missing (d3d12.dll, dxgi.dll,

@@ -24,11 +24,10 @@ struct VulkanDeviceChoice {
 
 class VulkanDevice {
 public:
-    // Loads Vulkan (through `loader`, or the system's loader when it is nullptr: LoadVulkan), makes
-    // the instance and the window's surface, picks a device (a discrete GPU first, then integrated,
+    // Loads Vulkan (the system's loader: LoadVulkan), makes the instance and the window's surface, picks a device (a discrete GPU first, then integrated,
     // virtual, CPU; one that cannot present to the window is passed over) and makes the logical device
     // with its queue. Throws PlatformError naming what is missing.
-    VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader);
+    VulkanDevice(Window& window, VulkanMessageSink sink);
     ~VulkanDevice();
     VulkanDevice(const VulkanDevice&) = delete;
     VulkanDevice& operator=(const VulkanDevice&) = delete;

@@ -122,7 +122,7 @@ private:
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
     : options_(std::move(options)),
-      device_(window, options_.validationMessages, options_.loader),
+      device_(window, options_.validationMessages),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
       pipelines_(device_, swapchain_.Format()),
       filter_(BlendPath() == VulkanBlendPath::DualSource) {

@@ -32,10 +32,6 @@ struct VulkanDriverOptions {
     // Sees each result of the calls above and returns the one the driver acts on, so a test can run
     // the failure paths on a healthy device. Empty: the device's results stand.
     std::function<VkResult(VulkanCall call, VkResult result)> resultFilter;
-    // The vkGetInstanceProcAddr of the Vulkan loader to drive instead of the system's (the perf tools
-    // give one that counts calls); nullptr: the system's. volk's entry points are the process's, so
-    // drivers on different loaders must not live at the same time.
-    PFN_vkGetInstanceProcAddr loader = nullptr;
 };
 
 // The window must outlive the driver. `width` x `height` is the window's client area, for surfaces that
