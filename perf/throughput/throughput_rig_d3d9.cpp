@@ -7,6 +7,7 @@
 #include "perf/references/batched_reference.h"
 #include "perf/throughput/throughput_rig.h"
 #include "platform/d3d9/d3d9_driver.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
     void PrepareDriverFrame() override { driver_->ResetDeviceState(); }
 
     void PrintSetup() const override {
-        auto* device = static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(*driver_));
+        auto* device = static_cast<IDirect3DDevice9*>(DriverNativeDevice(*driver_).device);
         IDirect3D9* d3d = nullptr;
         D3DADAPTER_IDENTIFIER9 adapter{};
         if (SUCCEEDED(device->GetDirect3D(&d3d))) {

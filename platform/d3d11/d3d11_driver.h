@@ -25,10 +25,3 @@ struct D3D11DriverOptions {
 // the device's removal reason.
 std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window);
 std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, D3D11DriverOptions options);
-
-// For developer tools that draw through the driver's device between its frames (a batched yardstick):
-// the ID3D11Device* and its immediate ID3D11DeviceContext*, each with one reference held by the driver
-// (after drawing, the tool calls the driver's ResetDeviceState). Throw PlatformError for a driver not
-// made by CreateDirect3D11Driver.
-void* Direct3D11DriverDevice(RenderDriver& driver);
-void* Direct3D11DriverContext(RenderDriver& driver);

@@ -21,6 +21,7 @@
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/services/win32_text.h"
@@ -102,7 +103,7 @@ struct D3D9Texture {
     float vScale;
 };
 
-class D3D9Driver final : public RenderDriver {
+class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D9Driver(Window& window, D3D9DriverOptions options);
     ~D3D9Driver() override;
@@ -123,7 +124,7 @@ public:
         if (frameTimer_) frameTimer_->Collect(into);
     }
 
-    IDirect3DDevice9* Device() const { return device_.Get(); }
+    NativeDevice Native(int /*texture*/, int /*blendState*/) override { return {.device = device_.Get()}; }
     void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();
@@ -444,20 +445,6 @@ RendererInfo D3D9Driver::Describe() const {
 }
 
 }  // namespace
-
-namespace {
-
-D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
-    auto* d3d9 = dynamic_cast<D3D9Driver*>(&driver);
-    if (d3d9 == nullptr) throw PlatformError("not a Direct3D 9 driver");
-    return *d3d9;
-}
-
-}  // namespace
-
-void* Direct3D9DriverDevice(RenderDriver& driver) {
-    return AsD3D9Driver(driver).Device();
-}
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
     return CreateDirect3D9Driver(window, {});
