@@ -44,7 +44,8 @@ class BatchedVulkanReference final : public BatchedReference {
 public:
     // Textures are the driver's, so the reference draws with the driver's descriptor sets.
     BatchedVulkanReference(RenderDriver& driver, std::size_t capacity)
-        : BatchedReference(driver, capacity), device_(*static_cast<const VulkanDevice*>(DriverNativeDevice(driver).device)) {
+        : BatchedReference(driver, capacity),
+          device_(*static_cast<const VulkanDevice*>(DriverNativeDevice(driver).device)) {
         for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
     }
     // The driver's last frames may still read the buffers.
