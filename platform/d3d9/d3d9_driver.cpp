@@ -23,6 +23,7 @@
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/services/win32_text.h"
@@ -104,7 +105,7 @@ struct D3D9Texture {
     float vScale;
 };
 
-class D3D9Driver final : public RenderDriver {
+class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D9Driver(Window& window, D3D9DriverOptions options);
     ~D3D9Driver() override;
@@ -125,7 +126,7 @@ public:
         if (frameTimer_) frameTimer_->Collect(into);
     }
 
-    IDirect3DDevice9* Device() const { return device_.Get(); }
+    NativeDevice Native(int /*texture*/, int /*blendState*/) override { return {.device = device_.Get()}; }
     void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();
@@ -165,7 +166,7 @@ private:
 // and later), from an object of its own: the device stays a plain Direct3D 9 one, whose managed
 // textures Direct3D 9Ex does not have. The default adapter where either cannot say.
 void D3D9Driver::ChooseAdapter() {
-    // The loaded d3d9.dll, whose Direct3D object d3d_ is (a tool's stand-in for it loads none).
+    // Looked up in the d3d9.dll the program imports: Direct3DCreate9Ex is not in every d3d9.dll.
     const HMODULE module = GetModuleHandleW(L"d3d9.dll");
     using CreateEx = HRESULT(WINAPI*)(UINT, IDirect3D9Ex**);
     const auto createEx = module == nullptr ? nullptr
@@ -488,20 +489,6 @@ RendererInfo D3D9Driver::Describe() const {
 }
 
 }  // namespace
-
-namespace {
-
-D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
-    auto* d3d9 = dynamic_cast<D3D9Driver*>(&driver);
-    if (d3d9 == nullptr) throw PlatformError("not a Direct3D 9 driver");
-    return *d3d9;
-}
-
-}  // namespace
-
-void* Direct3D9DriverDevice(RenderDriver& driver) {
-    return AsD3D9Driver(driver).Device();
-}
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
     return CreateDirect3D9Driver(window, {});

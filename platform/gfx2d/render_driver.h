@@ -114,8 +114,8 @@ public:
     // What the driver runs on, as its API reports it (see RendererInfo); for reports, not for drawing.
     // Changes no device state.
     virtual RendererInfo Describe() const = 0;
-    // For code that used the driver's device or context itself (a tool drawing through it): the reset
-    // of "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
+    // For code that drew through the driver's own device or context (native_device.h): the reset of
+    // "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
     // next quad sends everything it needs; the frame goes on.
     virtual void ResetDeviceState() = 0;
 

@@ -186,9 +186,8 @@ std::string VulkanVersionText(std::uint32_t version) {
            std::to_string(VK_API_VERSION_PATCH(version));
 }
 
-VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader)
-    : sink_(std::move(sink)) {
-    LoadVulkan(loader);
+VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink) : sink_(std::move(sink)) {
+    LoadVulkan();
     try {
         CreateInstance();
         surface_ = CreateVulkanSurface(instance_, window);

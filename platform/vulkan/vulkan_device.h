@@ -44,11 +44,11 @@ std::size_t PickVulkanDevice(const std::vector<VulkanDeviceCandidate>& candidate
 
 class VulkanDevice {
 public:
-    // Loads Vulkan (through `loader`, or the system's loader when it is nullptr: LoadVulkan), makes
-    // the instance and the window's surface, picks a device (PickVulkanDevice with the system's
-    // VulkanPreferredDeviceLuid; one that cannot present to the window is passed over) and makes the
-    // logical device with its queue. Throws PlatformError naming what is missing.
-    VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader);
+    // Loads Vulkan (the system's loader: LoadVulkan), makes the instance and the window's surface, picks
+    // a device (PickVulkanDevice with the system's VulkanPreferredDeviceLuid; one that cannot present to
+    // the window is passed over) and makes the logical device with its queue. Throws PlatformError
+    // naming what is missing.
+    VulkanDevice(Window& window, VulkanMessageSink sink);
     ~VulkanDevice();
     VulkanDevice(const VulkanDevice&) = delete;
     VulkanDevice& operator=(const VulkanDevice&) = delete;

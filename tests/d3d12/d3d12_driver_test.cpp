@@ -71,19 +71,4 @@ INSTANTIATE_TEST_SUITE_P(
                     "0x00000000 (S_OK)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A device needs its adapter (the swap chain's factory and the renderer's description come from it):
-// refused before the device is touched.
-TEST(D3D12DriverOptionsTest, ADeviceWithoutItsAdapterIsRefused) {
-    std::unique_ptr<Window> window = OpenDesktopWindow("device without adapter", 800, 600);
-    D3D12DriverOptions options;
-    int notADevice = 0;
-    options.device = &notADevice;
-    try {
-        CreateDirect3D12Driver(*window, options);
-        ADD_FAILURE() << "a device without its adapter was taken";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), "cannot set up Direct3D 12: a device is given only with its adapter");
-    }
-}
-
 }  // namespace

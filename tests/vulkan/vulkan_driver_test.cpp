@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_driver.h"
@@ -51,8 +52,7 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     VulkanDriverOptions options;
     options.validationMessages = [&](const std::string& message) { messages.push_back(message); };
     Opened opened = Open(options);
-    const VulkanDriverAccess access =
-        VulkanDriverFrame(*opened.driver, opened.driver->CreateTexture(WhiteTexel()));
+    const auto& device = *static_cast<const VulkanDevice*>(DriverNativeDevice(*opened.driver).device);
     // A sampler asking for anisotropic filtering that the device was not made with breaks a
     // valid-usage rule; the layer refuses it before it reaches the driver. (The device, a real object,
     // is what the message names: Wine passes on only messages whose objects it knows.)
@@ -61,8 +61,8 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     info.anisotropyEnable = VK_TRUE;
     info.maxAnisotropy = 2.0f;
     VkSampler sampler = VK_NULL_HANDLE;
-    if (vkCreateSampler(access.device->Device(), &info, nullptr, &sampler) == VK_SUCCESS)
-        vkDestroySampler(access.device->Device(), sampler, nullptr);
+    if (vkCreateSampler(device.Device(), &info, nullptr, &sampler) == VK_SUCCESS)
+        vkDestroySampler(device.Device(), sampler, nullptr);
     bool reported = false;
     for (const std::string& message : messages)
         reported = reported || message.find("anisotropyEnable") != std::string::npos;
