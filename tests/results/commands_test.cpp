@@ -1,7 +1,8 @@
 // The commands as the program runs them (ResultsMain), with the machine and renderer facts handed in
 // through the same parameter through which the program passes the platform's own queries: no command
 // ends by an exception whatever the facts hold or however they fail, `run` keeps its record when the
-// machine facts are not UTF-8, and `run --out` continues a folder's numbering.
+// machine facts are not UTF-8, `run --repeat` counts its runs' outcomes, and `run --out` continues a
+// folder's numbering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -363,6 +364,65 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
             EXPECT_EQ(runsCut[0]["source"], record);
             EXPECT_EQ(runsCut[0]["nothingMeasured"], c.code != 0);
             EXPECT_EQ(runsCut[0]["sequences"][1]["ramps"], 0);
+        }
+    }
+}
+
+// Two runs of one program, every run alike: the summary counts each outcome, the runs that failed are
+// named again, and the exit code is 0 only when no run failed and something was measured. A program
+// that cannot be started (a text file under the program's name) fails each run, not the command.
+TEST(Commands, RepeatedRunsAreCountedAndTheExitCodeSaysWhetherTheyMeasured) {
+    const struct {
+        const char* name;
+        const char* fixture;  // the report the fake program writes; null: the program is not a program
+        int code;
+        const char* summary;
+        const char* fault;  // the one line on standard error; empty: none
+    } cases[] = {
+        {"whole", "whole.txt", 0, "2 runs, 2 complete, 0 cut short, 0 failed; records in ", ""},
+        {"all zero", "all_zero.txt", 1, "2 runs, 0 complete, 2 cut short, 0 failed; records in ",
+         "spritebench-results: nothing measured: every cell of every run is 0 (cut short before any ramp "
+         "recorded a count)\n"},
+        {"not startable", nullptr, 1, "2 runs, 0 complete, 0 cut short, 2 failed; records in ",
+         "spritebench-results: 2 of 2 runs failed\n"},
+    };
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.name;
+        const fs::path program = FakeProgram(folder / "bin");
+        if (c.fixture) {
+            fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / c.fixture,
+                          folder / "bin" / "fixture_report.txt");
+        } else {
+            fs::remove(program);
+            std::ofstream(program) << "not a program";
+        }
+        const fs::path runs = folder / "runs";
+        const Result result =
+            RunTool({"run", "--repeat", "2", "--out", runs.string(), program.string()}, Hostile());
+        EXPECT_EQ(result.code, c.code) << c.name << result.out << result.err;
+        EXPECT_NE(result.out.find(std::string(c.summary) + runs.string() + "\n"), std::string::npos)
+            << c.name << result.out;
+        EXPECT_EQ(result.err, c.fault) << c.name;
+        for (int run = 1; run <= 2; ++run) {
+            const std::string which = "run " + std::to_string(run) + " of 2";
+            const RunRecord record =
+                ReadRunRecordFile((runs / ("run-" + std::to_string(run) + ".json")).string());
+            EXPECT_EQ(record.runIndex, run) << c.name;
+            EXPECT_EQ(record.failed, c.fixture == nullptr) << c.name << record.failure;
+            if (c.fixture) {
+                EXPECT_EQ(record.report, "run-" + std::to_string(run) + ".txt") << c.name;
+                continue;
+            }
+            // Never started: no exit code of its own, and no report was to be expected of it.
+            EXPECT_EQ(record.exitCode, -1);
+            EXPECT_EQ(record.report, "");
+            EXPECT_EQ(record.failure.rfind("cannot start ", 0), 0u) << record.failure;
+            EXPECT_EQ(record.failure.find("no report written"), std::string::npos) << record.failure;
+            EXPECT_NE(result.out.find(which + ": FAILED (" + record.failure + ") after "), std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find("failed: " + which + ": " + record.failure + "\n"), std::string::npos)
+                << result.out;
         }
     }
 }
