@@ -18,6 +18,7 @@
 #include "perf/counted/counted_com.h"
 #include "perf/counted/counted_driver.h"
 #include "platform/d3d12/d3d12_driver.h"
+#include "platform/dxgi/dxgi_presentation.h"
 
 namespace {
 
@@ -293,13 +294,13 @@ IDXGISwapChain3* NewSwapChain() {
         };
         t.GetBuffer = [](IDXGISwapChain3*, UINT buffer, REFIID, void** out) -> HRESULT {
             ++d3d12Calls[kOther];
-            if (buffer >= 2) return E_INVALIDARG;
+            if (buffer >= DxgiSwapChain::kBufferCount) return E_INVALIDARG;
             *out = NewPlain<ID3D12Resource>();
             return S_OK;
         };
         t.GetCurrentBackBufferIndex = [](IDXGISwapChain3* self) -> UINT {
             ++d3d12Calls[kOther];
-            return static_cast<UINT>(Of(self).value % 2);
+            return static_cast<UINT>(Of(self).value % DxgiSwapChain::kBufferCount);
         };
         t.Present = [](IDXGISwapChain3* self, UINT, UINT) -> HRESULT {
             ++d3d12Calls[kOther];

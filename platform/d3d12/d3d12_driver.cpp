@@ -332,7 +332,8 @@ private:
     UINT height_ = 0;
     ComPtr<ID3D12DescriptorHeap> rtvHeap_;
     UINT rtvStride_ = 0;
-    std::array<ComPtr<ID3D12Resource>, kFramesInFlight> backBuffers_;
+    // One per buffer of the swap chain, which has more buffers than frames in flight.
+    std::array<ComPtr<ID3D12Resource>, DxgiSwapChain::kBufferCount> backBuffers_;
     ComPtr<ID3D12DescriptorHeap> textureHeap_;
     D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
@@ -491,12 +492,12 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
 
     D3D12_DESCRIPTOR_HEAP_DESC heap{};
     heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    heap.NumDescriptors = kFramesInFlight;
+    heap.NumDescriptors = DxgiSwapChain::kBufferCount;
     Check("CreateDescriptorHeap", device_->CreateDescriptorHeap(&heap, __uuidof(ID3D12DescriptorHeap),
                                                                 reinterpret_cast<void**>(rtvHeap_.Put())));
     rtvStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
     D3D12_CPU_DESCRIPTOR_HANDLE view = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
-    for (UINT i = 0; i < kFramesInFlight; ++i) {
+    for (UINT i = 0; i < DxgiSwapChain::kBufferCount; ++i) {
         Check("IDXGISwapChain::GetBuffer",
               swapChain3_->GetBuffer(i, __uuidof(ID3D12Resource),
                                      reinterpret_cast<void**>(backBuffers_[i].Put())));
