@@ -285,6 +285,7 @@ public:
     // For the batched yardstick.
     ID3D12Device* Device() const { return device_.Get(); }
     D3D12DriverAccess OpenFrameAccess(int texture, int blendState);
+    void ReleaseWhenDone(ComPtr<IUnknown> object);
 
 private:
     HRESULT Filtered(D3D12Call call, HRESULT result) const {
@@ -312,6 +313,7 @@ private:
     void BindFrameState();
     UINT64 SubmitList();
     void WaitForFence(UINT64 value);
+    void ReleaseFinished();
     D3D12_CPU_DESCRIPTOR_HANDLE BackBufferView() const {
         D3D12_CPU_DESCRIPTOR_HANDLE handle = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
         handle.ptr += static_cast<SIZE_T>(backBufferIndex_) * rtvStride_;
@@ -344,6 +346,9 @@ private:
     HANDLE fenceEvent_ = nullptr;
     UINT64 nextFenceValue_ = 1;
     std::array<D3D12Frame, kFramesInFlight> frames_;
+    // Objects handed over by tools, each with the fence value after which the device no longer reads
+    // them, in the order they came.
+    std::vector<std::pair<UINT64, ComPtr<IUnknown>>> releases_;
     ComPtr<ID3D12GraphicsCommandList> list_;
     ComPtr<ID3D12Resource> quadIndices_;
     D3D12_INDEX_BUFFER_VIEW indexView_{};
@@ -437,6 +442,7 @@ D3D12Driver::~D3D12Driver() {
             SUCCEEDED(fence_->SetEventOnCompletion(last, fenceEvent_)))
             WaitForSingleObject(fenceEvent_, kFrameTimeoutMs);
     }
+    releases_.clear();
     frameTimer_.reset();
     if (fenceEvent_ != nullptr) CloseHandle(fenceEvent_);
 }
@@ -643,6 +649,7 @@ void D3D12Driver::OpenFrame() {
     swapChain_->WaitForFrameLatency();
     frame_ = &frames_[frameIndex_ % kFramesInFlight];
     WaitForFence(frame_->fenceValue);
+    ReleaseFinished();
     Check("ID3D12CommandAllocator::Reset", frame_->allocator->Reset());
     Check("ID3D12GraphicsCommandList::Reset", list_->Reset(frame_->allocator.Get(), nullptr));
     frame_->ring.StartFrame();
@@ -950,6 +957,23 @@ D3D12DriverAccess D3D12Driver::OpenFrameAccess(int texture, int blendState) {
     return access;
 }
 
+// Direct3D 12 keeps no reference for the GPU: the application keeps every object alive until the GPU
+// is done with it (Microsoft's binding model overview, "object lifetime management separated from
+// binding"), and a real driver may remove the device or crash on one released early. The open frame
+// is covered by the next fence value, everything submitted before it by the last one.
+void D3D12Driver::ReleaseWhenDone(ComPtr<IUnknown> object) {
+    if (!object) return;
+    releases_.emplace_back(frameOpen_ ? nextFenceValue_ : nextFenceValue_ - 1, std::move(object));
+}
+
+void D3D12Driver::ReleaseFinished() {
+    if (releases_.empty()) return;
+    const UINT64 completed = fence_->GetCompletedValue();
+    std::size_t done = 0;
+    while (done < releases_.size() && releases_[done].first <= completed) ++done;
+    releases_.erase(releases_.begin(), releases_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
 D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
     auto* d3d12 = dynamic_cast<D3D12Driver*>(&driver);
     if (d3d12 == nullptr) throw PlatformError("not a Direct3D 12 driver");
@@ -964,6 +988,11 @@ D3D12DriverAccess Direct3D12DriverFrame(RenderDriver& driver, int texture, int b
 
 void* Direct3D12DriverDevice(RenderDriver& driver) {
     return AsD3D12Driver(driver).Device();
+}
+
+void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object) {
+    ComPtr<IUnknown> owned(static_cast<IUnknown*>(object));
+    AsD3D12Driver(driver).ReleaseWhenDone(std::move(owned));
 }
 
 std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12DriverOptions options) {

@@ -47,3 +47,7 @@ struct D3D12DriverAccess {
 // `blendState` indexes the 2D layer's kBlendStates (the dual-source state or a mode's).
 D3D12DriverAccess Direct3D12DriverFrame(RenderDriver& driver, int texture, int blendState);
 void* Direct3D12DriverDevice(RenderDriver& driver);
+// Takes over the caller's reference to `object` (a COM object made on the driver's device, such as a
+// tool's buffer that frames recorded so far may read) and releases it once the device has finished
+// those frames, at the latest when the driver is destroyed, after its last wait.
+void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object);
