@@ -363,6 +363,18 @@ def device_removed_in_pass_2(program):
     shutil.rmtree(folder)
 
 
+def present_fails_in_pass_2(program):
+    """The Direct3D 9 program's test build (tests/d3d9), whose result filter answers the first Present after
+    pass 2's header reached the report with D3DERR_DRIVERINTERNALERROR; Escape held ends pass 1 early. One line
+    naming the call and its result, exit 1, pass 1's tables and pass 2's header whole."""
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    done = run_escaped(target, folder)
+    expect_failure(done, program, "IDirect3DDevice9::Present failed: 0x88760827 (D3DERR_DRIVERINTERNALERROR)")
+    expect_pass_1_kept(report, counted=False)
+    shutil.rmtree(folder)
+
+
 def killed_in_pass_2(program):
     """Killed once pass 2 has begun: pass 1's tables, written whole before it, stay on disk."""
     folder, target = scratch_copy(program)
@@ -404,6 +416,7 @@ ROWS = {
     "no_d3d_compiler": no_d3d_compiler,
     "wine_display_without_glx": wine_display_without_glx,
     "device_removed_in_pass_2": device_removed_in_pass_2,
+    "present_fails_in_pass_2": present_fails_in_pass_2,
 }
 
 
