@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_api.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
 #include "tests/support/pixel_quads.h"
@@ -177,6 +178,59 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
             EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
         EXPECT_GE(answers, 2);
     }
+}
+
+// A window without area, played above the loader: while `minimised`, the surface's capabilities say
+// 0 x 0 as Windows' do for a minimised window. Each query is counted (the swap chain asks once per
+// rebuild).
+struct MinimisedSurface {
+    static inline PFN_vkGetInstanceProcAddr system = nullptr;
+    static inline PFN_vkGetPhysicalDeviceSurfaceCapabilitiesKHR capabilities = nullptr;
+    static inline bool minimised = false;
+    static inline int queries = 0;
+
+    static VKAPI_ATTR VkResult VKAPI_CALL Capabilities(VkPhysicalDevice device, VkSurfaceKHR surface,
+                                                       VkSurfaceCapabilitiesKHR* out) {
+        ++queries;
+        const VkResult result = capabilities(device, surface, out);
+        if (minimised) out->currentExtent = out->minImageExtent = out->maxImageExtent = VkExtent2D{0, 0};
+        return result;
+    }
+    static VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL Loader(VkInstance instance, const char* name) {
+        const PFN_vkVoidFunction real = system(instance, name);
+        if (std::string(name) != "vkGetPhysicalDeviceSurfaceCapabilitiesKHR" || real == nullptr) return real;
+        capabilities = reinterpret_cast<PFN_vkGetPhysicalDeviceSurfaceCapabilitiesKHR>(real);
+        return reinterpret_cast<PFN_vkVoidFunction>(&Capabilities);
+    }
+};
+
+// The swap chain found out of date while the window is minimised is rebuilt once a frame, not at
+// every draw; the frames show nothing until the window has area again, and then drawing goes on.
+TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
+    std::string whyNot;
+    MinimisedSurface::system = OpenVulkanLoader(whyNot);
+    ASSERT_NE(MinimisedSurface::system, nullptr) << whyNot;
+    int answers = 0;
+    VulkanDriverOptions options = FailingAt(VulkanCall::QueuePresent, 1, VK_ERROR_OUT_OF_DATE_KHR, &answers);
+    options.loader = &MinimisedSurface::Loader;
+    Opened opened = Open(options);
+    const int texture = opened.driver->CreateTexture(WhiteTexel());
+    opened.driver->Clear();
+    MinimisedSurface::minimised = true;
+    opened.driver->Present();  // out of date
+
+    for (int frame = 0; frame < 3; ++frame) {
+        const int before = MinimisedSurface::queries;
+        opened.driver->Clear();
+        for (int quad = 0; quad < 50; ++quad)
+            opened.driver->DrawQuad(texture, PixelQuad(quad, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
+        opened.driver->Present();
+        EXPECT_EQ(MinimisedSurface::queries - before, 1) << frame;
+    }
+    MinimisedSurface::minimised = false;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+    opened.driver.reset();
+    MinimisedSurface::queries = 0;
 }
 
 TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {
