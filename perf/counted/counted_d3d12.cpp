@@ -158,6 +158,7 @@ ID3D12GraphicsCommandList* NewCommandList() {
         t.Reset = kSucceeds<kOther>;
         t.ResourceBarrier = kCounts<kOther>;
         t.CopyTextureRegion = kCounts<kOther>;
+        t.CopyBufferRegion = kCounts<kOther>;
         t.ClearRenderTargetView = kCounts<kOther>;
         t.SetDescriptorHeaps = kCounts<kOther>;
         t.SetGraphicsRootSignature = kCounts<kOther>;

@@ -124,6 +124,7 @@ enum VulkanEntry {
     kCmdClearAttachments,
     kCmdPipelineBarrier,
     kCmdCopyBufferToImage,
+    kCmdCopyBuffer,
     kCmdCopyImageToBuffer,
     kVulkanEntryCount
 };
@@ -638,6 +639,10 @@ VKAPI_ATTR void VKAPI_CALL CountedCmdPipelineBarrier(VkCommandBuffer, VkPipeline
                                                      const VkImageMemoryBarrier*) {
     ++vulkanCalls[kCmdPipelineBarrier];
 }
+VKAPI_ATTR void VKAPI_CALL CountedCmdCopyBuffer(VkCommandBuffer, VkBuffer, VkBuffer, std::uint32_t,
+                                                const VkBufferCopy*) {
+    ++vulkanCalls[kCmdCopyBuffer];
+}
 VKAPI_ATTR void VKAPI_CALL CountedCmdCopyBufferToImage(VkCommandBuffer, VkBuffer, VkImage, VkImageLayout,
                                                        std::uint32_t, const VkBufferImageCopy*) {
     ++vulkanCalls[kCmdCopyBufferToImage];
@@ -750,6 +755,7 @@ const NamedEntry kEntries[] = {
     SPRITEBENCH_ENTRY(CmdClearAttachments),
     SPRITEBENCH_ENTRY(CmdPipelineBarrier),
     SPRITEBENCH_ENTRY(CmdCopyBufferToImage),
+    SPRITEBENCH_ENTRY(CmdCopyBuffer),
     SPRITEBENCH_ENTRY(CmdCopyImageToBuffer),
 };
 #undef SPRITEBENCH_ENTRY

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -306,6 +307,8 @@ private:
         table.ptr += slot * textureStride_;
         return table;
     }
+    void RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record);
+    void UploadQuadIndices();
     void CreateSwapChain(HWND hwnd, UINT width, UINT height);
     void CreateRootSignature();
     void CreatePipelineStates();
@@ -407,14 +410,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
                                      reinterpret_cast<void**>(list_.Put())));
     Check("Close", list_->Close());
 
-    HRESULT result = S_OK;
-    quadIndices_ = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
-    Check("CreateCommittedResource (index buffer)", result);
-    void* indices = MapWhole(*quadIndices_, result, false);
-    Check("Map (index buffer)", result);
-    std::memcpy(indices, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
-    quadIndices_->Unmap(0, nullptr);
-    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
+    UploadQuadIndices();
 
     D3D12_DESCRIPTOR_HEAP_DESC textures{};
     textures.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
@@ -743,6 +739,32 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
                     rowBytes);
     upload->Unmap(0, nullptr);
 
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        D3D12_TEXTURE_COPY_LOCATION destination{};
+        destination.pResource = texture.Get();
+        destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+        destination.SubresourceIndex = 0;
+        D3D12_TEXTURE_COPY_LOCATION source{};
+        source.pResource = upload.Get();
+        source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+        source.PlacedFootprint = footprint;
+        copy.CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
+        // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
+        const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
+            texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
+        copy.ResourceBarrier(1, &toShader);
+    });
+
+    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
+    view.ptr += slot * textureStride_;
+    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
+    return texture;
+}
+
+// Records a list of its own (a frame being recorded goes on undisturbed, and the queue runs it before
+// any frame submitted later), submits it and waits for it.
+void D3D12Driver::RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record) {
     ComPtr<ID3D12CommandAllocator> allocator;
     Check("CreateCommandAllocator",
           device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
@@ -751,31 +773,38 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
     Check("CreateCommandList", device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(),
                                                           nullptr, __uuidof(ID3D12GraphicsCommandList),
                                                           reinterpret_cast<void**>(copy.Put())));
-    D3D12_TEXTURE_COPY_LOCATION destination{};
-    destination.pResource = texture.Get();
-    destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-    destination.SubresourceIndex = 0;
-    D3D12_TEXTURE_COPY_LOCATION source{};
-    source.pResource = upload.Get();
-    source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    source.PlacedFootprint = footprint;
-    copy->CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
-    // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
-    const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
-        texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
-        D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
-    copy->ResourceBarrier(1, &toShader);
+    record(*copy);
     Check("Close", copy->Close());
     ID3D12CommandList* lists[] = {copy.Get()};
     queue_->ExecuteCommandLists(1, lists);
     const UINT64 value = nextFenceValue_++;
     Check("Signal", queue_->Signal(fence_.Get(), value));
     WaitForFence(value);
+}
 
-    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
-    view.ptr += slot * textureStride_;
-    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
-    return texture;
+// The quads' index buffer in the default heap, as Direct3D 11's immutable one, so that each draw reads
+// its indices from video memory, not across the bus from an upload heap (which Microsoft's
+// D3D12_HEAP_TYPE documentation meant for data the CPU writes once and the GPU reads once, short of
+// the GPU's full bandwidth). The upload buffer it is copied from goes once the copy is done.
+void D3D12Driver::UploadQuadIndices() {
+    HRESULT result = S_OK;
+    ComPtr<ID3D12Resource> upload =
+        CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index upload)", result);
+    void* mapped = MapWhole(*upload, result, false);
+    Check("Map (index upload)", result);
+    std::memcpy(mapped, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+    upload->Unmap(0, nullptr);
+
+    quadIndices_ = CreateDeviceBuffer(*device_, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index buffer)", result);
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        copy.CopyBufferRegion(quadIndices_.Get(), 0, upload.Get(), 0, sizeof kQuadTriangleIndices);
+        const D3D12_RESOURCE_BARRIER toIndices = TransitionBarrier(
+            quadIndices_.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_INDEX_BUFFER);
+        copy.ResourceBarrier(1, &toIndices);
+    });
+    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
 }
 
 void D3D12Driver::Clear() {

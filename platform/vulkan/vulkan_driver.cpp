@@ -160,8 +160,10 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOp
             CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
             frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
         }
-        quadIndices_ = VulkanBuffer(device_, sizeof kQuadTriangleIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        std::memcpy(quadIndices_.Mapped(), kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+        // In device memory, as Direct3D 11's immutable one: the draws read it from where the device
+        // reads fastest, so that each API's per-draw cost compares.
+        quadIndices_ =
+            UploadVulkanIndexBuffer(device_, commandPool_, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
         swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
     } catch (...) {
         vkDeviceWaitIdle(device);
