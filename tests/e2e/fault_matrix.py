@@ -228,6 +228,20 @@ def no_vulkan_loader(program):
     shutil.rmtree(folder)
 
 
+def vulkan_loader_beside_program(program):
+    """Under Wine, a vulkan-1.dll beside the program that is not the loader (tests/e2e/not_a_vulkan_loader.cpp):
+    the program takes the system's from the system folder and runs (Escape held), silent and exit 0, where a
+    plain LoadLibrary would take the one beside it and stop."""
+    folder, target = scratch_copy(program)
+    shutil.copy(os.environ["SPRITEBENCH_NOT_A_VULKAN_LOADER"], os.path.join(folder, "vulkan-1.dll"))
+    done = run_escaped(target, folder)
+    if done.returncode != 0 or done.stderr:
+        raise ReportError(f"exit code {done.returncode}, stderr {done.stderr!r}; expected a silent run")
+    if not os.path.exists(os.path.join(folder, report_name(program))):
+        raise ReportError("no report was written")
+    shutil.rmtree(folder)
+
+
 # What a program says without a Vulkan device: Wine's Direct3D 12 runs on Vulkan, and its device
 # creation fails.
 NO_VULKAN_DEVICE = {
@@ -409,6 +423,7 @@ ROWS = {
     "display_goes_away": display_goes_away,
     "killed_in_pass_2": killed_in_pass_2,
     "no_vulkan_loader": no_vulkan_loader,
+    "vulkan_loader_beside_program": vulkan_loader_beside_program,
     "no_d3d12_dll": no_d3d12_dll,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
