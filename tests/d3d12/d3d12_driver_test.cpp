@@ -96,7 +96,8 @@ TEST(D3D12DriverOptionsTest, ADeviceWithoutItsAdapterIsRefused) {
 
 // The swap chain as the driver makes it on its queue, read back from DXGI: three flip-model buffers,
 // so that one is free while the compositor shows one and a second waits, and a frame latency of two
-// kept by the waitable object. (The driver's frames through all three buffers are tests/render's.)
+// kept by the waitable object, whose wait is bounded. (The driver's frames through all three buffers
+// are tests/render's.)
 TEST(D3D12SwapChain, HasThreeBuffersAndAFrameLatencyOfTwo) {
     std::unique_ptr<Window> window = OpenDesktopWindow("swap chain", 800, 600);
     std::string whyNot;
@@ -119,7 +120,10 @@ TEST(D3D12SwapChain, HasThreeBuffersAndAFrameLatencyOfTwo) {
     setup.width = 800;
     setup.height = 600;
     setup.deviceOrQueue = queue.Get();
-    setup.removedReason = [&device] { return static_cast<long>(device->GetDeviceRemovedReason()); };
+    bool hung = false;
+    setup.removedReason = [&device, &hung] {
+        return hung ? static_cast<long>(0x887A0006) : static_cast<long>(device->GetDeviceRemovedReason());
+    };
     DxgiSwapChain swapChain(DxgiFactory::OfAdapter(adapter.Get()), setup);
 
     DXGI_SWAP_CHAIN_DESC1 description{};
@@ -134,6 +138,18 @@ TEST(D3D12SwapChain, HasThreeBuffersAndAFrameLatencyOfTwo) {
     EXPECT_EQ(latency, 2u);
     // Nothing is queued yet: the first frame's wait returns.
     EXPECT_NO_THROW(swapChain.WaitForFrameLatency());
+
+    // Frames that wait without presenting use up the latency; the wait that then blocks asks the
+    // device between its slices and, the device being hung, ends in one line instead of waiting on.
+    hung = true;
+    try {
+        for (int frame = 0; frame < 4; ++frame) swapChain.WaitForFrameLatency();
+        ADD_FAILURE() << "four waits without a present never blocked";
+    } catch (const PlatformError& error) {
+        EXPECT_STREQ(error.what(),
+                     "waiting for the swap chain's frame latency failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); "
+                     "device removed: 0x887A0006 (DXGI_ERROR_DEVICE_HUNG)");
+    }
 }
 
 }  // namespace
