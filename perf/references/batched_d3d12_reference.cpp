@@ -19,6 +19,7 @@
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
@@ -70,7 +71,7 @@ public:
     // Textures are the driver's: the reference binds their descriptors from the driver's heap.
     BatchedD3D12Reference(RenderDriver& driver, std::size_t capacity)
         : BatchedReference(driver, capacity),
-          device_(*static_cast<ID3D12Device*>(Direct3D12DriverDevice(driver))) {
+          device_(*static_cast<ID3D12Device*>(DriverNativeDevice(driver).device)) {
         for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
     }
     // The driver's last frames may still read the buffers: it releases them once they are done.
@@ -81,7 +82,7 @@ public:
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
         state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
-        const D3D12DriverAccess frame = Direct3D12DriverFrame(Target(), quads.front().texture, state_);
+        const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
         FrameBuffers& buffers = frames_[static_cast<std::size_t>(frame.frameSlot)];
         if (buffers.quads < quads.size()) {
             RetireBuffers(buffers);
@@ -109,10 +110,10 @@ private:
     }
 
     void DrawRun(const ReferenceRun& run, int /*blend*/) override {
-        const D3D12DriverAccess frame = Direct3D12DriverFrame(Target(), run.quads.front().texture, state_);
+        const NativeDevice frame = DriverNativeDevice(Target(), run.quads.front().texture, state_);
         auto& list = *static_cast<ID3D12GraphicsCommandList*>(frame.commands);
         list.SetGraphicsRootDescriptorTable(frame.textureParameter,
-                                            D3D12_GPU_DESCRIPTOR_HANDLE{frame.textureTable});
+                                            D3D12_GPU_DESCRIPTOR_HANDLE{frame.texture});
         list.DrawIndexedInstanced(static_cast<UINT>(run.quads.size() * 6), 1,
                                   static_cast<UINT>(run.first * 6), 0, 0);
     }

@@ -34,6 +34,7 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
@@ -257,7 +258,7 @@ private:
     std::array<UINT64, kCount> doneAt_{};  // the fence value after which the slot's results are there
 };
 
-class D3D12Driver final : public RenderDriver {
+class D3D12Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D12Driver(Window& window, D3D12DriverOptions options);
     ~D3D12Driver() override;
@@ -283,9 +284,8 @@ public:
     UINT64 NextFenceValue() const { return nextFenceValue_; }
     UINT64 CompletedFenceValue() const { return fence_->GetCompletedValue(); }
 
-    // For the batched yardstick.
-    ID3D12Device* Device() const { return device_.Get(); }
-    D3D12DriverAccess OpenFrameAccess(int texture, int blendState);
+    NativeDevice Native(int texture, int blendState) override;
+    // For the tools that draw through the driver's device.
     void ReleaseWhenDone(ComPtr<IUnknown> object);
 
 private:
@@ -325,9 +325,7 @@ private:
 
     D3D12DriverOptions options_;
     D3D12Library library_ = LoadD3D12Library();
-    DxgiFactory factory_ = options_.adapter != nullptr
-                               ? DxgiFactory::OfAdapter(static_cast<IDXGIAdapter1*>(options_.adapter))
-                               : DxgiFactory();
+    DxgiFactory factory_;
     ComPtr<IDXGIAdapter1> adapter_;
     ComPtr<ID3D12Device> device_;
     ComPtr<ID3D12CommandQueue> queue_;
@@ -375,16 +373,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 12: the window has no client area");
-    if ((options_.device == nullptr) != (options_.adapter == nullptr))
-        throw PlatformError("cannot set up Direct3D 12: a device is given only with its adapter");
-    if (options_.device != nullptr) {
-        device_.Reset(static_cast<ID3D12Device*>(options_.device));
-        device_->AddRef();
-        adapter_.Reset(static_cast<IDXGIAdapter1*>(options_.adapter));
-        adapter_->AddRef();
-    } else {
-        ChooseDevice();
-    }
+    ChooseDevice();
 
     D3D12_COMMAND_QUEUE_DESC queue{};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
@@ -970,20 +959,21 @@ TimestampSlots::Read D3D12TimestampSlots::ReadSlot(int slot, std::uint64_t& nano
     return Read::Ready;
 }
 
-D3D12DriverAccess D3D12Driver::OpenFrameAccess(int texture, int blendState) {
+NativeDevice D3D12Driver::Native(int texture, int blendState) {
+    NativeDevice native;
+    native.device = device_.Get();
+    if (texture < 0) return native;
     if (!frameOpen_) OpenFrame();
     if (texture < 0 || static_cast<std::size_t>(texture) >= textures_.size())
         throw PlatformError("no Direct3D 12 texture " + std::to_string(texture));
     if (blendState < 0 || blendState >= kBlendStateCount)
         throw PlatformError("no Direct3D 12 blend state " + std::to_string(blendState));
-    D3D12DriverAccess access;
-    access.device = device_.Get();
-    access.commands = list_.Get();
-    access.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
-    access.textureTable = TextureTable(static_cast<std::size_t>(texture)).ptr;
-    access.textureParameter = kTextureTable;
-    access.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
-    return access;
+    native.commands = list_.Get();
+    native.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
+    native.texture = TextureTable(static_cast<std::size_t>(texture)).ptr;
+    native.textureParameter = kTextureTable;
+    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    return native;
 }
 
 // Direct3D 12 keeps no reference for the GPU: the application keeps every object alive until the GPU
@@ -1010,14 +1000,6 @@ D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
 }
 
 }  // namespace
-
-D3D12DriverAccess Direct3D12DriverFrame(RenderDriver& driver, int texture, int blendState) {
-    return AsD3D12Driver(driver).OpenFrameAccess(texture, blendState);
-}
-
-void* Direct3D12DriverDevice(RenderDriver& driver) {
-    return AsD3D12Driver(driver).Device();
-}
 
 void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object) {
     ComPtr<IUnknown> owned(static_cast<IUnknown*>(object));

@@ -56,9 +56,9 @@ public:
     // Whether flip-model swap chains may tear (IDXGIFactory5::CheckFeatureSupport); false where the
     // factory cannot say.
     bool TearingSupported() const { return tearingSupported_; }
-    // The adapters in the factory's order (the first is the one the desktop's primary output is
-    // on), software adapters (WARP, Microsoft's Basic Render Driver) passed over; null after the
-    // last.
+    // The adapters in the program's order of preference (DxgiAdapterInPreferenceOrder: the
+    // high-performance GPU first where DXGI can say), software adapters (WARP, Microsoft's Basic
+    // Render Driver) passed over; null after the last.
     ComPtr<IDXGIAdapter1> HardwareAdapter(unsigned index) const;
     // The software rasteriser's adapter (IDXGIFactory4::EnumWarpAdapter); null where the factory
     // does not offer it.
@@ -77,6 +77,7 @@ struct DxgiAdapterFacts {
     std::uint32_t deviceId = 0;
     std::uint64_t dedicatedVideoMemory = 0;  // bytes
     bool software = false;                   // WARP or Microsoft's Basic Render Driver
+    std::uint64_t luid = 0;                  // AdapterLuid: HighPart in the upper 32 bits
 };
 
 // Throws PlatformError naming the failed call.
@@ -135,8 +136,6 @@ public:
     void WaitForFrameLatency();
     // Present(0, ALLOW_TEARING when tearing). Throws DxgiCallError("IDXGISwapChain::Present", ...).
     void Present();
-    // New buffer sizes (the back end releases every reference to the old buffers first).
-    void Resize(int width, int height);
 
 private:
     DxgiSwapChainSetup setup_;
@@ -144,5 +143,4 @@ private:
     bool tearing_ = false;
     bool flipDiscard_ = true;
     void* latencyWaitable_ = nullptr;  // HANDLE, owned
-    unsigned flags_ = 0;               // DXGI_SWAP_CHAIN_FLAG_* given at creation and every resize
 };

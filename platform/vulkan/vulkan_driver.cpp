@@ -18,6 +18,7 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/gpu_vendors.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
@@ -48,7 +49,7 @@ struct VulkanFrame {
     std::unique_ptr<VulkanVertexRing> ring;
 };
 
-class VulkanDriver final : public RenderDriver {
+class VulkanDriver final : public RenderDriver, public NativeDeviceSource {
 public:
     VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options);
     ~VulkanDriver() override;
@@ -74,8 +75,7 @@ public:
                    ? VulkanBlendPath::DualSource
                    : VulkanBlendPath::ModePipelines;
     }
-    VulkanDriverAccess Access(int texture);
-    const VulkanDevice& Device() const { return device_; }
+    NativeDevice Native(int texture, int blendState) override;
     // After a tool's own commands in the frame: everything the draws rely on is bound again.
     void ResetDeviceState() override {
         if (frameOpen_) BindFrameState();
@@ -129,7 +129,7 @@ private:
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
     : options_(std::move(options)),
-      device_(window, options_.validationMessages, options_.loader),
+      device_(window, options_.validationMessages),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
       pipelines_(device_, swapchain_.Format()),
       filter_(BlendPath() == VulkanBlendPath::DualSource) {
@@ -496,18 +496,27 @@ RendererInfo VulkanDriver::Describe() const {
     info.vendorId = choice.properties.vendorID;
     info.deviceId = choice.properties.deviceID;
     info.deviceType = VulkanDeviceTypeName(choice.properties.deviceType);
+    if (choice.luidValid) info.adapterLuid = choice.luid;
     info.presentation = VulkanPresentModeText(swapchain_.PresentMode());
     return info;
 }
 
-VulkanDriverAccess VulkanDriver::Access(int texture) {
+NativeDevice VulkanDriver::Native(int texture, int blendState) {
+    NativeDevice native;
+    native.device = const_cast<VulkanDevice*>(&device_);
+    if (texture < 0) return native;
+    if (static_cast<std::size_t>(texture) >= textures_.size())
+        throw PlatformError("no Vulkan texture " + std::to_string(texture));
+    if (blendState < 0 || blendState >= kBlendStateCount)
+        throw PlatformError("no Vulkan blend state " + std::to_string(blendState));
     if (!frameOpen_) BeginFrame(VulkanPassStart::Fresh);
-    return VulkanDriverAccess{&device_,
-                              &pipelines_,
-                              frameOpen_ ? commands_ : VK_NULL_HANDLE,
-                              textures_.at(static_cast<std::size_t>(texture)).set,
-                              swapchain_.Extent(),
-                              static_cast<int>(frameIndex_ % kFramesInFlight)};
+    // Non-dispatchable handles are pointers on the 64-bit builds this runs on.
+    native.commands = frameOpen_ ? commands_ : VK_NULL_HANDLE;
+    native.pipeline = pipelines_.StatePipeline(blendState);
+    native.layout = pipelines_.Layout();
+    native.texture = reinterpret_cast<std::uint64_t>(textures_[static_cast<std::size_t>(texture)].set);
+    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    return native;
 }
 
 template <typename Driver>
@@ -529,10 +538,3 @@ VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) {
     return AsVulkanDriver(driver).BlendPath();
 }
 
-VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) {
-    return AsVulkanDriver(driver).Access(texture);
-}
-
-const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) {
-    return AsVulkanDriver(driver).Device();
-}

@@ -4,6 +4,8 @@
 
 #include "platform/vulkan/vulkan_api.h"
 
+#include "platform/dxgi/dxgi_adapters.h"
+
 #include <vulkan/vulkan_win32.h>
 
 PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
@@ -39,4 +41,8 @@ VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateWin32SurfaceKHR");
     return surface;
+}
+
+std::optional<std::uint64_t> VulkanPreferredDeviceLuid() {
+    return HighPerformanceAdapterLuid();
 }

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "bench/benchmark.h"
 #include "bench/report_layout.h"
 #include "platform/backend_table.h"
 #include "platform/platform_error.h"
@@ -18,6 +20,7 @@
 #include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
+#include "results/core/run_reach.h"
 #include "results/core/run_record.h"
 
 namespace fs = std::filesystem;
@@ -144,12 +147,45 @@ struct ReportWatch {
     }
 };
 
+// A traced run's working folder, its output folder: the traced child runs there as a program runs in its
+// own, with a copy of the sprite beside this tool, so that nothing of a trace lands beside the programs.
+// The copy and the report (kept as run-N.txt) go when the runs end.
+class TracedRunFolder {
+public:
+    TracedRunFolder(const fs::path& toolFolder, const fs::path& out, fs::path report)
+        : sprite_(out / SPRITE_IMAGE_FILE), report_(std::move(report)) {
+        std::error_code error;
+        if (fs::equivalent(toolFolder, out, error))
+            throw InputError(out.string() +
+                             ": the programs' folder; a trace writes its report in its --out folder, "
+                             "so choose another");
+        // Without a sprite beside the tool the child fails as the program would, and says so.
+        const fs::path given = toolFolder / SPRITE_IMAGE_FILE;
+        if (!fs::is_regular_file(given, error)) return;
+        fs::copy_file(given, sprite_, fs::copy_options::overwrite_existing, error);
+        if (error) throw InputError(sprite_.string() + ": cannot copy the sprite: " + error.message());
+        copied_ = true;
+    }
+    ~TracedRunFolder() {
+        std::error_code ignored;
+        if (copied_) fs::remove(sprite_, ignored);
+        fs::remove(report_, ignored);
+    }
+    TracedRunFolder(const TracedRunFolder&) = delete;
+    TracedRunFolder& operator=(const TracedRunFolder&) = delete;
+
+private:
+    fs::path sprite_;
+    fs::path report_;
+    bool copied_ = false;
+};
+
 }  // namespace
 
 int RunCommand(const RunOptions& options, const FactSources& sources) {
     try {
         if (options.repeat < 1) throw InputError("--repeat must be at least 1");
-        // A traced run is this tool running the body on the program's driver, beside the program: in its
+        // A traced run is this tool running the body on the program's driver, in the output folder: in its
         // records it stands for the program it traces, started from this tool's path.
         const fs::path tool = options.trace ? fs::path(ExecutablePath()) : fs::path();
         const BackendRow* const traced =
@@ -165,7 +201,6 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             throw InputError(program.string() + ": no such program");
         const BackendRow& backend = traced ? *traced : ProgramBackend(program, options.api);
         const GraphicsDriver driver = backend.driver;
-        const fs::path report = program.parent_path() / backend.reportFile;
         const std::string stem = program.stem().string() + (traced ? "-traced" : "");
         const fs::path out = options.outDir.empty()
                                  ? fs::path("spritebench-runs") / (stem + "-" + UtcNow("%Y%m%d-%H%M%S"))
@@ -173,6 +208,9 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         std::error_code error;
         fs::create_directories(out, error);
         if (error || !fs::is_directory(out)) throw InputError(out.string() + ": cannot create the folder");
+        const fs::path report = (traced ? fs::absolute(out) : program.parent_path()) / backend.reportFile;
+        std::optional<TracedRunFolder> tracedFolder;
+        if (traced) tracedFolder.emplace(tool.parent_path(), fs::absolute(out), report);
         // The program's name and path enter the records here: made valid UTF-8 like every other text.
         RunRecord base;
         base.program = ValidUtf8(program.filename().string());
@@ -197,6 +235,8 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
         const auto allStart = Clock::now();
         std::vector<double> durations;
         std::vector<std::string> failures;
+        std::vector<std::string> cutShort;  // which run, and how far it got
+        bool measuredAnything = false;
         for (int i = 1; i <= options.repeat; ++i) {
             const std::string which = "run " + std::to_string(i) + " of " + std::to_string(options.repeat);
             RunRecord record = base;
@@ -218,7 +258,7 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
                 child = traced ? ChildProcess::Start(tool.string(),
                                                      {"trace-child", "--api", traced->token, "--frames",
                                                       fs::absolute(out / keptFrames).string()},
-                                                     tool.parent_path().string())
+                                                     fs::absolute(out).string())
                                : ChildProcess::Start(program.string(), {}, program.parent_path().string());
             } catch (const PlatformError& failure) {
                 record.failed = true;
@@ -289,31 +329,59 @@ int RunCommand(const RunOptions& options, const FactSources& sources) {
             } else if (child) {
                 reasons.push_back("no report written");
             }
-            if (traced && fs::is_regular_file(out / keptFrames))
+            // How far the run got: from the report's cells, and in a traced run from its frames too.
+            RunReach reach = ReachOfTables(record.tables);
+            if (traced && fs::is_regular_file(out / keptFrames)) {
                 record.frames = keptFrames;
-            else if (traced && child)
+                try {
+                    reach = ReachOfTracedRun(record.tables, ReadFramesFile((out / keptFrames).string()));
+                } catch (const InputError& fault) {
+                    reasons.push_back(std::string("frames unreadable: ") + fault.what());
+                }
+            } else if (traced && child) {
                 reasons.push_back("no frames written");
+            }
             record.failed = !reasons.empty();
             record.failure.clear();
             for (const std::string& reason : reasons)
                 record.failure += (record.failure.empty() ? "" : "; ") + reason;
+            record.cutShort = !record.failed && reach.CutShort();
+            measuredAnything = measuredAnything || (!record.failed && reach.MeasuredAnything());
             // A failed run keeps only the tables of the sequences it completed.
             for (int s = record.completeSequences; s < 2; ++s)
                 record.tables.sequences[static_cast<std::size_t>(s)] = {};
             const fs::path recordFile = out / ("run-" + number + ".json");
             WriteRunRecordFile(record, recordFile.string());
-            if (!record.failed)
-                durations.push_back(record.durationSeconds);
-            else
+            std::string outcome = "done";
+            if (record.failed) {
                 failures.push_back(which + ": " + record.failure);
-            Say(which + ": " + (record.failed ? "FAILED (" + record.failure + ")" : std::string("done")) +
-                " after " + Minutes(record.durationSeconds) + "; record " + recordFile.string());
+                outcome = "FAILED (" + record.failure + ")";
+            } else {
+                durations.push_back(record.durationSeconds);
+            }
+            if (record.cutShort) {
+                cutShort.push_back(which + ": " + CutShortText(reach));
+                outcome = "CUT SHORT (" + CutShortText(reach) + ")";
+            }
+            Say(which + ": " + outcome + " after " + Minutes(record.durationSeconds) + "; record " +
+                recordFile.string());
         }
+        const int failed = static_cast<int>(failures.size());
         Say(std::to_string(options.repeat) + (options.repeat == 1 ? " run" : " runs") + ", " +
-            std::to_string(options.repeat - static_cast<int>(failures.size())) + " complete, " +
-            std::to_string(failures.size()) + " failed; records in " + out.string());
+            std::to_string(options.repeat - failed - static_cast<int>(cutShort.size())) + " complete, " +
+            std::to_string(cutShort.size()) + " cut short, " + std::to_string(failed) +
+            " failed; records in " + out.string());
+        for (const std::string& run : cutShort) Say("cut short: " + run);
         for (const std::string& failure : failures) Say("failed: " + failure);
-        return failures.empty() ? 0 : 1;
+        // A run cut short after measuring something still counts; runs that measured nothing do not.
+        if (failed > 0)
+            PrintFault(std::to_string(failed) + " of " + std::to_string(options.repeat) +
+                       (options.repeat == 1 ? " run" : " runs") + " failed");
+        else if (!measuredAnything)
+            PrintFault(std::string("nothing measured: every cell of ") +
+                       (options.repeat == 1 ? "the run" : "every run") +
+                       " is 0 (cut short before any ramp recorded a count)");
+        return failed == 0 && measuredAnything ? 0 : 1;
     } catch (const InputError& error) {
         PrintFault(error.what());
         return 1;

@@ -2,8 +2,8 @@
 // result filter on a healthy device. Each call the driver acts on, answered DXGI_ERROR_DEVICE_REMOVED
 // from the third frame on, ends the frame loop with one PlatformError naming the call, the HRESULT and
 // the device's own removal reason (S_OK here: the device is still there), and the driver then closes
-// without waiting for work that will never finish. And the tools' own device, given without the adapter
-// it stands for, is refused. Its pixels are the shared scenes in tests/render.
+// without waiting for work that will never finish. And the swap chain as the driver makes it on its
+// queue, read back from DXGI. Its pixels are the shared scenes in tests/render.
 #include "platform/windows/windows_include.h"
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
@@ -78,21 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
                     "0x00000000 (S_OK)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
-
-// A device needs its adapter (the swap chain's factory and the renderer's description come from it):
-// refused before the device is touched.
-TEST(D3D12DriverOptionsTest, ADeviceWithoutItsAdapterIsRefused) {
-    std::unique_ptr<Window> window = OpenDesktopWindow("device without adapter", 800, 600);
-    D3D12DriverOptions options;
-    int notADevice = 0;
-    options.device = &notADevice;
-    try {
-        CreateDirect3D12Driver(*window, options);
-        ADD_FAILURE() << "a device without its adapter was taken";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), "cannot set up Direct3D 12: a device is given only with its adapter");
-    }
-}
 
 // The swap chain as the driver makes it on its queue, read back from DXGI: three flip-model buffers,
 // so that one is free while the compositor shows one and a second waits, and a frame latency of two

@@ -20,6 +20,7 @@
 #include "platform/d3d12/d3d12_driver.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
 #include "platform/window/window.h"
 #include "platform/windows/com_ptr.h"
@@ -54,7 +55,7 @@ int Run(bool atOnce) {
 
     RgbaImage white{1, 1, {255, 255, 255, 255}};
     const int texture = driver->CreateTexture(white);
-    auto& device = *static_cast<ID3D12Device*>(Direct3D12DriverDevice(*driver));
+    auto& device = *static_cast<ID3D12Device*>(DriverNativeDevice(*driver).device);
     HRESULT result = S_OK;
     vertices = CreateHostBuffer(device, D3D12_HEAP_TYPE_UPLOAD, 4 * sizeof(ModeVertex), result);
     if (FAILED(result)) throw PlatformError(FailedCallText("CreateCommittedResource", result));
@@ -65,10 +66,10 @@ int Run(bool atOnce) {
     vertices->Unmap(0, nullptr);
 
     driver->Clear();
-    const D3D12DriverAccess frame = Direct3D12DriverFrame(*driver, texture, BLEND_ADD);
+    const NativeDevice frame = DriverNativeDevice(*driver, texture, BLEND_ADD);
     auto& list = *static_cast<ID3D12GraphicsCommandList*>(frame.commands);
     list.SetPipelineState(static_cast<ID3D12PipelineState*>(frame.pipeline));
-    list.SetGraphicsRootDescriptorTable(frame.textureParameter, D3D12_GPU_DESCRIPTOR_HANDLE{frame.textureTable});
+    list.SetGraphicsRootDescriptorTable(frame.textureParameter, D3D12_GPU_DESCRIPTOR_HANDLE{frame.texture});
     const D3D12_VERTEX_BUFFER_VIEW view{vertices->GetGPUVirtualAddress(), 4 * sizeof(ModeVertex),
                                         sizeof(ModeVertex)};
     list.IASetVertexBuffers(0, 1, &view);

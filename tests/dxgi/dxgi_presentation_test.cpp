@@ -97,7 +97,7 @@ D3D11_TEXTURE2D_DESC BackBufferDescription(IDXGISwapChain1* swapChain) {
     return description;
 }
 
-TEST(DxgiSwapChain, PresentsResizesAndNamesARemovedDevice) {
+TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
     const std::unique_ptr<Window> window = OpenDesktopWindow("dxgi swap chain", 320, 240);
     const DxgiFactory factory;
     const ComPtr<IDXGIAdapter1> adapter = factory.HardwareAdapter(0);
@@ -139,11 +139,6 @@ TEST(DxgiSwapChain, PresentsResizesAndNamesARemovedDevice) {
         swapChain.WaitForFrameLatency();
         EXPECT_NO_THROW(swapChain.Present());
     }
-    swapChain.Resize(400, 300);
-    const D3D11_TEXTURE2D_DESC resized = BackBufferDescription(swapChain.Get());
-    EXPECT_EQ(resized.Width, 400u);
-    EXPECT_EQ(resized.Height, 300u);
-    EXPECT_NO_THROW(swapChain.Present());
 
     // The reason is the device's own answer: a healthy device says S_OK.
     removeNext = true;

@@ -364,9 +364,10 @@ REMOVED_REASON = {"spritebench-d3d11": "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)",
 
 
 def device_removed_in_pass_2(program):
-    """A Direct3D program's test build (tests/d3d11, tests/d3d12), whose result filter removes the device at
-    the first Present after pass 2's header reached the report; Escape held ends pass 1 early. One line naming
-    the call, its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
+    """A Direct3D program's test build (tests/dxgi, one source for Direct3D 11 and 12), whose result filter
+    removes the device at the first Present after pass 2's header reached the report; Escape held ends pass 1
+    early. One line naming the call, its result and the device's reason, exit 1, pass 1's tables and pass 2's
+    header whole."""
     folder, target = scratch_copy(program)
     report = os.path.join(folder, report_name(program))
     done = run_escaped(target, folder)
