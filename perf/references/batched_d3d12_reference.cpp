@@ -74,13 +74,20 @@ public:
           device_(*static_cast<ID3D12Device*>(DriverNativeDevice(driver).device)) {
         for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
     }
+    // The driver's last frames may still read the buffers: it releases them once they are done.
+    ~BatchedD3D12Reference() override {
+        for (FrameBuffers& buffers : frames_) RetireBuffers(buffers);
+    }
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
         state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
         const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
         FrameBuffers& buffers = frames_[static_cast<std::size_t>(frame.frameSlot)];
-        if (buffers.quads < quads.size()) buffers = FrameBuffers(device_, Capacity());
+        if (buffers.quads < quads.size()) {
+            RetireBuffers(buffers);
+            buffers = FrameBuffers(device_, Capacity());
+        }
         ModeVertex* vertex = buffers.mapped;
         for (const RecordedQuad& r : quads) {
             const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
@@ -113,6 +120,11 @@ private:
 
     // The driver binds its own buffers, pipeline and texture again before it draws in this frame.
     void EndBatch(int /*blend*/) override { Target().ResetDeviceState(); }
+
+    void RetireBuffers(FrameBuffers& buffers) {
+        Direct3D12DriverReleaseWhenDone(Target(), buffers.vertices.Detach());
+        Direct3D12DriverReleaseWhenDone(Target(), buffers.indices.Detach());
+    }
 
     ID3D12Device& device_;
     std::array<FrameBuffers, kD3D12FramesInFlight> frames_;

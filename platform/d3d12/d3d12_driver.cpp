@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -284,6 +285,8 @@ public:
     UINT64 CompletedFenceValue() const { return fence_->GetCompletedValue(); }
 
     NativeDevice Native(int texture, int blendState) override;
+    // For the tools that draw through the driver's device.
+    void ReleaseWhenDone(ComPtr<IUnknown> object);
 
 private:
     HRESULT Filtered(D3D12Call call, HRESULT result) const {
@@ -304,6 +307,8 @@ private:
         table.ptr += slot * textureStride_;
         return table;
     }
+    void RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record);
+    void UploadQuadIndices();
     void CreateSwapChain(HWND hwnd, UINT width, UINT height);
     void CreateRootSignature();
     void CreatePipelineStates();
@@ -311,6 +316,7 @@ private:
     void BindFrameState();
     UINT64 SubmitList();
     void WaitForFence(UINT64 value);
+    void ReleaseFinished();
     D3D12_CPU_DESCRIPTOR_HANDLE BackBufferView() const {
         D3D12_CPU_DESCRIPTOR_HANDLE handle = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
         handle.ptr += static_cast<SIZE_T>(backBufferIndex_) * rtvStride_;
@@ -329,7 +335,8 @@ private:
     UINT height_ = 0;
     ComPtr<ID3D12DescriptorHeap> rtvHeap_;
     UINT rtvStride_ = 0;
-    std::array<ComPtr<ID3D12Resource>, kFramesInFlight> backBuffers_;
+    // One per buffer of the swap chain, which has more buffers than frames in flight.
+    std::array<ComPtr<ID3D12Resource>, DxgiSwapChain::kBufferCount> backBuffers_;
     ComPtr<ID3D12DescriptorHeap> textureHeap_;
     D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
@@ -340,6 +347,9 @@ private:
     HANDLE fenceEvent_ = nullptr;
     UINT64 nextFenceValue_ = 1;
     std::array<D3D12Frame, kFramesInFlight> frames_;
+    // Objects handed over by tools, each with the fence value after which the device no longer reads
+    // them, in the order they came.
+    std::vector<std::pair<UINT64, ComPtr<IUnknown>>> releases_;
     ComPtr<ID3D12GraphicsCommandList> list_;
     ComPtr<ID3D12Resource> quadIndices_;
     D3D12_INDEX_BUFFER_VIEW indexView_{};
@@ -389,14 +399,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
                                      reinterpret_cast<void**>(list_.Put())));
     Check("Close", list_->Close());
 
-    HRESULT result = S_OK;
-    quadIndices_ = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
-    Check("CreateCommittedResource (index buffer)", result);
-    void* indices = MapWhole(*quadIndices_, result, false);
-    Check("Map (index buffer)", result);
-    std::memcpy(indices, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
-    quadIndices_->Unmap(0, nullptr);
-    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
+    UploadQuadIndices();
 
     D3D12_DESCRIPTOR_HEAP_DESC textures{};
     textures.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
@@ -424,6 +427,7 @@ D3D12Driver::~D3D12Driver() {
             SUCCEEDED(fence_->SetEventOnCompletion(last, fenceEvent_)))
             WaitForSingleObject(fenceEvent_, kFrameTimeoutMs);
     }
+    releases_.clear();
     frameTimer_.reset();
     if (fenceEvent_ != nullptr) CloseHandle(fenceEvent_);
 }
@@ -479,12 +483,12 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
 
     D3D12_DESCRIPTOR_HEAP_DESC heap{};
     heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    heap.NumDescriptors = kFramesInFlight;
+    heap.NumDescriptors = DxgiSwapChain::kBufferCount;
     Check("CreateDescriptorHeap", device_->CreateDescriptorHeap(&heap, __uuidof(ID3D12DescriptorHeap),
                                                                 reinterpret_cast<void**>(rtvHeap_.Put())));
     rtvStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
     D3D12_CPU_DESCRIPTOR_HANDLE view = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
-    for (UINT i = 0; i < kFramesInFlight; ++i) {
+    for (UINT i = 0; i < DxgiSwapChain::kBufferCount; ++i) {
         Check("IDXGISwapChain::GetBuffer",
               swapChain3_->GetBuffer(i, __uuidof(ID3D12Resource),
                                      reinterpret_cast<void**>(backBuffers_[i].Put())));
@@ -630,6 +634,7 @@ void D3D12Driver::OpenFrame() {
     swapChain_->WaitForFrameLatency();
     frame_ = &frames_[frameIndex_ % kFramesInFlight];
     WaitForFence(frame_->fenceValue);
+    ReleaseFinished();
     Check("ID3D12CommandAllocator::Reset", frame_->allocator->Reset());
     Check("ID3D12GraphicsCommandList::Reset", list_->Reset(frame_->allocator.Get(), nullptr));
     frame_->ring.StartFrame();
@@ -723,6 +728,32 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
                     rowBytes);
     upload->Unmap(0, nullptr);
 
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        D3D12_TEXTURE_COPY_LOCATION destination{};
+        destination.pResource = texture.Get();
+        destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+        destination.SubresourceIndex = 0;
+        D3D12_TEXTURE_COPY_LOCATION source{};
+        source.pResource = upload.Get();
+        source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+        source.PlacedFootprint = footprint;
+        copy.CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
+        // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
+        const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
+            texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
+        copy.ResourceBarrier(1, &toShader);
+    });
+
+    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
+    view.ptr += slot * textureStride_;
+    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
+    return texture;
+}
+
+// Records a list of its own (a frame being recorded goes on undisturbed, and the queue runs it before
+// any frame submitted later), submits it and waits for it.
+void D3D12Driver::RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record) {
     ComPtr<ID3D12CommandAllocator> allocator;
     Check("CreateCommandAllocator",
           device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
@@ -731,31 +762,38 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
     Check("CreateCommandList", device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(),
                                                           nullptr, __uuidof(ID3D12GraphicsCommandList),
                                                           reinterpret_cast<void**>(copy.Put())));
-    D3D12_TEXTURE_COPY_LOCATION destination{};
-    destination.pResource = texture.Get();
-    destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-    destination.SubresourceIndex = 0;
-    D3D12_TEXTURE_COPY_LOCATION source{};
-    source.pResource = upload.Get();
-    source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    source.PlacedFootprint = footprint;
-    copy->CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
-    // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
-    const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
-        texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
-        D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
-    copy->ResourceBarrier(1, &toShader);
+    record(*copy);
     Check("Close", copy->Close());
     ID3D12CommandList* lists[] = {copy.Get()};
     queue_->ExecuteCommandLists(1, lists);
     const UINT64 value = nextFenceValue_++;
     Check("Signal", queue_->Signal(fence_.Get(), value));
     WaitForFence(value);
+}
 
-    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
-    view.ptr += slot * textureStride_;
-    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
-    return texture;
+// The quads' index buffer in the default heap, as Direct3D 11's immutable one, so that each draw reads
+// its indices from video memory, not across the bus from an upload heap (which Microsoft's
+// D3D12_HEAP_TYPE documentation meant for data the CPU writes once and the GPU reads once, short of
+// the GPU's full bandwidth). The upload buffer it is copied from goes once the copy is done.
+void D3D12Driver::UploadQuadIndices() {
+    HRESULT result = S_OK;
+    ComPtr<ID3D12Resource> upload =
+        CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index upload)", result);
+    void* mapped = MapWhole(*upload, result, false);
+    Check("Map (index upload)", result);
+    std::memcpy(mapped, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+    upload->Unmap(0, nullptr);
+
+    quadIndices_ = CreateDeviceBuffer(*device_, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index buffer)", result);
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        copy.CopyBufferRegion(quadIndices_.Get(), 0, upload.Get(), 0, sizeof kQuadTriangleIndices);
+        const D3D12_RESOURCE_BARRIER toIndices = TransitionBarrier(
+            quadIndices_.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_INDEX_BUFFER);
+        copy.ResourceBarrier(1, &toIndices);
+    });
+    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
 }
 
 void D3D12Driver::Clear() {
@@ -938,7 +976,35 @@ NativeDevice D3D12Driver::Native(int texture, int blendState) {
     return native;
 }
 
+// Direct3D 12 keeps no reference for the GPU: the application keeps every object alive until the GPU
+// is done with it (Microsoft's binding model overview, "object lifetime management separated from
+// binding"), and a real driver may remove the device or crash on one released early. The open frame
+// is covered by the next fence value, everything submitted before it by the last one.
+void D3D12Driver::ReleaseWhenDone(ComPtr<IUnknown> object) {
+    if (!object) return;
+    releases_.emplace_back(frameOpen_ ? nextFenceValue_ : nextFenceValue_ - 1, std::move(object));
+}
+
+void D3D12Driver::ReleaseFinished() {
+    if (releases_.empty()) return;
+    const UINT64 completed = fence_->GetCompletedValue();
+    std::size_t done = 0;
+    while (done < releases_.size() && releases_[done].first <= completed) ++done;
+    releases_.erase(releases_.begin(), releases_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
+    auto* d3d12 = dynamic_cast<D3D12Driver*>(&driver);
+    if (d3d12 == nullptr) throw PlatformError("not a Direct3D 12 driver");
+    return *d3d12;
+}
+
 }  // namespace
+
+void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object) {
+    ComPtr<IUnknown> owned(static_cast<IUnknown*>(object));
+    AsD3D12Driver(driver).ReleaseWhenDone(std::move(owned));
+}
 
 std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12DriverOptions options) {
     return std::make_unique<D3D12Driver>(window, std::move(options));

@@ -23,3 +23,10 @@ std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12Driver
 
 // Frames the driver records ahead of the device, each with a slot of its own.
 inline constexpr int kD3D12FramesInFlight = 2;
+
+// For developer tools that draw through the driver's device (platform/gfx2d/native_device.h): takes over
+// the caller's reference to `object` (a COM object made on the driver's device, such as a tool's buffer
+// that frames recorded so far may read) and releases it once the device has finished those frames, at
+// the latest when the driver is destroyed, after its last wait. Throws PlatformError for a driver not
+// made by CreateDirect3D12Driver.
+void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object);

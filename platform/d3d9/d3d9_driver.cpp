@@ -105,6 +105,10 @@ struct D3D9Texture {
     float vScale;
 };
 
+// How long a lost device is waited for: polled every kLostPollMs, kLostPolls times (10 s).
+constexpr DWORD kLostPollMs = 50;
+constexpr int kLostPolls = 200;
+
 class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D9Driver(Window& window, D3D9DriverOptions options);
@@ -139,7 +143,7 @@ private:
     void ChooseAdapter();
     void ApplyFixedStates();
     void ApplyBlendState(const QuadStates& states);
-    void TryRecover();
+    void WaitUntilReset();
     void EndSceneIfOpen();
 
     D3D9DriverOptions options_;
@@ -153,7 +157,6 @@ private:
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
-    bool deviceLost_ = false;
     // What the device holds (no dual-source state: fixed-function blending has one output).
     DrawStateFilter filter_{false};
     // Null until a traced run asks for device times; its queries go before the device.
@@ -366,29 +369,41 @@ void D3D9Driver::EndSceneIfOpen() {
 void D3D9Driver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
-    if (deviceLost_) {
-        TryRecover();
-        return;
-    }
     const HRESULT result = Filtered(D3D9Call::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
     if (result == D3DERR_DEVICELOST) {
-        deviceLost_ = true;
-        TryRecover();
+        WaitUntilReset();
+        return;
     }
+    // Present answers D3D_OK, DEVICELOST or a failure the device does not come back from
+    // (D3DERR_INVALIDCALL, D3DERR_DRIVERINTERNALERROR, ...): that one ends the run.
+    if (FAILED(result)) throw PlatformError(FailedCallText("IDirect3DDevice9::Present", result));
 }
 
-// Polled once per Present while the device is lost; the frame loop goes on meanwhile (draws to a
-// lost device are ignored by Direct3D), so nothing here waits.
-void D3D9Driver::TryRecover() {
-    const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
-    if (status == D3DERR_DEVICELOST) return;
-    if (status == D3DERR_DEVICENOTRESET) {
-        const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
-        if (FAILED(reset)) return;
-        // Reset restored every render state to its default: the cache describes a device that is gone.
-        ResetDeviceState();
+// Microsoft's contract for a lost device (IDirect3DDevice9::TestCooperativeLevel): pause and poll it
+// until it answers DEVICENOTRESET, then Reset; a Reset that fails leaves the device lost, to be polled
+// again. Frames drawn meanwhile would show nothing while being timed, so the frame loop waits here,
+// for kLostPolls polls at most, and then ends the run.
+void D3D9Driver::WaitUntilReset() {
+    std::string stillLost = "IDirect3DDevice9::TestCooperativeLevel answers D3DERR_DEVICELOST";
+    for (int poll = 0; poll < kLostPolls; ++poll) {
+        if (poll > 0) Sleep(kLostPollMs);
+        const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
+        if (status == D3DERR_DEVICELOST) continue;
+        if (status == D3DERR_DEVICENOTRESET) {
+            const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
+            if (FAILED(reset)) {
+                stillLost = FailedCallText("IDirect3DDevice9::Reset", reset);
+                continue;
+            }
+            // Reset restored every render state to its default: the cache describes a device that is gone.
+            ResetDeviceState();
+            return;
+        }
+        if (FAILED(status)) throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
+        return;  // operational again without a Reset
     }
-    deviceLost_ = false;
+    throw PlatformError("the Direct3D 9 device stayed lost for " +
+                        std::to_string(kLostPolls * kLostPollMs / 1000) + " s: " + stillLost);
 }
 
 void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {

@@ -240,8 +240,27 @@ std::string DxgiSwapChain::Presentation() const {
 }
 
 void DxgiSwapChain::WaitForFrameLatency() {
-    if (latencyWaitable_ != nullptr)
-        WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), INFINITE, FALSE);
+    if (latencyWaitable_ == nullptr) return;
+    // Microsoft's latency sample waits with a timeout too ("Reduce latency with DXGI 1.3 swap chains":
+    // WaitForSingleObjectEx(frameLatencyWaitableObject, 1000, true)); a device removed meanwhile never
+    // signals the object again, so each slice asks for the device's state.
+    constexpr DWORD kSliceMs = 100;
+    for (DWORD waited = 0;; waited += kSliceMs) {
+        const DWORD status = WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), kSliceMs, FALSE);
+        if (status == WAIT_OBJECT_0) return;
+        if (status != WAIT_TIMEOUT)
+            throw PlatformError(FailedCallText("WaitForSingleObjectEx (frame latency)",
+                                               HRESULT_FROM_WIN32(GetLastError())));
+        if (setup_.removedReason) {
+            const long reason = setup_.removedReason();
+            if (FAILED(reason))
+                throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_REMOVED,
+                                    setup_.removedReason);
+        }
+        if (waited >= kFrameLatencyTimeoutMs)
+            throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_HUNG,
+                                setup_.removedReason);
+    }
 }
 
 void DxgiSwapChain::Present() {

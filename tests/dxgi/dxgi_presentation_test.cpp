@@ -120,7 +120,8 @@ TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
     EXPECT_EQ(swapChain.Tearing(), factory.TearingSupported());
     DXGI_SWAP_CHAIN_DESC1 description{};
     ASSERT_TRUE(SUCCEEDED(swapChain.Get()->GetDesc1(&description)));
-    EXPECT_EQ(description.BufferCount, DxgiSwapChain::kBufferCount);
+    // Three: one on screen, one queued, one to draw into.
+    EXPECT_EQ(description.BufferCount, 3u);
     EXPECT_EQ(description.Format, DXGI_FORMAT_B8G8R8A8_UNORM);
     EXPECT_TRUE(description.SwapEffect == DXGI_SWAP_EFFECT_FLIP_DISCARD ||
                 description.SwapEffect == DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL);
@@ -131,7 +132,7 @@ TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
         device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))));
     UINT latency = 0;
     ASSERT_TRUE(SUCCEEDED(dxgiDevice->GetMaximumFrameLatency(&latency)));
-    EXPECT_EQ(latency, DxgiSwapChain::kMaximumFrameLatency);
+    EXPECT_EQ(latency, 2u);
 
     EXPECT_EQ(BackBufferDescription(swapChain.Get()).Width, 320u);
     for (int frame = 0; frame < 3; ++frame) {

@@ -12,6 +12,7 @@
 #include "platform/gfx2d/native_device.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_api.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
 #include "tests/support/pixel_quads.h"
@@ -177,6 +178,49 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
             EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
         EXPECT_GE(answers, 2);
     }
+}
+
+// A window without area, played through volk's entry point once the driver is open: while
+// `minimised`, the surface's capabilities say 0 x 0 as Windows' do for a minimised window. Each query
+// is counted (the swap chain asks once per rebuild).
+struct MinimisedSurface {
+    static inline PFN_vkGetPhysicalDeviceSurfaceCapabilitiesKHR real = nullptr;
+    static inline bool minimised = false;
+    static inline int queries = 0;
+
+    static VKAPI_ATTR VkResult VKAPI_CALL Capabilities(VkPhysicalDevice device, VkSurfaceKHR surface,
+                                                       VkSurfaceCapabilitiesKHR* out) {
+        ++queries;
+        const VkResult result = real(device, surface, out);
+        if (minimised) out->currentExtent = out->minImageExtent = out->maxImageExtent = VkExtent2D{0, 0};
+        return result;
+    }
+};
+
+// The swap chain found out of date while the window is minimised is rebuilt once a frame, not at
+// every draw; the frames show nothing until the window has area again, and then drawing goes on.
+TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
+    int answers = 0;
+    Opened opened = Open(FailingAt(VulkanCall::QueuePresent, 1, VK_ERROR_OUT_OF_DATE_KHR, &answers));
+    MinimisedSurface::real = vkGetPhysicalDeviceSurfaceCapabilitiesKHR;
+    vkGetPhysicalDeviceSurfaceCapabilitiesKHR = &MinimisedSurface::Capabilities;
+    const int texture = opened.driver->CreateTexture(WhiteTexel());
+    opened.driver->Clear();
+    MinimisedSurface::minimised = true;
+    opened.driver->Present();  // out of date
+
+    for (int frame = 0; frame < 3; ++frame) {
+        const int before = MinimisedSurface::queries;
+        opened.driver->Clear();
+        for (int quad = 0; quad < 50; ++quad)
+            opened.driver->DrawQuad(texture, PixelQuad(quad, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
+        opened.driver->Present();
+        EXPECT_EQ(MinimisedSurface::queries - before, 1) << frame;
+    }
+    MinimisedSurface::minimised = false;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+    opened.driver.reset();
+    vkGetPhysicalDeviceSurfaceCapabilitiesKHR = MinimisedSurface::real;
 }
 
 TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {
