@@ -15,7 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-usage="usage: ./run.sh [--backports-lavapipe] [gl | vulkan | d3d9 | d3d11 | d3d12 | gl-windows | vulkan-windows]"
+source scripts/variants.sh
+usage="usage: ./run.sh [--backports-lavapipe] [$(variant_names | sed 's/ / | /g')]"
 # Which lavapipe a variant's Vulkan is: the system's, or backports for a variant that cannot do without.
 lavapipe=system
 if [[ ${1:-} == --backports-lavapipe ]]; then
@@ -23,16 +24,10 @@ if [[ ${1:-} == --backports-lavapipe ]]; then
   shift
 fi
 variant=${1:-gl}
-case $variant in
-  gl) preset=linux program=spritebench-gl report=TestData_OpenGL.txt ;;
-  vulkan) preset=linux program=spritebench-vulkan report=TestData_Vulkan.txt ;;
-  d3d9) preset=windows program=spritebench-d3d9.exe report=TestData_DirectX9.txt ;;
-  d3d11) preset=windows program=spritebench-d3d11.exe report=TestData_DirectX11.txt ;;
-  gl-windows) preset=windows program=spritebench-gl.exe report=TestData_OpenGL.txt ;;
-  vulkan-windows) preset=windows program=spritebench-vulkan.exe report=TestData_Vulkan.txt ;;
-  d3d12) preset=windows program=spritebench-d3d12.exe report=TestData_DirectX12.txt ;;
-  *) echo "$usage" >&2; exit 2 ;;
-esac
+if ! resolve_variant "$variant"; then
+  echo "$usage" >&2
+  exit 2
+fi
 if [[ $variant == d3d12 ]]; then
   lavapipe=backports
 fi

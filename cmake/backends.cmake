@@ -1,14 +1,56 @@
-# The graphics back ends as the build knows them: their command-line tokens in the order of
-# kBackendTable (platform/backend_table.h), and which of them exist on Windows alone. From a token the
-# build takes everything else: the folder platform/<token>/ with its library spritebench_<token> and
-# its selection object spritebench_<token>_selection, the entry point apps/spritebench_<token>.cpp,
-# the program spritebench-<token> and its Windows zip. tests/platform checks these lists against the
-# table.
-set(SPRITEBENCH_BACKENDS gl d3d9 vulkan d3d11 d3d12)
-set(SPRITEBENCH_WINDOWS_ONLY_BACKENDS d3d9 d3d11 d3d12)
+# The graphics back ends as the build knows them, read from platform/backends.tsv, the one list of them.
+# From a token the build takes everything else: the folder platform/<token>/ with its library
+# spritebench_<token> and its selection object spritebench_<token>_selection, the entry point, the
+# program spritebench-<token> and its Windows zip. The C++ table (platform/backend_table.h) takes its
+# rows from here too, generated into the build's folder.
+#   SPRITEBENCH_BACKENDS                  every token, in the table's order
+#   SPRITEBENCH_WINDOWS_ONLY_BACKENDS     the tokens of those that exist on Windows alone
+#   SPRITEBENCH_BUILD_BACKENDS            the tokens this build makes: all on Windows, else the others
+#   SPRITEBENCH_BACKEND_<token>_DRIVER    its GraphicsDriver enumerator
+#   SPRITEBENCH_BACKEND_<token>_NAME      its name in messages
+#   SPRITEBENCH_BACKEND_<token>_REPORT    its program's report file
+set(SPRITEBENCH_BACKEND_TABLE ${CMAKE_SOURCE_DIR}/platform/backends.tsv)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SPRITEBENCH_BACKEND_TABLE})
+
+set(SPRITEBENCH_BACKENDS)
+set(SPRITEBENCH_WINDOWS_ONLY_BACKENDS)
+set(backend_rows "")
+file(STRINGS ${SPRITEBENCH_BACKEND_TABLE} backend_lines REGEX "^[^#]")
+foreach(line IN LISTS backend_lines)
+  string(REPLACE "\t" ";" fields "${line}")
+  list(LENGTH fields field_count)
+  if(NOT field_count EQUAL 6)
+    message(FATAL_ERROR "platform/backends.tsv: not six tab-separated columns: ${line}")
+  endif()
+  list(GET fields 0 token)
+  list(GET fields 1 driver)
+  list(GET fields 2 name)
+  list(GET fields 3 report)
+  list(GET fields 4 windows_only)
+  if(NOT windows_only MATCHES "^(yes|no)$")
+    message(FATAL_ERROR "platform/backends.tsv: windows_only is yes or no: ${line}")
+  endif()
+  list(APPEND SPRITEBENCH_BACKENDS ${token})
+  if(windows_only STREQUAL "yes")
+    list(APPEND SPRITEBENCH_WINDOWS_ONLY_BACKENDS ${token})
+    set(windows_only_value true)
+  else()
+    set(windows_only_value false)
+  endif()
+  set(SPRITEBENCH_BACKEND_${token}_DRIVER ${driver})
+  set(SPRITEBENCH_BACKEND_${token}_NAME "${name}")
+  set(SPRITEBENCH_BACKEND_${token}_REPORT ${report})
+  string(APPEND backend_rows "    {GraphicsDriver::${driver}, \"${name}\", \"${token}\", \"spritebench-${token}\", "
+                             "\"${report}\", ${windows_only_value}},\n")
+endforeach()
 
 # The back ends of this build: all of them on Windows, the others elsewhere.
 set(SPRITEBENCH_BUILD_BACKENDS ${SPRITEBENCH_BACKENDS})
 if(NOT WIN32)
   list(REMOVE_ITEM SPRITEBENCH_BUILD_BACKENDS ${SPRITEBENCH_WINDOWS_ONLY_BACKENDS})
 endif()
+
+# The C++ table's rows (included by platform/backend_table.h through spritebench_includes).
+set(SPRITEBENCH_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${SPRITEBENCH_GENERATED_DIR}/platform/backend_rows.inc
+     CONTENT "// Made by cmake/backends.cmake from platform/backends.tsv.\n${backend_rows}" @ONLY)

@@ -1,18 +1,14 @@
 // Who each graphics back end is: one row per GraphicsDriver, in enum order, with every name the
-// programs, tools, messages and scripts use for it. Adding a back end is one row here, its folder
-// under platform/, and whatever the compiler then names: code that behaves differently per back end
-// switches over GraphicsDriver without a default, so a missing case is a build error.
+// programs, tools, messages and scripts use for it. The rows are platform/backends.tsv's, which the
+// build, run.sh and the test scripts read as well: adding a back end is one row there, its
+// enumerator, its folder under platform/, and whatever the compiler then names. Code that behaves
+// differently per back end switches over GraphicsDriver without a default, so a missing case is a
+// build error; a row out of the enum's order fails the assertions below.
 //
-// What the compiler does not see, and who watches it:
-// - cmake/backends.cmake lists the tokens (and the Windows-only ones); the build makes from it the
-//   back end's folder, library, program, Windows zip, and the end-to-end and results tests of every
-//   program. tests/platform/backend_lists_test.cpp holds that list against this table, and with it
-//   run.sh's variants, the README's table and run.sh lines, assets/README-windows.txt, the --api
-//   choices in both READMEs, and the dictionaries of tests/e2e/run_program.py, check_dist.py and
-//   tests/results/results_e2e.py.
-// - Written per back end, to be added by hand: its opener where it does not exist
-//   (platform/<token>_absent.cpp for a Windows-only one), its render tests (tests/render), its fault
-//   rows (tests/e2e), and its rig in the throughput and cost tools (perf/, tests/perf).
+// Written per back end, to be added by hand: its rows in the documents (README.md's table and run.sh
+// lines, assets/README-windows.txt, held against this table by tests/platform/backend_lists_test.cpp),
+// its render tests (tests/render), its fault rows (tests/e2e), and its rig in the throughput and cost
+// tools (perf/, tests/perf).
 #pragma once
 
 #include <cstddef>
@@ -31,11 +27,7 @@ struct BackendRow {
 };
 
 inline constexpr BackendRow kBackendTable[] = {
-    {GraphicsDriver::OpenGL, "OpenGL", "gl", "spritebench-gl", "TestData_OpenGL.txt", false},
-    {GraphicsDriver::Direct3D9, "Direct3D 9", "d3d9", "spritebench-d3d9", "TestData_DirectX9.txt", true},
-    {GraphicsDriver::Vulkan, "Vulkan", "vulkan", "spritebench-vulkan", "TestData_Vulkan.txt", false},
-    {GraphicsDriver::Direct3D11, "Direct3D 11", "d3d11", "spritebench-d3d11", "TestData_DirectX11.txt", true},
-    {GraphicsDriver::Direct3D12, "Direct3D 12", "d3d12", "spritebench-d3d12", "TestData_DirectX12.txt", true},
+#include "platform/backend_rows.inc"
 };
 
 inline constexpr std::size_t kBackendCount = std::size(kBackendTable);

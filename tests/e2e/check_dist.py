@@ -6,10 +6,14 @@ so no program, the companion included, imports them.
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
+import os
 import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from backends import BACKENDS  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
@@ -17,12 +21,12 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32
 # Loaded at run time, so that a program starts where one is missing and says which: never imported.
 LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "d3d12.dll", "dxgi.dll", "d3dcompiler_47.dll"}
 
-# Each deliverable carries one back end; importing another's API would mean it links more than one. (The
-# companion carries all of them: it names any renderer.)
-FOREIGN_GRAPHICS_API = {"spritebench-gl": {"d3d9.dll"}, "spritebench-d3d9": {"opengl32.dll"},
-                        "spritebench-vulkan": {"opengl32.dll", "d3d9.dll"},
-                        "spritebench-d3d11": {"opengl32.dll", "d3d9.dll"},
-                        "spritebench-d3d12": {"opengl32.dll", "d3d9.dll"}}
+# Each deliverable carries one back end: it imports its own graphics DLL, where its API has one, and no
+# other back end's, which would mean it links more than one. (The companion carries all of them: it names
+# any renderer.)
+OWN_GRAPHICS_API = {backend.program: {backend.windows_dll} - {None} for backend in BACKENDS}
+FOREIGN_GRAPHICS_API = {program: set().union(*OWN_GRAPHICS_API.values()) - own
+                        for program, own in OWN_GRAPHICS_API.items()}
 
 
 def main():
@@ -48,7 +52,12 @@ def main():
                 if foreign:
                     print(f"FAIL: {name} needs DLLs that Windows does not ship: {sorted(foreign)}", file=sys.stderr)
                     return 1
-                foreign_api = needed & FOREIGN_GRAPHICS_API[program] if name == f"{program}.exe" else set()
+                deliverable = name == f"{program}.exe"
+                missing_api = OWN_GRAPHICS_API[program] - needed if deliverable else set()
+                if missing_api:
+                    print(f"FAIL: {name} does not import {sorted(missing_api)}, its own graphics API", file=sys.stderr)
+                    return 1
+                foreign_api = needed & FOREIGN_GRAPHICS_API[program] if deliverable else set()
                 if foreign_api:
                     print(f"FAIL: {name} imports {sorted(foreign_api)}, another back end's graphics API",
                           file=sys.stderr)

@@ -23,6 +23,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from backends import BACKENDS  # noqa: E402
 from report_check import ReportError, parse_report  # noqa: E402
 
 
@@ -35,9 +37,7 @@ def scratch_copy(program):
     return folder, target
 
 
-REPORTS = {"spritebench-gl": "TestData_OpenGL.txt", "spritebench-d3d9": "TestData_DirectX9.txt",
-           "spritebench-vulkan": "TestData_Vulkan.txt", "spritebench-d3d11": "TestData_DirectX11.txt",
-           "spritebench-d3d12": "TestData_DirectX12.txt"}
+REPORTS = {backend.program: backend.report for backend in BACKENDS}
 
 
 def start_xvfb(*extra):

@@ -45,6 +45,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from backends import BACKENDS  # noqa: E402
 from report_check import parse_report  # noqa: E402
 from run_program import REPORTS, check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
 
@@ -325,10 +327,8 @@ def check_failing(tool):
     print("failed runs kept, marked and named at the end")
 
 
-DRIVERS = {"spritebench-gl": "OpenGL", "spritebench-d3d9": "Direct3D 9", "spritebench-vulkan": "Vulkan",
-           "spritebench-d3d11": "Direct3D 11", "spritebench-d3d12": "Direct3D 12"}
-API_PROGRAMS = {"gl": "spritebench-gl", "d3d9": "spritebench-d3d9", "vulkan": "spritebench-vulkan",
-                "d3d11": "spritebench-d3d11", "d3d12": "spritebench-d3d12"}
+DRIVERS = {backend.program: backend.name for backend in BACKENDS}
+API_PROGRAMS = {backend.token: backend.program for backend in BACKENDS}
 FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
                  "device_ns")
 
@@ -569,9 +569,10 @@ def check_adapters(tool, wine):
                           r"LUID 0x[0-9a-f]{8}:[0-9a-f]{8}, \d+ MB\)$", done.stdout, re.M)
     expect(adapters and adapters[0][0] == "1", f"no adapter described: {adapters}")
     takers = [name.strip() for line in re.findall(r"^    taken by +(.+)$", done.stdout, re.M) for name in line.split(",")]
-    others = re.findall(r"^  (OpenGL|Direct3D 9|Vulkan|Direct3D 11|Direct3D 12): +(.+)$", done.stdout, re.M)
+    names = [backend.name for backend in BACKENDS]
+    others = re.findall(r"^  (" + "|".join(map(re.escape, names)) + r"): +(.+)$", done.stdout, re.M)
     named = sorted(takers + [api for api, _ in others])
-    expect(named == sorted(["OpenGL", "Direct3D 9", "Vulkan", "Direct3D 11", "Direct3D 12"]),
+    expect(named == sorted(names),
            f"not every API said once which adapter it took: {named}")
     # Wine's Direct3D 9 and 11 are one wined3d adapter: both LUIDs name DXGI's first adapter.
     first = re.search(r"^  adapter 1 .*\n    taken by +(.+)$", done.stdout, re.M)
@@ -831,7 +832,7 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
-    parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11", "d3d12"])
+    parser.add_argument("--api", default="gl", choices=list(API_PROGRAMS))
     parser.add_argument("--adapters", action="store_true", help="info: check info --adapters in place of --api")
     args = parser.parse_args()
     try:
