@@ -54,3 +54,13 @@ endif()
 set(SPRITEBENCH_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(CONFIGURE OUTPUT ${SPRITEBENCH_GENERATED_DIR}/platform/backend_rows.inc
      CONTENT "// Made by cmake/backends.cmake from platform/backends.tsv.\n${backend_rows}" @ONLY)
+
+# spritebench_backend_file(TEMPLATE OUTPUT TOKEN): OUTPUT made from TEMPLATE with the back end's
+# @TOKEN@, @DRIVER@ (its GraphicsDriver enumerator) and @NAME@, for the files that differ per back end
+# in these names alone.
+function(spritebench_backend_file template output token)
+  set(TOKEN ${token})
+  set(DRIVER ${SPRITEBENCH_BACKEND_${token}_DRIVER})
+  set(NAME "${SPRITEBENCH_BACKEND_${token}_NAME}")
+  configure_file(${template} ${output} @ONLY)
+endfunction()

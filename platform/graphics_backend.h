@@ -1,6 +1,6 @@
 // The graphics back end a program runs on: a window with its driver. Each back end library offers
 // its own Open...Backend; a deliverable links exactly one of them, and with it one definition of
-// OpenGraphicsBackend (<token>/<token>_backend_selection.cpp, one per back end), so it carries and
+// OpenGraphicsBackend (its selection, made from backend_selection.cpp.in), so it carries and
 // imports only its own graphics API. The results companion links every_backend_selection.cpp instead,
 // which carries them all.
 #pragma once

@@ -1,8 +1,0 @@
-// Direct3D 9 outside Windows: the opener exists so that a program offering every back end links on
-// any system, and says why there is none.
-#include "platform/graphics_backend.h"
-#include "platform/platform_error.h"
-
-GraphicsBackend OpenDirect3D9Backend(const char* /*title*/, int /*width*/, int /*height*/) {
-    throw PlatformError("Direct3D 9 exists only on Windows");
-}
