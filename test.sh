@@ -44,9 +44,6 @@ LD_PRELOAD="$(gcc -print-file-name=libasan.so) $mesa_driver" ctest --preset asan
 # The Vulkan driver's tests run on lavapipe, whose LLVM leaks a few blocks per device (any Vulkan
 # program does: vkcube shows 112 bytes), and the Vulkan loader unloads it before the leak check, so
 # the blocks' frames cannot be named for a suppression. These tests run with every check but the
-# leak check (the validation layer they run under still fails any Vulkan object left alive); the preset's other settings are repeated here because its environment would replace
-# this one.
-LD_PRELOAD="$(gcc -print-file-name=libasan.so) $mesa_driver" \
-  ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -L 'unit|gl' -R '^Vulkan' -j2 --output-on-failure --no-tests=error
+# leak check (preset asan-vulkan; the validation layer they run under still fails any Vulkan object
+# left alive).
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $mesa_driver" ctest --preset asan-vulkan -j2
