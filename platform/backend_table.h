@@ -1,9 +1,9 @@
 // Who each graphics back end is: one row per GraphicsDriver, in enum order, with every name the
 // programs, tools, messages and scripts use for it. The rows are platform/backends.tsv's, which the
 // build, run.sh and the test scripts read as well: adding a back end is one row there, its
-// enumerator, its folder under platform/, and whatever the compiler then names. Code that behaves
-// differently per back end switches over GraphicsDriver without a default, so a missing case is a
-// build error; a row out of the enum's order fails the assertions below.
+// enumerator, its folders under platform/ and tests/, and whatever the compiler then names. Code
+// that behaves differently per back end switches over GraphicsDriver without a default, so a missing
+// case is a build error; a row out of the enum's order fails the assertions below.
 //
 // Written per back end, to be added by hand: its rows in the documents (README.md's table and run.sh
 // lines, assets/README-windows.txt, held against this table by tests/platform/backend_lists_test.cpp),
