@@ -14,7 +14,7 @@ fi
 
 # Tools: apt-get source needs dpkg-dev; the build needs the mingw compilers and zlib. The project's
 # installer has them all.
-"$repo/scripts/install_deps.sh"
+"$repo/scripts/install_deps.sh" windows-libpng
 
 # apt-get source needs a deb-src entry for bookworm. The base image lists binaries only; add one with
 # the mirror and key of the machine's own entry, in a file of its own.
