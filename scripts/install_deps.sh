@@ -54,8 +54,8 @@ native_tests=(libgtest-dev libgmock-dev libbenchmark-dev python3 libxtst-dev xdo
 # The Windows tests: GoogleTest's sources, built with the cross compiler.
 windows_tests=(googletest)
 # Fuzzing (fuzz preset, scripts/fuzz_png.sh, scripts/fuzz_report.sh): clang with libFuzzer and the
-# sanitizers' runtimes.
-fuzz=(clang libclang-rt-14-dev)
+# sanitizers' runtimes, and LLVM's archiver, which CMake takes for clang whenever it is there.
+fuzz=(clang libclang-rt-14-dev llvm)
 
 native_program=("${native_build[@]}" "${native_libraries[@]}" "${vulkan_build[@]}" "${results_build[@]}"
   "${display[@]}" "${gl_runtime[@]}")
