@@ -8,9 +8,10 @@
 #     --test    also ./test.sh (takes the better part of an hour)
 #     --jobs    build jobs inside the root (CMAKE_BUILD_PARALLEL_LEVEL; default 4)
 #     FOLDER    where the roots go (default build/fresh-debian; emptied first)
-# Prints for each command the packages and megabytes it installed and its wall time, and exits
-# non-zero naming the step that failed. Runs as root (or through sudo); the roots' mounts live in a
-# mount namespace of their own (unshare -m) and are taken down on every way out.
+# Prints for each command the packages and megabytes it installed (named in FOLDER/COMMAND.packages,
+# its output in FOLDER/COMMAND.log) and its wall time, and exits non-zero naming the step that failed.
+# Runs as root (or through sudo); the roots' mounts live in a mount namespace of their own (unshare -m)
+# and are taken down on every way out.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -69,6 +70,8 @@ unmount_all() {
   mounted=()
 }
 trap unmount_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mount_in() {
   local root=$1
   mount -t proc proc "$root/proc" && mounted+=("$root/proc")
@@ -94,6 +97,8 @@ deb $main_mirror bookworm-updates main
 deb $security_mirror bookworm-security main
 EOF
 cp /etc/resolv.conf "$base/etc/resolv.conf"
+# The root shares this machine's host name; sudo inside asks the resolver for it.
+echo "127.0.1.1 $(hostname)" >>"$base/etc/hosts"
 chroot "$base" useradd --create-home --shell /bin/bash "$user" || fail "cannot add the user $user"
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$base/etc/sudoers.d/$user"
 chmod 0440 "$base/etc/sudoers.d/$user"
@@ -107,8 +112,11 @@ git clone --quiet "$repo" "$base$home/spritebench" || fail "git clone of $repo f
 chroot "$base" chown -R "$user:$user" "$home/spritebench"
 echo "HEAD $(git -C "$repo" rev-parse --short HEAD), $(chroot "$base" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii') packages"
 
-# Installed packages and their Installed-Size (KiB) in a root.
-packages() { chroot "$1" dpkg-query -W -f='${db:Status-Abbrev} ${Installed-Size}\n' | awk '$1 == "ii" { n++; kib += $2 } END { print n + 0, kib + 0 }'; }
+# Installed packages and their Installed-Size (KiB) in a root; with a file, their names go into it.
+packages() {
+  chroot "$1" dpkg-query -W -f='${db:Status-Abbrev} ${Installed-Size} ${binary:Package}\n' |
+    awk -v names="${2:-/dev/null}" '$1 == "ii" { n++; kib += $2; print $3 >names } END { print n + 0, kib + 0 }'
+}
 
 summary=()
 run_command() {
@@ -117,7 +125,7 @@ run_command() {
   rm -rf "$root"
   cp -a "$base" "$root"
   local before_count before_kib after_count after_kib start end status=0
-  read -r before_count before_kib < <(packages "$root")
+  read -r before_count before_kib < <(packages "$root" "$folder/$name.before")
   mount_in "$root"
   start=$(date +%s)
   # No display, and nothing of the caller's environment: the user's login as Debian makes it.
@@ -126,7 +134,10 @@ run_command() {
     bash -c "cd $home/spritebench && $command" 2>&1 | tee "$folder/$name.log" || status=$?
   end=$(date +%s)
   unmount_all
-  read -r after_count after_kib < <(packages "$root")
+  read -r after_count after_kib < <(packages "$root" "$folder/$name.after")
+  # What the command installed, by name.
+  sort "$folder/$name.before" "$folder/$name.before" "$folder/$name.after" | uniq -u >"$folder/$name.packages"
+  rm -f "$folder/$name.before" "$folder/$name.after"
   local line
   line=$(printf '%-10s %4d packages, %5d MB installed, %5d s' "$command" $((after_count - before_count)) \
     $(((after_kib - before_kib + 512) / 1024)) $((end - start)))
