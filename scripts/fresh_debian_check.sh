@@ -4,7 +4,8 @@
 # Debian install (bookworm, bookworm-updates, bookworm-security), no display, and a clone of this
 # checkout's HEAD in a user's home, a user who may sudo. Each command runs in a root of its own, copied
 # from the fresh one, so that what it installs is counted from nothing.
-#   scripts/fresh_debian_check.sh [--test] [--jobs N] [FOLDER]
+#   scripts/fresh_debian_check.sh [--variant VARIANT] [--test] [--jobs N] [FOLDER]
+#     --variant ./run.sh VARIANT in place of ./run.sh (d3d11, vulkan, ...: as for run.sh)
 #     --test    also ./test.sh (takes the better part of an hour)
 #     --jobs    build jobs inside the root (CMAKE_BUILD_PARALLEL_LEVEL; default 4)
 #     FOLDER    where the roots go (default build/fresh-debian; emptied first)
@@ -15,14 +16,16 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-usage="usage: scripts/fresh_debian_check.sh [--test] [--jobs N] [FOLDER]"
+usage="usage: scripts/fresh_debian_check.sh [--variant VARIANT] [--test] [--jobs N] [FOLDER]"
 args=("$@")
 with_test=false
+variant=
 jobs=4
 folder=$repo/build/fresh-debian
 while [[ $# -gt 0 ]]; do
   case $1 in
     --test) with_test=true; shift ;;
+    --variant) variant=${2:?$usage}; shift 2 ;;
     --jobs) jobs=${2:?$usage}; shift 2 ;;
     -*) echo "$usage" >&2; exit 2 ;;
     *) folder=$1; shift ;;
@@ -139,19 +142,27 @@ run_command() {
   sort "$folder/$name.before" "$folder/$name.before" "$folder/$name.after" | uniq -u >"$folder/$name.packages"
   rm -f "$folder/$name.before" "$folder/$name.after"
   local line
-  line=$(printf '%-10s %4d packages, %5d MB installed, %5d s' "$command" $((after_count - before_count)) \
+  line=$(printf '%-16s %4d packages, %5d MB installed, %5d s' "$command" $((after_count - before_count)) \
     $(((after_kib - before_kib + 512) / 1024)) $((end - start)))
   summary+=("$line")
   [[ $status -eq 0 ]] || { printf '%s\n' "${summary[@]}"; fail "$command failed in $root (exit code $status; see $folder/$name.log)"; }
 }
 
-run_command run ./run.sh run
-# What the README promises: the report beside the program and a run record.
-report=$folder/run$home/spritebench/build/linux/bin/TestData_OpenGL.txt
-record=$(find "$folder/run$home/spritebench/build/linux/runs" -name run-1.json -print -quit 2>/dev/null || true)
-[[ -s $report ]] || fail "./run.sh left no report at ${report#"$folder/run"}"
-[[ -n $record ]] || fail "./run.sh left no run record under build/linux/runs"
-echo "report ${report#"$folder/run"} and record ${record#"$folder/run"}"
+run=./run.sh${variant:+ $variant}
+run_command run "$run" run
+# What the README promises: the report beside the program and a run record, where run.sh says they
+# are (and a Windows variant's zip).
+clone=$folder/run$home/spritebench
+for what in "Report" "Run record" "Windows package"; do
+  path=$(sed -n "s/^$what: \([^ ]*\).*/\1/p" "$folder/run.log" | tail -n 1)
+  if [[ -z $path ]]; then
+    # Only the Windows variants pack one.
+    [[ $what == "Windows package" && ! $variant =~ ^(d3d[0-9]+|.*-windows)$ ]] && continue
+    fail "$run named no ${what,,}"
+  fi
+  [[ -s $clone/$path ]] || fail "$run left no ${what,,} at $path"
+  echo "$what: $path"
+done
 if $with_test; then
   run_command test ./test.sh test
 fi
