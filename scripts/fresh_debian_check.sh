@@ -113,7 +113,8 @@ chroot "$base" apt-get update >"$folder/upgrade.log" 2>&1 &&
 unmount_all
 git clone --quiet "$repo" "$base$home/spritebench" || fail "git clone of $repo failed"
 chroot "$base" chown -R "$user:$user" "$home/spritebench"
-echo "HEAD $(git -C "$repo" rev-parse --short HEAD), $(chroot "$base" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii') packages"
+head=$(git -C "$base$home/spritebench" rev-parse --short HEAD)
+echo "HEAD $head, $(chroot "$base" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii') packages"
 
 # Installed packages and their Installed-Size (KiB) in a root; with a file, their names go into it.
 packages() {
@@ -167,5 +168,5 @@ if $with_test; then
   run_command test ./test.sh test
 fi
 
-step "from nothing (minbase + git, ca-certificates, sudo; $(git -C "$repo" rev-parse --short HEAD))"
+step "from nothing (minbase + git, ca-certificates, sudo; $head)"
 printf '%s\n' "${summary[@]}"
