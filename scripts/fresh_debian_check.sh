@@ -6,7 +6,7 @@
 # from the fresh one, so that what it installs is counted from nothing.
 #   scripts/fresh_debian_check.sh [--variant VARIANT] [--test] [--jobs N] [FOLDER]
 #     --variant ./run.sh VARIANT in place of ./run.sh (d3d11, vulkan, ...: as for run.sh)
-#     --test    also ./test.sh (takes the better part of an hour)
+#     --test    also ./test.sh (a quarter of an hour more)
 #     --jobs    build jobs inside the root (CMAKE_BUILD_PARALLEL_LEVEL; default 4)
 #     FOLDER    where the roots go (default build/fresh-debian; emptied first)
 # Prints for each command the packages and megabytes it installed (named in FOLDER/COMMAND.packages,
