@@ -112,8 +112,8 @@ chroot "$base" apt-get update >"$folder/upgrade.log" 2>&1 &&
   fail "apt-get update/upgrade in the fresh root failed (see $folder/upgrade.log)"
 unmount_all
 git clone --quiet "$repo" "$base$home/spritebench" || fail "git clone of $repo failed"
-chroot "$base" chown -R "$user:$user" "$home/spritebench"
 head=$(git -C "$base$home/spritebench" rev-parse --short HEAD)
+chroot "$base" chown -R "$user:$user" "$home/spritebench"
 echo "HEAD $head, $(chroot "$base" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii') packages"
 
 # Installed packages and their Installed-Size (KiB) in a root; with a file, their names go into it.
