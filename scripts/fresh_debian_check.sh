@@ -73,6 +73,8 @@ unmount_all() {
   mounted=()
 }
 trap unmount_all EXIT
+# Any other command that fails is named too.
+trap 'echo "fresh_debian_check.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mount_in() {
