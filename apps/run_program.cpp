@@ -10,21 +10,28 @@
 #include "platform/platform_error.h"
 #include "platform/services/system.h"
 
+std::string RunAsProgram(const std::function<void()>& run) {
+    try {
+        TimerPeriodScope timerPeriod;
+        run();
+        return {};
+    } catch (const PlatformError& error) {
+        return error.what();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 int RunProgram(GraphicsDriver driver) {
     const BackendRow& backend = Backend(driver);
-    const char* programName = backend.program;
-    try {
+    const std::string fault = RunAsProgram([&backend, driver] {
         ChangeToExecutableDirectory();
-        TimerPeriodScope timerPeriod;
         DesktopPlatform platform;
         RunBenchmark(platform, driver, backend.reportFile);
-        return 0;
-    } catch (const PlatformError& error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", programName);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
-    }
+    });
+    if (fault.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", backend.program, fault.c_str());
     return 1;
 }

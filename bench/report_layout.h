@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/services/text_stream.h"
+
 namespace report_layout {
 
-inline constexpr std::string_view LINE_END = "\r\n";
+// The stream's own, which WriteLine adds to every line.
+inline constexpr std::string_view LINE_END = TStream::kLineEnd;
 inline constexpr std::string_view TABLE_INDENT = "\t";
 inline constexpr std::string_view CELL_SEPARATOR = " | ";
 inline constexpr int CELL_WIDTH = 8;

@@ -1,7 +1,8 @@
 // The graphics back end a program runs on: a window with its driver. Each back end library offers
 // its own Open...Backend; a deliverable links exactly one of them, and with it one definition of
-// OpenGraphicsBackend (gl/gl_backend_selection.cpp, d3d9/d3d9_backend_selection.cpp,
-// vulkan/vulkan_backend_selection.cpp), so it carries and imports only its own graphics API.
+// OpenGraphicsBackend (<token>/<token>_backend_selection.cpp, one per back end), so it carries and
+// imports only its own graphics API. The results companion links every_backend_selection.cpp instead,
+// which carries them all.
 #pragma once
 
 #include <memory>

@@ -2,7 +2,6 @@
 #include "perf/common/sprite_platform.h"
 
 #include <string>
-#include <utility>
 
 #include "platform/platform_error.h"
 
@@ -14,25 +13,12 @@ namespace {
 
 }  // namespace
 
-SpritePlatform::SpritePlatform(RenderDriver& driver) : driver_(driver), graphics_(driver) {}
+SpritePlatform::SpritePlatform(RenderDriver& driver) : driver_(driver) {
+    OpenSprites(driver);
+}
 
-// Images hold textures of the driver; the table goes before the 2D layer, as on the desktop.
 SpritePlatform::~SpritePlatform() {
-    handles_ = HandleTable();
-}
-
-Handle SpritePlatform::AddImage(RgbaImage pixels) {
-    return handles_.Add(graphics_.CreateImage(std::move(pixels)));
-}
-
-void SpritePlatform::DrawImage(Handle image, float x, float y, int /*frame: single-frame images*/) {
-    graphics_.DrawImage(handles_.Get<TImage>(image), x, y);
-}
-
-bool SpritePlatform::ImagesCollide(const ImagePlacement& first, const ImagePlacement& second) {
-    const TImage& a = handles_.Get<TImage>(first.image);
-    const TImage& b = handles_.Get<TImage>(second.image);
-    return Graphics2D::ImagesCollide(a, first.at, b, second.at);
+    CloseSprites();
 }
 
 void SpritePlatform::SetGraphicsDriver(GraphicsDriver, int) {

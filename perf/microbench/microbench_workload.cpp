@@ -1,17 +1,13 @@
 // Microbenchmarks of one whole sprite of the benchmark (RunSpriteWorkload): on a platform whose calls
-// do nearly nothing (the body's own cost); through the real 2D layer over a driver that draws nothing
-// (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite); and
-// through the same layer over each real driver whose API calls are counted and not executed (adding
-// what the driver's own code costs per sprite before the graphics API). Every kind draws in frames of
-// kSpritesPerFrame sprites (sprite_frames.h).
+// do nearly nothing (the body's own cost), and through the real 2D layer over a driver that draws
+// nothing (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite).
+// A real driver's own share is measured on the real program with a sampling profiler. Both kinds draw
+// in frames of kSpritesPerFrame sprites (sprite_frames.h).
 #include <benchmark/benchmark.h>
-
-#include <string>
 
 #include "bench/bench_state.h"
 #include "bench/sprite_workload.h"
-#include "perf/counted/counted_driver.h"
-#include "perf/counted/counting_platform.h"
+#include "perf/common/counting_platform.h"
 #include "perf/common/null_render_driver.h"
 #include "perf/common/perf_sprite.h"
 #include "perf/common/sprite_frames.h"
@@ -57,35 +53,5 @@ void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(driver.Quads());
 }
 BENCHMARK(BM_SpriteWorkloadGraphics2D)->Apply(WorkloadStages);
-
-void BM_SpriteWorkloadCountedDriver(benchmark::State& state, const CountedBackend* backend) {
-    const std::unique_ptr<CountedDriver> driver = backend->open();
-    SpritePlatform platform(driver->Driver());
-    const Handle sprite = platform.AddImage(PerfSprite());
-    BenchState bench;
-    bench.stage = static_cast<std::int32_t>(state.range(0));
-    const std::int64_t before = driver->ApiCalls();
-    SpriteFrames frames(platform);
-    for (auto _ : state) {
-        RunSpriteWorkload(platform, bench, sprite);
-        frames.SpriteDrawn();
-    }
-    frames.Finish();
-    if (driver->UnservedCalls() != 0) state.SkipWithError("the counting API failed calls it does not serve");
-    state.counters["api_calls"] = benchmark::Counter(static_cast<double>(driver->ApiCalls() - before),
-                                                     benchmark::Counter::kAvgIterations);
-}
-
-// BM_SpriteWorkloadOpenGL and the like: one per back end the build counts.
-[[maybe_unused]] const bool countedDriversRegistered = [] {
-    for (const CountedBackend& backend : CountedBackends()) {
-        std::string name = "BM_SpriteWorkload";
-        for (const char* c = backend.name; *c != '\0'; ++c)
-            if (*c != ' ') name += *c;
-        benchmark::RegisterBenchmark(name.c_str(), BM_SpriteWorkloadCountedDriver, &backend)
-            ->Apply(WorkloadStages);
-    }
-    return true;
-}();
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "perf/references/batched_reference.h"
-#include "platform/d3d11/d3d11_driver.h"
 #include "platform/d3d11/d3d11_pipeline.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
@@ -31,8 +31,8 @@ class BatchedD3D11Reference final : public BatchedReference {
 public:
     BatchedD3D11Reference(RenderDriver& driver, std::size_t capacity)
         : BatchedReference(driver, capacity),
-          device_(*static_cast<ID3D11Device*>(Direct3D11DriverDevice(driver))),
-          context_(*static_cast<ID3D11DeviceContext*>(Direct3D11DriverContext(driver))),
+          device_(*static_cast<ID3D11Device*>(DriverNativeDevice(driver).device)),
+          context_(*static_cast<ID3D11DeviceContext*>(DriverNativeDevice(driver).commands)),
           pipeline_(device_, static_cast<int>(ViewportOf(context_).Width),
                     static_cast<int>(ViewportOf(context_).Height)) {
         MakeBuffers(Capacity());

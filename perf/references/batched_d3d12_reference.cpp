@@ -19,6 +19,7 @@
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
@@ -70,16 +71,23 @@ public:
     // Textures are the driver's: the reference binds their descriptors from the driver's heap.
     BatchedD3D12Reference(RenderDriver& driver, std::size_t capacity)
         : BatchedReference(driver, capacity),
-          device_(*static_cast<ID3D12Device*>(Direct3D12DriverDevice(driver))) {
+          device_(*static_cast<ID3D12Device*>(DriverNativeDevice(driver).device)) {
         for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
+    }
+    // The driver's last frames may still read the buffers: it releases them once they are done.
+    ~BatchedD3D12Reference() override {
+        for (FrameBuffers& buffers : frames_) RetireBuffers(buffers);
     }
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
         state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
-        const D3D12DriverAccess frame = Direct3D12DriverFrame(Target(), quads.front().texture, state_);
+        const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
         FrameBuffers& buffers = frames_[static_cast<std::size_t>(frame.frameSlot)];
-        if (buffers.quads < quads.size()) buffers = FrameBuffers(device_, Capacity());
+        if (buffers.quads < quads.size()) {
+            RetireBuffers(buffers);
+            buffers = FrameBuffers(device_, Capacity());
+        }
         ModeVertex* vertex = buffers.mapped;
         for (const RecordedQuad& r : quads) {
             const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
@@ -102,16 +110,21 @@ private:
     }
 
     void DrawRun(const ReferenceRun& run, int /*blend*/) override {
-        const D3D12DriverAccess frame = Direct3D12DriverFrame(Target(), run.quads.front().texture, state_);
+        const NativeDevice frame = DriverNativeDevice(Target(), run.quads.front().texture, state_);
         auto& list = *static_cast<ID3D12GraphicsCommandList*>(frame.commands);
         list.SetGraphicsRootDescriptorTable(frame.textureParameter,
-                                            D3D12_GPU_DESCRIPTOR_HANDLE{frame.textureTable});
+                                            D3D12_GPU_DESCRIPTOR_HANDLE{frame.texture});
         list.DrawIndexedInstanced(static_cast<UINT>(run.quads.size() * 6), 1,
                                   static_cast<UINT>(run.first * 6), 0, 0);
     }
 
     // The driver binds its own buffers, pipeline and texture again before it draws in this frame.
     void EndBatch(int /*blend*/) override { Target().ResetDeviceState(); }
+
+    void RetireBuffers(FrameBuffers& buffers) {
+        Direct3D12DriverReleaseWhenDone(Target(), buffers.vertices.Detach());
+        Direct3D12DriverReleaseWhenDone(Target(), buffers.indices.Detach());
+    }
 
     ID3D12Device& device_;
     std::array<FrameBuffers, kD3D12FramesInFlight> frames_;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "perf/references/batched_reference.h"
-#include "platform/d3d9/d3d9_driver.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
@@ -29,7 +29,7 @@ std::string Failed(const char* call, HRESULT result) {
 }
 
 IDirect3DDevice9& DeviceOf(RenderDriver& driver) {
-    return *static_cast<IDirect3DDevice9*>(Direct3D9DriverDevice(driver));
+    return *static_cast<IDirect3DDevice9*>(DriverNativeDevice(driver).device);
 }
 
 class BatchedD3D9Reference final : public BatchedReference {

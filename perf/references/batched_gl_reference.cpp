@@ -1,12 +1,13 @@
 // The OpenGL reference: a frame's quads in one immediate-mode call per texture run, on the fixed
-// pipeline for a frame of one mode and on the dual-source program for a frame of mixed modes.
+// pipeline for a frame of one mode and on the dual-source program for a frame of mixed modes, with the
+// driver's own textures.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "perf/references/batched_reference.h"
 #include "platform/gfx2d/blend_states.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_dual_source_blend.h"
@@ -32,26 +33,6 @@ public:
             throw PlatformError("the batched reference cannot use the dual-source program: " + whyNot);
     }
 
-    ~BatchedGlReference() override {
-        if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-    }
-
-    int CreateTexture(const RgbaImage& image) override {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.pixels.data());
-        if (glGetError() != GL_NO_ERROR) throw PlatformError("the batched reference cannot create a texture");
-        textures_.push_back(name);
-        return static_cast<int>(textures_.size()) - 1;
-    }
-
 private:
     bool BeginBatch(std::span<const RecordedQuad> /*quads*/, int blend) override {
         useProgram_ = blend_ == GlReferenceBlend::DualSource || blend == kMixedBlendModes;
@@ -69,7 +50,9 @@ private:
     }
 
     void DrawRun(const ReferenceRun& run, int /*blend*/) override {
-        glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(run.quads.front().texture)]);
+        // The driver's own textures, so that both sides sample alike.
+        const NativeDevice texture = DriverNativeDevice(Target(), run.quads.front().texture);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.texture));
         glBegin(GL_QUADS);
         for (const RecordedQuad& r : run.quads) {
             const std::uint8_t alpha = useProgram_ ? DualSourceModeCode(r.blend) : 255;
@@ -88,7 +71,6 @@ private:
 
     GlReferenceBlend blend_;
     std::unique_ptr<GlDualSourceBlend> dualSource_;
-    std::vector<GLuint> textures_;
     bool useProgram_ = false;
 };
 

@@ -89,7 +89,7 @@ private:
 
 // Each API's reference over a driver of that API. Throw PlatformError.
 
-// OpenGL, on the driver's context (whose viewport and projection the driver set): one
+// OpenGL, on the driver's context (whose viewport and projection the driver set) with its textures: one
 // glBegin(GL_QUADS)..glEnd per frame, the most a per-sprite renderer can hope to reach on a driver that
 // merges draws. A frame of one mode runs on the fixed pipeline with that mode's state (as the
 // state-switching driver sets it), a frame of mixed modes on the dual-source blend program, each quad's

@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "perf/references/batched_reference.h"
+#include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_driver.h"
-#include "platform/vulkan/vulkan_pipelines.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ class BatchedVulkanReference final : public BatchedReference {
 public:
     // Textures are the driver's, so the reference draws with the driver's descriptor sets.
     BatchedVulkanReference(RenderDriver& driver, std::size_t capacity)
-        : BatchedReference(driver, capacity), device_(VulkanDriverDevice(driver)) {
+        : BatchedReference(driver, capacity),
+          device_(*static_cast<const VulkanDevice*>(DriverNativeDevice(driver).device)) {
         for (FrameBuffers& buffers : frames_) buffers = FrameBuffers(device_, Capacity());
     }
     // The driver's last frames may still read the buffers.
@@ -51,10 +53,10 @@ public:
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
-        const VulkanDriverAccess frame = VulkanDriverFrame(Target(), quads.front().texture);
-        if (frame.commands == VK_NULL_HANDLE) return false;  // the window has no area: nothing to draw into
-        pipeline_ = blend == kMixedBlendModes ? frame.pipelines->DualSourcePipeline()
-                                              : frame.pipelines->ModePipeline(blend);
+        state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
+        const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
+        if (frame.commands == nullptr) return false;  // the window has no area: nothing to draw into
+        pipeline_ = static_cast<VkPipeline>(frame.pipeline);
         if (pipeline_ == VK_NULL_HANDLE)
             throw PlatformError("a frame of mixed blend modes needs the dual-source pipeline for one draw");
         buffers_ = &frames_[static_cast<std::size_t>(frame.frameSlot)];
@@ -63,21 +65,23 @@ private:
     }
 
     void DrawRun(const ReferenceRun& run, int blend) override {
-        const VulkanDriverAccess frame = VulkanDriverFrame(Target(), run.quads.front().texture);
+        const NativeDevice frame = DriverNativeDevice(Target(), run.quads.front().texture, state_);
+        const auto commands = static_cast<VkCommandBuffer>(frame.commands);
+        const auto textureSet = reinterpret_cast<VkDescriptorSet>(frame.texture);
         ModeVertex* vertex = static_cast<ModeVertex*>(buffers_->vertices.Mapped()) + run.first * 4;
         for (const RecordedQuad& r : run.quads) {
             const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
             WriteModeQuad(vertex, r.quad, r.colour, mode);
             vertex += std::size(r.quad.corner);
         }
-        vkCmdBindPipeline(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_);
-        vkCmdBindDescriptorSets(frame.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, frame.pipelines->Layout(), 0,
-                                1, &frame.textureSet, 0, nullptr);
+        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                                static_cast<VkPipelineLayout>(frame.layout), 0, 1, &textureSet, 0, nullptr);
         const VkBuffer vertexBuffer = buffers_->vertices.Handle();
         const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(frame.commands, 0, 1, &vertexBuffer, &offset);
-        vkCmdBindIndexBuffer(frame.commands, buffers_->indices.Handle(), 0, VK_INDEX_TYPE_UINT32);
-        vkCmdDrawIndexed(frame.commands, static_cast<std::uint32_t>(run.quads.size() * 6), 1,
+        vkCmdBindVertexBuffers(commands, 0, 1, &vertexBuffer, &offset);
+        vkCmdBindIndexBuffer(commands, buffers_->indices.Handle(), 0, VK_INDEX_TYPE_UINT32);
+        vkCmdDrawIndexed(commands, static_cast<std::uint32_t>(run.quads.size() * 6), 1,
                          static_cast<std::uint32_t>(run.first * 6), 0, 0);
     }
 
@@ -88,6 +92,7 @@ private:
     std::array<FrameBuffers, kVulkanFramesInFlight> frames_;
     FrameBuffers* buffers_ = nullptr;
     VkPipeline pipeline_ = VK_NULL_HANDLE;
+    int state_ = kDualSourceBlendState;
 };
 
 }  // namespace

@@ -26,8 +26,10 @@ The model, n runs a side, one sequence of F cells (--cells, or the cells compare
   rounding (the distribution of U without ties); ties would only coarsen them. Lines and p-values are
   compared as fractions of whole numbers, as the tool does.
 - The answer is the smallest n at which at least --power of --trials trials call the differing cell,
-  found by doubling n and then halving the gap (the share grows with n, up to the trials' noise of a
-  few per cent, so neighbouring n can swap).
+  found by doubling n and then halving the gap (the share grows with n, up to the trials' noise, so
+  neighbouring n can swap). Near the answer the share climbs by only a few per cent a run where the
+  spread is large, about the noise of 400 trials (2 % either way): settle the answer with 2000
+  (--trials 2000, and another --seed or two to see it hold).
 - A sequence's verdict is the same exact test, once, on the runs' levels (each run's geometric mean
   over the cells): for a difference that moves every cell, the levels are lower by it and spread by
   the level spread; they are continuous, so there are no ties.
@@ -220,9 +222,10 @@ def describe_cell(label, model, args):
 
 def describe_level(label, spread, args):
     called = lambda n, rng, untied: level_called(n, rng, spread, args.difference, untied)
-    needed, _ = runs_needed(called, args.power, args.trials, args.most, args.seed)
+    needed, shares = runs_needed(called, args.power, args.trials, args.most, args.seed)
     answer = f"{needed}" if needed else f"more than {args.most}"
-    print(f"  {label} (level spread {100 * spread:.1f} %): {answer} runs a side")
+    tried = ", ".join(f"{n}: {100 * s:.0f} %" for n, s in sorted(shares.items()))
+    print(f"  {label} (level spread {100 * spread:.1f} %): {answer} runs a side (share of trials calling it at n runs a side: {tried})")
 
 
 def from_comparison(args):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Each layer's share of a sprite from spritebench_microbench's JSON reports: per stage, the body
-alone (BM_SpriteWorkloadCounting), through the 2D layer to a null driver (BM_SpriteWorkloadGraphics2D)
-and through each counted driver (BM_SpriteWorkloadOpenGL, ...), as medians of the processor time
-over every repetition in all the reports given, and the differences between them.
+alone (BM_SpriteWorkloadCounting) and through the 2D layer to a null driver (BM_SpriteWorkloadGraphics2D),
+as medians of the processor time over every repetition in all the reports given, and the 2D layer's
+share between them.
 
     spritebench_microbench --benchmark_filter='BM_SpriteWorkload' --benchmark_repetitions=5 \\
         --benchmark_enable_random_interleaving=true --benchmark_out=run1.json --benchmark_out_format=json
@@ -19,7 +19,6 @@ PREFIX = "BM_SpriteWorkload"
 
 def main(paths):
     times = collections.defaultdict(list)  # (side, stage) -> processor times in ns
-    calls = {}  # (driver, stage) -> API calls per sprite
     loads = []
     for path in paths:
         with open(path, encoding="utf-8") as report:
@@ -33,26 +32,17 @@ def main(paths):
                 sys.exit(f"sprite_shares.py: {path}: {entry['name']} is in {entry['time_unit']}, not ns")
             side, stage = match.group(1), int(match.group(2))
             times[side, stage].append(entry["cpu_time"])
-            if "api_calls" in entry:
-                calls[side, stage] = entry["api_calls"]
     if not times:
         sys.exit("sprite_shares.py: no " + PREFIX + " results in " + ", ".join(paths))
-    drivers = sorted({side for side, _ in times} - {"Counting", "Graphics2D"})
     stages = sorted({stage for _, stage in times})
     median = {key: statistics.median(values) for key, values in times.items()}
     print("processor time per sprite in ns, medians; load average at each report's start: " + "; ".join(loads))
-    header = f"{'stage':>5} {'body':>7} {'2D layer':>9} {'share':>7}"
-    for driver in drivers:
-        header += f" {driver:>11} {'share':>7} {'calls':>6}"
-    print(header + f" {'runs':>5}")
+    print(f"{'stage':>5} {'body':>7} {'2D layer':>9} {'share':>7} {'runs':>5}")
     for stage in stages:
         body = median.get(("Counting", stage), float("nan"))
         layer = median.get(("Graphics2D", stage), float("nan"))
-        row = f"{stage:5} {body:7.1f} {layer:9.1f} {layer - body:7.1f}"
-        for driver in drivers:
-            through = median.get((driver, stage), float("nan"))
-            row += f" {through:11.1f} {through - layer:7.1f} {calls.get((driver, stage), float('nan')):6.2f}"
-        print(row + f" {len(times.get(('Graphics2D', stage), [])):5}")
+        runs = len(times.get(("Graphics2D", stage), []))
+        print(f"{stage:5} {body:7.1f} {layer:9.1f} {layer - body:7.1f} {runs:5}")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// spritebench_throughput: a driver (OpenGL, Vulkan, or Direct3D 9 on Windows) against a batched
+// spritebench_throughput: a driver (OpenGL, Vulkan, or on Windows Direct3D 9, 11 or 12) against a batched
 // reference through the same context or device, in one window and one run.
 // For each of the benchmark's cells (mode x size group, collision groups) both sides draw the same
 // sprites - the benchmark's own per-sprite workload, the generator reset every frame - one side through
@@ -45,15 +45,15 @@ struct Side {
     Handle sprite;
     // The driver side only: both sides share the context or device, the reference sets all of its
     // state at each batch, and the driver is told to send all of its own again after it.
-    ThroughputRig* rigToPrepare;
+    RenderDriver* driverToReset;
 
-    Side(RenderDriver& sideDriver, const RgbaImage& image, ThroughputRig* prepare)
-        : driver(sideDriver), platform(sideDriver), sprite(0), rigToPrepare(prepare) {
+    Side(RenderDriver& sideDriver, const RgbaImage& image, RenderDriver* reset)
+        : driver(sideDriver), platform(sideDriver), sprite(0), driverToReset(reset) {
         sprite = platform.AddImage(image);
     }
 
     void Prepare() {
-        if (rigToPrepare != nullptr) rigToPrepare->PrepareDriverFrame();
+        if (driverToReset != nullptr) driverToReset->ResetDeviceState();
     }
 
     void DrawSprites(int stage, int count) {
@@ -187,33 +187,17 @@ std::string Range(const std::vector<double>& values, const char* format) {
     return text(Median(values)) + " [" + text(*low) + ".." + text(*high) + "]";
 }
 
-std::unique_ptr<ThroughputRig> OpenRig(const ThroughputOptions& options) {
-    switch (options.api) {
-        case GraphicsDriver::OpenGL:
-            return OpenGlThroughputRig(options);
-        case GraphicsDriver::Vulkan:
-            return OpenVulkanThroughputRig(options);
-        case GraphicsDriver::Direct3D9:
-            return OpenD3D9ThroughputRig(options);
-        case GraphicsDriver::Direct3D11:
-            return OpenD3D11ThroughputRig(options);
-        case GraphicsDriver::Direct3D12:
-            return OpenD3D12ThroughputRig(options);
-    }
-    throw PlatformError("no rig for this graphics driver");
-}
-
 int Run(const ThroughputOptions& options) {
-    const std::unique_ptr<ThroughputRig> rig = OpenRig(options);
+    const ThroughputRig rig = OpenThroughputRig(options);
     const RgbaImage image =
         LoadPngImage(options.sprite.empty() ? SPRITEBENCH_SPRITE_FILE : options.sprite, IMAGE_MASKED);
-    RenderDriver& referenceDriver = rig->Reference();
-    ZeroAreaDriver pointDriver(rig->Driver());
+    RenderDriver& referenceDriver = *rig.reference;
+    ZeroAreaDriver pointDriver(*rig.driver);
     ZeroAreaDriver pointReference(referenceDriver);
-    Side driver(options.zeroArea ? pointDriver : rig->Driver(), image, rig.get());
+    Side driver(options.zeroArea ? pointDriver : *rig.driver, image, rig.driver.get());
     Side reference(options.zeroArea ? pointReference : referenceDriver, image, nullptr);
 
-    rig->PrintSetup();
+    std::printf("%s", rig.setup.c_str());
     if (options.zeroArea)
         std::printf("every quad collapsed to a point on both sides: the draws without their pixels\n");
     std::printf("frames %d (+%d warm-up) per side and cell, runs %d; load average %s\n", options.frames,
@@ -241,8 +225,8 @@ int Run(const ThroughputOptions& options) {
                     "  %-32s %5d sprites: driver %8.2f ms  reference %8.2f ms  ratio %.3f  (%d draw "
                     "call%s)\n",
                     CellName(stage).c_str(), ThroughputCount(options, stage), r.driverMs, r.referenceMs,
-                    r.driverMs / r.referenceMs, rig->Reference().LastDrawCalls(),
-                    rig->Reference().LastDrawCalls() == 1 ? "" : "s");
+                    r.driverMs / r.referenceMs, rig.reference->LastDrawCalls(),
+                    rig.reference->LastDrawCalls() == 1 ? "" : "s");
             }
             for (int repeat = 0; options.ramp && repeat < options.rampRepeats; ++repeat) {
                 const RampResult r = MeasureRamp(driver, reference, stage);

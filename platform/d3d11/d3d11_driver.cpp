@@ -23,6 +23,7 @@
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform_error.h"
@@ -46,7 +47,7 @@ std::string FeatureLevelName(D3D_FEATURE_LEVEL level) {
     return std::to_string(value >> 12) + "_" + std::to_string((value >> 8) & 0xF);
 }
 
-class D3D11Driver final : public RenderDriver {
+class D3D11Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D11Driver(Window& window, D3D11DriverOptions options);
     ~D3D11Driver() override;
@@ -72,8 +73,9 @@ public:
         if (frameTimer_) frameTimer_->Collect(into);
     }
 
-    ID3D11Device* Device() const { return device_.Get(); }
-    ID3D11DeviceContext* Context() const { return context_.Get(); }
+    NativeDevice Native(int /*texture*/, int /*blendState*/) override {
+        return {.device = device_.Get(), .commands = context_.Get()};
+    }
 
 private:
     HRESULT Filtered(D3D11Call call, HRESULT result) const {
@@ -124,24 +126,13 @@ D3D11Driver::D3D11Driver(Window& window, D3D11DriverOptions options) : options_(
     width_ = client.right;
     height_ = client.bottom;
 
-    if (options_.device != nullptr) {
-        RequireD3D11ShaderCompiler();
-        device_.Reset(static_cast<ID3D11Device*>(options_.device));
-        device_->AddRef();
-        context_.Reset(static_cast<ID3D11DeviceContext*>(options_.context));
-        context_->AddRef();
-        featureLevel_ = device_->GetFeatureLevel();
-        factory_ = DxgiFactory::OfDevice(device_.Get());
-        adapter_ = AdapterOfDevice(device_.Get());
-    } else {
-        // Every DLL before the first call, so that a missing one is named whatever else fails.
-        std::string whyNot;
-        if (SystemLibraryEntry("d3d11.dll", "D3D11CreateDevice", whyNot) == nullptr)
-            throw PlatformError("no Direct3D 11 on this system: " + whyNot);
-        factory_.emplace();
-        RequireD3D11ShaderCompiler();
-        CreateDevice();
-    }
+    // Every DLL before the first call, so that a missing one is named whatever else fails.
+    std::string whyNot;
+    if (SystemLibraryEntry("d3d11.dll", "D3D11CreateDevice", whyNot) == nullptr)
+        throw PlatformError("no Direct3D 11 on this system: " + whyNot);
+    factory_.emplace();
+    RequireD3D11ShaderCompiler();
+    CreateDevice();
     pipeline_ = std::make_unique<D3D11Pipeline>(*device_, width_, height_);
     CreateBuffers();
 
@@ -347,21 +338,7 @@ RendererInfo D3D11Driver::Describe() const {
     return info;
 }
 
-D3D11Driver& AsD3D11Driver(RenderDriver& driver) {
-    auto* d3d11 = dynamic_cast<D3D11Driver*>(&driver);
-    if (d3d11 == nullptr) throw PlatformError("not a Direct3D 11 driver");
-    return *d3d11;
-}
-
 }  // namespace
-
-void* Direct3D11DriverDevice(RenderDriver& driver) {
-    return AsD3D11Driver(driver).Device();
-}
-
-void* Direct3D11DriverContext(RenderDriver& driver) {
-    return AsD3D11Driver(driver).Context();
-}
 
 std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window) {
     return CreateDirect3D11Driver(window, {});

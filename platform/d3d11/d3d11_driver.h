@@ -17,11 +17,6 @@ struct D3D11DriverOptions {
     // Sees each answer (an HRESULT) of the calls above and returns the one the driver acts on, so that
     // a test can remove a healthy device. Empty: the device's answers stand.
     std::function<long(D3D11Call call, long result)> resultFilter;
-    // An ID3D11Device and its immediate ID3D11DeviceContext to draw on instead of a device of
-    // d3d11.dll's, so that a tool can count the driver's calls; the DXGI factory and adapter are then
-    // the device's. The driver takes a reference to each. Null: the driver makes its own device.
-    void* device = nullptr;
-    void* context = nullptr;
 };
 
 // The window must outlive the driver. Throws PlatformError: "no Direct3D 11 on this system: ..." when a
@@ -30,10 +25,3 @@ struct D3D11DriverOptions {
 // the device's removal reason.
 std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window);
 std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, D3D11DriverOptions options);
-
-// For developer tools that draw through the driver's device between its frames (a batched yardstick):
-// the ID3D11Device* and its immediate ID3D11DeviceContext*, each with one reference held by the driver
-// (after drawing, the tool calls the driver's ResetDeviceState). Throw PlatformError for a driver not
-// made by CreateDirect3D11Driver.
-void* Direct3D11DriverDevice(RenderDriver& driver);
-void* Direct3D11DriverContext(RenderDriver& driver);

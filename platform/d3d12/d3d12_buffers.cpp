@@ -1,4 +1,4 @@
-// Buffers in host-visible memory for the Direct3D 12 driver and the tools on its device.
+// Buffers for the Direct3D 12 driver and the tools on its device.
 #include "platform/d3d12/d3d12_buffers.h"
 
 namespace {
@@ -28,6 +28,16 @@ ComPtr<ID3D12Resource> CreateHostBuffer(ID3D12Device& device, D3D12_HEAP_TYPE he
     ComPtr<ID3D12Resource> buffer;
     result = device.CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &description, state, nullptr,
                                             __uuidof(ID3D12Resource), reinterpret_cast<void**>(buffer.Put()));
+    return buffer;
+}
+
+ComPtr<ID3D12Resource> CreateDeviceBuffer(ID3D12Device& device, UINT64 bytes, HRESULT& result) {
+    D3D12_HEAP_PROPERTIES heap{};
+    heap.Type = D3D12_HEAP_TYPE_DEFAULT;
+    const D3D12_RESOURCE_DESC description = BufferDescription(bytes);
+    ComPtr<ID3D12Resource> buffer;
+    result = device.CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &description, D3D12_RESOURCE_STATE_COMMON,
+                                            nullptr, __uuidof(ID3D12Resource), reinterpret_cast<void**>(buffer.Put()));
     return buffer;
 }
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -33,6 +34,7 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
@@ -256,7 +258,7 @@ private:
     std::array<UINT64, kCount> doneAt_{};  // the fence value after which the slot's results are there
 };
 
-class D3D12Driver final : public RenderDriver {
+class D3D12Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D12Driver(Window& window, D3D12DriverOptions options);
     ~D3D12Driver() override;
@@ -282,9 +284,9 @@ public:
     UINT64 NextFenceValue() const { return nextFenceValue_; }
     UINT64 CompletedFenceValue() const { return fence_->GetCompletedValue(); }
 
-    // For the batched yardstick.
-    ID3D12Device* Device() const { return device_.Get(); }
-    D3D12DriverAccess OpenFrameAccess(int texture, int blendState);
+    NativeDevice Native(int texture, int blendState) override;
+    // For the tools that draw through the driver's device.
+    void ReleaseWhenDone(ComPtr<IUnknown> object);
 
 private:
     HRESULT Filtered(D3D12Call call, HRESULT result) const {
@@ -305,6 +307,8 @@ private:
         table.ptr += slot * textureStride_;
         return table;
     }
+    void RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record);
+    void UploadQuadIndices();
     void CreateSwapChain(HWND hwnd, UINT width, UINT height);
     void CreateRootSignature();
     void CreatePipelineStates();
@@ -312,6 +316,7 @@ private:
     void BindFrameState();
     UINT64 SubmitList();
     void WaitForFence(UINT64 value);
+    void ReleaseFinished();
     D3D12_CPU_DESCRIPTOR_HANDLE BackBufferView() const {
         D3D12_CPU_DESCRIPTOR_HANDLE handle = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
         handle.ptr += static_cast<SIZE_T>(backBufferIndex_) * rtvStride_;
@@ -320,9 +325,7 @@ private:
 
     D3D12DriverOptions options_;
     D3D12Library library_ = LoadD3D12Library();
-    DxgiFactory factory_ = options_.adapter != nullptr
-                               ? DxgiFactory::OfAdapter(static_cast<IDXGIAdapter1*>(options_.adapter))
-                               : DxgiFactory();
+    DxgiFactory factory_;
     ComPtr<IDXGIAdapter1> adapter_;
     ComPtr<ID3D12Device> device_;
     ComPtr<ID3D12CommandQueue> queue_;
@@ -332,7 +335,8 @@ private:
     UINT height_ = 0;
     ComPtr<ID3D12DescriptorHeap> rtvHeap_;
     UINT rtvStride_ = 0;
-    std::array<ComPtr<ID3D12Resource>, kFramesInFlight> backBuffers_;
+    // One per buffer of the swap chain, which has more buffers than frames in flight.
+    std::array<ComPtr<ID3D12Resource>, DxgiSwapChain::kBufferCount> backBuffers_;
     ComPtr<ID3D12DescriptorHeap> textureHeap_;
     D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
@@ -343,6 +347,9 @@ private:
     HANDLE fenceEvent_ = nullptr;
     UINT64 nextFenceValue_ = 1;
     std::array<D3D12Frame, kFramesInFlight> frames_;
+    // Objects handed over by tools, each with the fence value after which the device no longer reads
+    // them, in the order they came.
+    std::vector<std::pair<UINT64, ComPtr<IUnknown>>> releases_;
     ComPtr<ID3D12GraphicsCommandList> list_;
     ComPtr<ID3D12Resource> quadIndices_;
     D3D12_INDEX_BUFFER_VIEW indexView_{};
@@ -366,16 +373,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
         throw PlatformError("cannot set up Direct3D 12: the window has no client area");
-    if ((options_.device == nullptr) != (options_.adapter == nullptr))
-        throw PlatformError("cannot set up Direct3D 12: a device is given only with its adapter");
-    if (options_.device != nullptr) {
-        device_.Reset(static_cast<ID3D12Device*>(options_.device));
-        device_->AddRef();
-        adapter_.Reset(static_cast<IDXGIAdapter1*>(options_.adapter));
-        adapter_->AddRef();
-    } else {
-        ChooseDevice();
-    }
+    ChooseDevice();
 
     D3D12_COMMAND_QUEUE_DESC queue{};
     queue.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
@@ -401,14 +399,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
                                      reinterpret_cast<void**>(list_.Put())));
     Check("Close", list_->Close());
 
-    HRESULT result = S_OK;
-    quadIndices_ = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
-    Check("CreateCommittedResource (index buffer)", result);
-    void* indices = MapWhole(*quadIndices_, result, false);
-    Check("Map (index buffer)", result);
-    std::memcpy(indices, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
-    quadIndices_->Unmap(0, nullptr);
-    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
+    UploadQuadIndices();
 
     D3D12_DESCRIPTOR_HEAP_DESC textures{};
     textures.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
@@ -436,6 +427,7 @@ D3D12Driver::~D3D12Driver() {
             SUCCEEDED(fence_->SetEventOnCompletion(last, fenceEvent_)))
             WaitForSingleObject(fenceEvent_, kFrameTimeoutMs);
     }
+    releases_.clear();
     frameTimer_.reset();
     if (fenceEvent_ != nullptr) CloseHandle(fenceEvent_);
 }
@@ -491,12 +483,12 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
 
     D3D12_DESCRIPTOR_HEAP_DESC heap{};
     heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    heap.NumDescriptors = kFramesInFlight;
+    heap.NumDescriptors = DxgiSwapChain::kBufferCount;
     Check("CreateDescriptorHeap", device_->CreateDescriptorHeap(&heap, __uuidof(ID3D12DescriptorHeap),
                                                                 reinterpret_cast<void**>(rtvHeap_.Put())));
     rtvStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
     D3D12_CPU_DESCRIPTOR_HANDLE view = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
-    for (UINT i = 0; i < kFramesInFlight; ++i) {
+    for (UINT i = 0; i < DxgiSwapChain::kBufferCount; ++i) {
         Check("IDXGISwapChain::GetBuffer",
               swapChain3_->GetBuffer(i, __uuidof(ID3D12Resource),
                                      reinterpret_cast<void**>(backBuffers_[i].Put())));
@@ -642,6 +634,7 @@ void D3D12Driver::OpenFrame() {
     swapChain_->WaitForFrameLatency();
     frame_ = &frames_[frameIndex_ % kFramesInFlight];
     WaitForFence(frame_->fenceValue);
+    ReleaseFinished();
     Check("ID3D12CommandAllocator::Reset", frame_->allocator->Reset());
     Check("ID3D12GraphicsCommandList::Reset", list_->Reset(frame_->allocator.Get(), nullptr));
     frame_->ring.StartFrame();
@@ -735,6 +728,32 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
                     rowBytes);
     upload->Unmap(0, nullptr);
 
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        D3D12_TEXTURE_COPY_LOCATION destination{};
+        destination.pResource = texture.Get();
+        destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+        destination.SubresourceIndex = 0;
+        D3D12_TEXTURE_COPY_LOCATION source{};
+        source.pResource = upload.Get();
+        source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+        source.PlacedFootprint = footprint;
+        copy.CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
+        // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
+        const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
+            texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
+            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
+        copy.ResourceBarrier(1, &toShader);
+    });
+
+    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
+    view.ptr += slot * textureStride_;
+    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
+    return texture;
+}
+
+// Records a list of its own (a frame being recorded goes on undisturbed, and the queue runs it before
+// any frame submitted later), submits it and waits for it.
+void D3D12Driver::RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record) {
     ComPtr<ID3D12CommandAllocator> allocator;
     Check("CreateCommandAllocator",
           device_->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
@@ -743,31 +762,38 @@ ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FO
     Check("CreateCommandList", device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator.Get(),
                                                           nullptr, __uuidof(ID3D12GraphicsCommandList),
                                                           reinterpret_cast<void**>(copy.Put())));
-    D3D12_TEXTURE_COPY_LOCATION destination{};
-    destination.pResource = texture.Get();
-    destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-    destination.SubresourceIndex = 0;
-    D3D12_TEXTURE_COPY_LOCATION source{};
-    source.pResource = upload.Get();
-    source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    source.PlacedFootprint = footprint;
-    copy->CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
-    // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
-    const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
-        texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
-        D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
-    copy->ResourceBarrier(1, &toShader);
+    record(*copy);
     Check("Close", copy->Close());
     ID3D12CommandList* lists[] = {copy.Get()};
     queue_->ExecuteCommandLists(1, lists);
     const UINT64 value = nextFenceValue_++;
     Check("Signal", queue_->Signal(fence_.Get(), value));
     WaitForFence(value);
+}
 
-    D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
-    view.ptr += slot * textureStride_;
-    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
-    return texture;
+// The quads' index buffer in the default heap, as Direct3D 11's immutable one, so that each draw reads
+// its indices from video memory, not across the bus from an upload heap (which Microsoft's
+// D3D12_HEAP_TYPE documentation meant for data the CPU writes once and the GPU reads once, short of
+// the GPU's full bandwidth). The upload buffer it is copied from goes once the copy is done.
+void D3D12Driver::UploadQuadIndices() {
+    HRESULT result = S_OK;
+    ComPtr<ID3D12Resource> upload =
+        CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index upload)", result);
+    void* mapped = MapWhole(*upload, result, false);
+    Check("Map (index upload)", result);
+    std::memcpy(mapped, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+    upload->Unmap(0, nullptr);
+
+    quadIndices_ = CreateDeviceBuffer(*device_, sizeof kQuadTriangleIndices, result);
+    Check("CreateCommittedResource (index buffer)", result);
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
+        copy.CopyBufferRegion(quadIndices_.Get(), 0, upload.Get(), 0, sizeof kQuadTriangleIndices);
+        const D3D12_RESOURCE_BARRIER toIndices = TransitionBarrier(
+            quadIndices_.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_INDEX_BUFFER);
+        copy.ResourceBarrier(1, &toIndices);
+    });
+    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
 }
 
 void D3D12Driver::Clear() {
@@ -933,20 +959,38 @@ TimestampSlots::Read D3D12TimestampSlots::ReadSlot(int slot, std::uint64_t& nano
     return Read::Ready;
 }
 
-D3D12DriverAccess D3D12Driver::OpenFrameAccess(int texture, int blendState) {
+NativeDevice D3D12Driver::Native(int texture, int blendState) {
+    NativeDevice native;
+    native.device = device_.Get();
+    if (texture < 0) return native;
     if (!frameOpen_) OpenFrame();
     if (texture < 0 || static_cast<std::size_t>(texture) >= textures_.size())
         throw PlatformError("no Direct3D 12 texture " + std::to_string(texture));
     if (blendState < 0 || blendState >= kBlendStateCount)
         throw PlatformError("no Direct3D 12 blend state " + std::to_string(blendState));
-    D3D12DriverAccess access;
-    access.device = device_.Get();
-    access.commands = list_.Get();
-    access.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
-    access.textureTable = TextureTable(static_cast<std::size_t>(texture)).ptr;
-    access.textureParameter = kTextureTable;
-    access.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
-    return access;
+    native.commands = list_.Get();
+    native.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
+    native.texture = TextureTable(static_cast<std::size_t>(texture)).ptr;
+    native.textureParameter = kTextureTable;
+    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    return native;
+}
+
+// Direct3D 12 keeps no reference for the GPU: the application keeps every object alive until the GPU
+// is done with it (Microsoft's binding model overview, "object lifetime management separated from
+// binding"), and a real driver may remove the device or crash on one released early. The open frame
+// is covered by the next fence value, everything submitted before it by the last one.
+void D3D12Driver::ReleaseWhenDone(ComPtr<IUnknown> object) {
+    if (!object) return;
+    releases_.emplace_back(frameOpen_ ? nextFenceValue_ : nextFenceValue_ - 1, std::move(object));
+}
+
+void D3D12Driver::ReleaseFinished() {
+    if (releases_.empty()) return;
+    const UINT64 completed = fence_->GetCompletedValue();
+    std::size_t done = 0;
+    while (done < releases_.size() && releases_[done].first <= completed) ++done;
+    releases_.erase(releases_.begin(), releases_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
@@ -957,12 +1001,9 @@ D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
 
 }  // namespace
 
-D3D12DriverAccess Direct3D12DriverFrame(RenderDriver& driver, int texture, int blendState) {
-    return AsD3D12Driver(driver).OpenFrameAccess(texture, blendState);
-}
-
-void* Direct3D12DriverDevice(RenderDriver& driver) {
-    return AsD3D12Driver(driver).Device();
+void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object) {
+    ComPtr<IUnknown> owned(static_cast<IUnknown*>(object));
+    AsD3D12Driver(driver).ReleaseWhenDone(std::move(owned));
 }
 
 std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12DriverOptions options) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -17,10 +18,12 @@
 
 #include "platform/backend_table.h"
 #include "platform/d3d9/d3d9_frame_timing.h"
+#include "platform/dxgi/dxgi_adapters.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/services/win32_text.h"
@@ -102,7 +105,11 @@ struct D3D9Texture {
     float vScale;
 };
 
-class D3D9Driver final : public RenderDriver {
+// How long a lost device is waited for: polled every kLostPollMs, kLostPolls times (10 s).
+constexpr DWORD kLostPollMs = 50;
+constexpr int kLostPolls = 200;
+
+class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
     D3D9Driver(Window& window, D3D9DriverOptions options);
     ~D3D9Driver() override;
@@ -123,7 +130,7 @@ public:
         if (frameTimer_) frameTimer_->Collect(into);
     }
 
-    IDirect3DDevice9* Device() const { return device_.Get(); }
+    NativeDevice Native(int /*texture*/, int /*blendState*/) override { return {.device = device_.Get()}; }
     void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();
@@ -133,13 +140,16 @@ private:
     HRESULT Filtered(D3D9Call call, HRESULT result) const {
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
+    void ChooseAdapter();
     void ApplyFixedStates();
     void ApplyBlendState(const QuadStates& states);
-    void TryRecover();
+    void WaitUntilReset();
     void EndSceneIfOpen();
 
     D3D9DriverOptions options_;
     ComPtr<IDirect3D9> d3d_;
+    UINT adapter_ = D3DADAPTER_DEFAULT;  // the ordinal the device is made on
+    std::uint64_t adapterLuid_ = 0;      // its LUID, where Direct3D 9Ex tells
     ComPtr<IDirect3DDevice9> device_;
     D3DPRESENT_PARAMETERS presentParameters_{};
     bool padTextures_ = false;
@@ -147,12 +157,49 @@ private:
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
-    bool deviceLost_ = false;
     // What the device holds (no dual-source state: fixed-function blending has one output).
     DrawStateFilter filter_{false};
     // Null until a traced run asks for device times; its queries go before the device.
     std::unique_ptr<FrameTimer> frameTimer_;
 };
+
+// The adapter DXGI prefers (HighPerformanceAdapterLuid: the discrete GPU of a hybrid laptop), so
+// that this program measures the GPU the others do; Direct3D 9 alone would take the default adapter,
+// the one of the primary display. Its ordinal comes from IDirect3D9Ex::GetAdapterLUID (Windows Vista
+// and later), from an object of its own: the device stays a plain Direct3D 9 one, whose managed
+// textures Direct3D 9Ex does not have. The default adapter where either cannot say.
+void D3D9Driver::ChooseAdapter() {
+    // Looked up in the d3d9.dll the program imports: Direct3DCreate9Ex is not in every d3d9.dll.
+    const HMODULE module = GetModuleHandleW(L"d3d9.dll");
+    using CreateEx = HRESULT(WINAPI*)(UINT, IDirect3D9Ex**);
+    const auto createEx = module == nullptr ? nullptr
+                                            : reinterpret_cast<CreateEx>(reinterpret_cast<void*>(
+                                                  GetProcAddress(module, "Direct3DCreate9Ex")));
+    if (createEx == nullptr) return;
+    IDirect3D9Ex* ex = nullptr;
+    if (FAILED(createEx(D3D_SDK_VERSION, &ex))) return;
+    const ComPtr<IDirect3D9Ex> owned(ex);
+    const UINT count = d3d_->GetAdapterCount();
+    if (owned->GetAdapterCount() != count) return;
+    const std::optional<std::uint64_t> wanted = HighPerformanceAdapterLuid();
+    const auto luidOf = [&](UINT ordinal, std::uint64_t& luid) {
+        LUID value{};
+        if (FAILED(owned->GetAdapterLUID(ordinal, &value))) return false;
+        luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(value.HighPart)) << 32) | value.LowPart;
+        return true;
+    };
+    if (wanted) {
+        for (UINT ordinal = 0; ordinal < count; ++ordinal) {
+            std::uint64_t luid = 0;
+            if (luidOf(ordinal, luid) && luid == *wanted) {
+                adapter_ = ordinal;
+                adapterLuid_ = luid;
+                return;
+            }
+        }
+    }
+    luidOf(adapter_, adapterLuid_);
+}
 
 D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
     const auto hwnd = static_cast<HWND>(window.NativeHandle());
@@ -162,16 +209,16 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
 
     d3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
     if (!d3d_) throw PlatformError("cannot set up Direct3D 9: Direct3DCreate9 failed");
+    ChooseAdapter();
 
     D3DDISPLAYMODE mode{};
-    HRESULT result = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    HRESULT result = d3d_->GetAdapterDisplayMode(adapter_, &mode);
     if (FAILED(result))
         throw PlatformError("cannot set up Direct3D 9: " + FailedCallText("GetAdapterDisplayMode", result));
     // X8R8G8B8 is what ReadBackBuffer and the blend rules expect; a desktop that cannot take it
     // (a 16-bit mode) gets its own format.
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
-    if (FAILED(
-            d3d_->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, backBufferFormat, TRUE)))
+    if (FAILED(d3d_->CheckDeviceType(adapter_, D3DDEVTYPE_HAL, mode.Format, backBufferFormat, TRUE)))
         backBufferFormat = mode.Format;
 
     presentParameters_.BackBufferWidth = static_cast<UINT>(client.right);
@@ -186,12 +233,12 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     presentParameters_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
     IDirect3DDevice9* device = nullptr;
-    result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+    result = d3d_->CreateDevice(adapter_, D3DDEVTYPE_HAL, hwnd,
                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_,
                                 &device);
     if (FAILED(result)) {
         // Pre-transformed vertices skip vertex processing anyway; software processing loses nothing.
-        result = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+        result = d3d_->CreateDevice(adapter_, D3DDEVTYPE_HAL, hwnd,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING | kD3D9CreateFlags,
                                     &presentParameters_, &device);
     }
@@ -322,29 +369,41 @@ void D3D9Driver::EndSceneIfOpen() {
 void D3D9Driver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
-    if (deviceLost_) {
-        TryRecover();
-        return;
-    }
     const HRESULT result = Filtered(D3D9Call::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
     if (result == D3DERR_DEVICELOST) {
-        deviceLost_ = true;
-        TryRecover();
+        WaitUntilReset();
+        return;
     }
+    // Present answers D3D_OK, DEVICELOST or a failure the device does not come back from
+    // (D3DERR_INVALIDCALL, D3DERR_DRIVERINTERNALERROR, ...): that one ends the run.
+    if (FAILED(result)) throw PlatformError(FailedCallText("IDirect3DDevice9::Present", result));
 }
 
-// Polled once per Present while the device is lost; the frame loop goes on meanwhile (draws to a
-// lost device are ignored by Direct3D), so nothing here waits.
-void D3D9Driver::TryRecover() {
-    const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
-    if (status == D3DERR_DEVICELOST) return;
-    if (status == D3DERR_DEVICENOTRESET) {
-        const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
-        if (FAILED(reset)) return;
-        // Reset restored every render state to its default: the cache describes a device that is gone.
-        ResetDeviceState();
+// Microsoft's contract for a lost device (IDirect3DDevice9::TestCooperativeLevel): pause and poll it
+// until it answers DEVICENOTRESET, then Reset; a Reset that fails leaves the device lost, to be polled
+// again. Frames drawn meanwhile would show nothing while being timed, so the frame loop waits here,
+// for kLostPolls polls at most, and then ends the run.
+void D3D9Driver::WaitUntilReset() {
+    std::string stillLost = "IDirect3DDevice9::TestCooperativeLevel answers D3DERR_DEVICELOST";
+    for (int poll = 0; poll < kLostPolls; ++poll) {
+        if (poll > 0) Sleep(kLostPollMs);
+        const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
+        if (status == D3DERR_DEVICELOST) continue;
+        if (status == D3DERR_DEVICENOTRESET) {
+            const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
+            if (FAILED(reset)) {
+                stillLost = FailedCallText("IDirect3DDevice9::Reset", reset);
+                continue;
+            }
+            // Reset restored every render state to its default: the cache describes a device that is gone.
+            ResetDeviceState();
+            return;
+        }
+        if (FAILED(status)) throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
+        return;  // operational again without a Reset
     }
-    deviceLost_ = false;
+    throw PlatformError("the Direct3D 9 device stayed lost for " +
+                        std::to_string(kLostPolls * kLostPollMs / 1000) + " s: " + stillLost);
 }
 
 void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
@@ -422,9 +481,9 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
 }
 
 RendererInfo D3D9Driver::Describe() const {
-    // The device was made on the default adapter, so that is the one to name.
+    // The adapter the device was made on.
     D3DADAPTER_IDENTIFIER9 identifier{};
-    const HRESULT result = d3d_->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier);
+    const HRESULT result = d3d_->GetAdapterIdentifier(adapter_, 0, &identifier);
     if (FAILED(result))
         throw PlatformError("cannot describe the Direct3D 9 adapter: " +
                             FailedCallText("GetAdapterIdentifier", result));
@@ -440,24 +499,11 @@ RendererInfo D3D9Driver::Describe() const {
                    std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFFu);
     info.vendorId = identifier.VendorId;
     info.deviceId = identifier.DeviceId;
+    info.adapterLuid = adapterLuid_;
     return info;
 }
 
 }  // namespace
-
-namespace {
-
-D3D9Driver& AsD3D9Driver(RenderDriver& driver) {
-    auto* d3d9 = dynamic_cast<D3D9Driver*>(&driver);
-    if (d3d9 == nullptr) throw PlatformError("not a Direct3D 9 driver");
-    return *d3d9;
-}
-
-}  // namespace
-
-void* Direct3D9DriverDevice(RenderDriver& driver) {
-    return AsD3D9Driver(driver).Device();
-}
 
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
     return CreateDirect3D9Driver(window, {});

@@ -24,9 +24,3 @@ struct D3D9DriverOptions {
 // belongs to the window's surface. Throws PlatformError naming the failed call and its HRESULT.
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window);
 std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window, D3D9DriverOptions options);
-
-// For developer tools that draw through the driver's device between its frames (a batched yardstick):
-// the device, an IDirect3DDevice9* with one reference held by the driver (after drawing, the tool
-// calls the driver's ResetDeviceState). Throws PlatformError for a driver not made by
-// CreateDirect3D9Driver.
-void* Direct3D9DriverDevice(RenderDriver& driver);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/dxgi/dxgi_adapters.h"
 #include "platform/gfx2d/gpu_vendors.h"
 #include "platform/services/win32_text.h"
 #include "platform/windows/hresult_text.h"
@@ -87,9 +88,8 @@ DxgiFactory& DxgiFactory::operator=(DxgiFactory&&) noexcept = default;
 ComPtr<IDXGIAdapter1> DxgiFactory::HardwareAdapter(unsigned index) const {
     unsigned hardware = 0;
     for (UINT i = 0;; ++i) {
-        IDXGIAdapter1* adapter = nullptr;
-        if (FAILED(factory_->EnumAdapters1(i, &adapter))) return {};
-        ComPtr<IDXGIAdapter1> owned(adapter);
+        ComPtr<IDXGIAdapter1> owned = DxgiAdapterInPreferenceOrder(factory_.Get(), i);
+        if (!owned) return {};
         DXGI_ADAPTER_DESC1 description{};
         if (FAILED(owned->GetDesc1(&description))) continue;
         const bool software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
@@ -125,6 +125,9 @@ DxgiAdapterFacts DescribeDxgiAdapter(IDXGIAdapter1* adapter) {
     facts.dedicatedVideoMemory = description.DedicatedVideoMemory;
     facts.software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
                      IsMicrosoftBasicRenderDriver(description.VendorId, description.DeviceId);
+    facts.luid =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(description.AdapterLuid.HighPart)) << 32) |
+        description.AdapterLuid.LowPart;
     return facts;
 }
 
@@ -153,6 +156,7 @@ RendererInfo DxgiRendererInfo(const DxgiAdapterFacts& facts, const char* api) {
     info.vendorId = facts.vendorId;
     info.deviceId = facts.deviceId;
     if (facts.software) info.deviceType = "CPU";
+    info.adapterLuid = facts.luid;
     info.driver = std::to_string(facts.dedicatedVideoMemory / (1024 * 1024)) + " MB dedicated video memory";
     return info;
 }
@@ -168,9 +172,9 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     const ComPtr<IDXGIDevice1> device(dxgiDevice);
 
     tearing_ = factory.TearingSupported();
-    flags_ = 0;
-    if (tearing_) flags_ |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
-    if (!onDevice) flags_ |= DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
+    UINT flags = 0;
+    if (tearing_) flags |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
+    if (!onDevice) flags |= DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
 
     DXGI_SWAP_CHAIN_DESC1 description{};
     description.Width = static_cast<UINT>(setup_.width);
@@ -181,7 +185,7 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     description.BufferCount = kBufferCount;
     description.Scaling = DXGI_SCALING_STRETCH;
     description.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
-    description.Flags = flags_;
+    description.Flags = flags;
 
     // FLIP_DISCARD came with Windows 10; Windows 8 has FLIP_SEQUENTIAL, the same but for what the
     // buffers keep after a Present, which nothing here reads.
@@ -236,21 +240,31 @@ std::string DxgiSwapChain::Presentation() const {
 }
 
 void DxgiSwapChain::WaitForFrameLatency() {
-    if (latencyWaitable_ != nullptr)
-        WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), INFINITE, FALSE);
+    if (latencyWaitable_ == nullptr) return;
+    // Microsoft's latency sample waits with a timeout too ("Reduce latency with DXGI 1.3 swap chains":
+    // WaitForSingleObjectEx(frameLatencyWaitableObject, 1000, true)); a device removed meanwhile never
+    // signals the object again, so each slice asks for the device's state.
+    constexpr DWORD kSliceMs = 100;
+    for (DWORD waited = 0;; waited += kSliceMs) {
+        const DWORD status = WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), kSliceMs, FALSE);
+        if (status == WAIT_OBJECT_0) return;
+        if (status != WAIT_TIMEOUT)
+            throw PlatformError(FailedCallText("WaitForSingleObjectEx (frame latency)",
+                                               HRESULT_FROM_WIN32(GetLastError())));
+        if (setup_.removedReason) {
+            const long reason = setup_.removedReason();
+            if (FAILED(reason))
+                throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_REMOVED,
+                                    setup_.removedReason);
+        }
+        if (waited >= kFrameLatencyTimeoutMs)
+            throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_HUNG,
+                                setup_.removedReason);
+    }
 }
 
 void DxgiSwapChain::Present() {
     HRESULT result = swapChain_->Present(0, tearing_ ? DXGI_PRESENT_ALLOW_TEARING : 0u);
     if (setup_.presentFilter) result = static_cast<HRESULT>(setup_.presentFilter(result));
     if (FAILED(result)) throw DxgiCallError("IDXGISwapChain::Present", result, setup_.removedReason);
-}
-
-void DxgiSwapChain::Resize(int width, int height) {
-    setup_.width = width;
-    setup_.height = height;
-    const HRESULT result =
-        swapChain_->ResizeBuffers(kBufferCount, static_cast<UINT>(width), static_cast<UINT>(height),
-                                  DXGI_FORMAT_B8G8R8A8_UNORM, flags_);
-    if (FAILED(result)) throw DxgiCallError("IDXGISwapChain::ResizeBuffers", result, setup_.removedReason);
 }

@@ -9,7 +9,8 @@
 // (IDXGIDevice1::SetMaximumFrameLatency), where Present itself blocks while two frames are queued;
 // on a Direct3D 12 queue there is no DXGI device, so the swap chain is made with a frame-latency
 // waitable object (IDXGISwapChain2::SetMaximumFrameLatency) that the back end waits for before it
-// records a frame (WaitForFrameLatency).
+// records a frame (WaitForFrameLatency). That wait is bounded: a present that never completes (a hung
+// or removed device) ends the program with one line instead of leaving a window that cannot close.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +56,9 @@ public:
     // Whether flip-model swap chains may tear (IDXGIFactory5::CheckFeatureSupport); false where the
     // factory cannot say.
     bool TearingSupported() const { return tearingSupported_; }
-    // The adapters in the factory's order (the first is the one the desktop's primary output is
-    // on), software adapters (WARP, Microsoft's Basic Render Driver) passed over; null after the
-    // last.
+    // The adapters in the program's order of preference (DxgiAdapterInPreferenceOrder: the
+    // high-performance GPU first where DXGI can say), software adapters (WARP, Microsoft's Basic
+    // Render Driver) passed over; null after the last.
     ComPtr<IDXGIAdapter1> HardwareAdapter(unsigned index) const;
     // The software rasteriser's adapter (IDXGIFactory4::EnumWarpAdapter); null where the factory
     // does not offer it.
@@ -76,6 +77,7 @@ struct DxgiAdapterFacts {
     std::uint32_t deviceId = 0;
     std::uint64_t dedicatedVideoMemory = 0;  // bytes
     bool software = false;                   // WARP or Microsoft's Basic Render Driver
+    std::uint64_t luid = 0;                  // AdapterLuid: HighPart in the upper 32 bits
 };
 
 // Throws PlatformError naming the failed call.
@@ -100,13 +102,19 @@ struct DxgiSwapChainSetup {
     std::function<long(long result)> presentFilter;
 };
 
-// A flip-model swap chain (FLIP_DISCARD, else FLIP_SEQUENTIAL) of two B8G8R8A8_UNORM buffers on the
+// A flip-model swap chain (FLIP_DISCARD, else FLIP_SEQUENTIAL) of three B8G8R8A8_UNORM buffers on the
 // window, presenting with sync interval 0, tearing where the factory allows it. DXGI is kept out of
 // the window's messages (no Alt+Enter full screen).
 class DxgiSwapChain {
 public:
-    static constexpr unsigned kBufferCount = 2;
+    // In a composed window the compositor keeps the buffer on screen until its next refresh; with
+    // two buffers and two frames queued, Present(0) waits for it and the rate drifts towards the
+    // refresh rate. A third leaves one to draw into (Microsoft's DirectX-Graphics-Samples maintainers:
+    // with more back buffers than queued frames "the throttling will go away").
+    static constexpr unsigned kBufferCount = 3;
     static constexpr unsigned kMaximumFrameLatency = 2;
+    // The longest a frame may wait for the latency object before the device is taken for hung.
+    static constexpr unsigned long kFrameLatencyTimeoutMs = 30 * 1000;
 
     // Throws PlatformError naming the failed call.
     DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setup);
@@ -122,12 +130,12 @@ public:
     std::string Presentation() const;
 
     // Blocks until fewer than kMaximumFrameLatency frames are queued, where the latency is kept by a
-    // waitable object (a Direct3D 12 queue); returns at once on a Direct3D 11 device.
+    // waitable object (a Direct3D 12 queue); returns at once on a Direct3D 11 device. Waits in slices
+    // and asks the device for a removal between them; throws DxgiCallError for a removed device, and
+    // for one still not ready after kFrameLatencyTimeoutMs.
     void WaitForFrameLatency();
     // Present(0, ALLOW_TEARING when tearing). Throws DxgiCallError("IDXGISwapChain::Present", ...).
     void Present();
-    // New buffer sizes (the back end releases every reference to the old buffers first).
-    void Resize(int width, int height);
 
 private:
     DxgiSwapChainSetup setup_;
@@ -135,5 +143,4 @@ private:
     bool tearing_ = false;
     bool flipDiscard_ = true;
     void* latencyWaitable_ = nullptr;  // HANDLE, owned
-    unsigned flags_ = 0;               // DXGI_SWAP_CHAIN_FLAG_* given at creation and every resize
 };

@@ -1,7 +1,8 @@
-// What a graphics back end (OpenGL, Direct3D 9, Vulkan) implements: the contract every driver keeps,
-// written once for the author of the next one. The 2D layer does all geometry on the CPU and hands the
-// driver finished screen-space quads, so every driver and the overlap test agree on where a sprite
-// lands by construction; the drivers' pixels are checked against one CPU reference (tests/render).
+// What a graphics driver implements (OpenGL, Vulkan, Direct3D 9, 11 and 12, and perf's null driver):
+// the contract every driver keeps, written once for the author of the next one. The 2D layer does all
+// geometry on the CPU and hands the driver finished screen-space quads, so every driver and the overlap
+// test agree on where a sprite lands by construction; the drivers' pixels are checked against one CPU
+// reference (tests/render).
 //
 // Drawing
 // - Screen coordinates: origin at the top-left, y down, pixel centres at half-integers; a pixel
@@ -91,6 +92,10 @@ struct RendererInfo {
     std::uint32_t deviceId = 0;
     std::string deviceType;    // "discrete GPU", "integrated GPU", "virtual GPU" or "CPU", where known
     std::string presentation;  // how frames reach the screen, where the driver chose among ways
+    // The adapter's locally unique id on Windows (DXGI, Direct3D 9Ex, Vulkan's deviceLUID), HighPart
+    // in the upper 32 bits; 0 where the API does not tell. Names the adapter among the machine's, for
+    // the results tool; records do not keep it (it changes at every boot).
+    std::uint64_t adapterLuid = 0;
     bool operator==(const RendererInfo&) const = default;
 };
 
@@ -109,8 +114,8 @@ public:
     // What the driver runs on, as its API reports it (see RendererInfo); for reports, not for drawing.
     // Changes no device state.
     virtual RendererInfo Describe() const = 0;
-    // For code that used the driver's device or context itself (a tool drawing through it): the reset
-    // of "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
+    // For code that drew through the driver's own device or context (native_device.h): the reset of
+    // "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
     // next quad sends everything it needs; the frame goes on.
     virtual void ResetDeviceState() = 0;
 

@@ -19,6 +19,7 @@
 #include "platform/platform_error.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 
@@ -42,7 +43,7 @@ std::string GlErrorName(GLenum error) {
     }
 }
 
-class GlDriver final : public RenderDriver {
+class GlDriver final : public RenderDriver, public NativeDeviceSource {
 public:
     GlDriver(GlContext& gl, const GlDriverOptions& options);
     ~GlDriver() override;
@@ -69,6 +70,13 @@ public:
         return dualSource_ != nullptr ? GlBlendPath::DualSource : GlBlendPath::StateSwitching;
     }
     const std::string& WhyStateSwitching() const { return whyStateSwitching_; }
+    // The context is the caller's already: only a texture's name to give.
+    NativeDevice Native(int texture, int /*blendState*/) override {
+        if (texture < 0) return {};
+        if (static_cast<std::size_t>(texture) >= textures_.size())
+            throw PlatformError("no OpenGL texture " + std::to_string(texture));
+        return {.texture = textures_[static_cast<std::size_t>(texture)]};
+    }
 
 private:
     void ApplyBlendState(const QuadStates& states);

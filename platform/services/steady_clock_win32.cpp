@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/services/counter_time.h"
+
 namespace {
 
 std::uint64_t CounterFrequency() {
@@ -20,7 +22,5 @@ std::uint64_t SteadyNanoseconds() {
     static const std::uint64_t frequency = CounterFrequency();
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
-    // Whole seconds and the rest apart, so that ticks * 10^9 cannot overflow.
-    return ticks / frequency * 1000000000u + ticks % frequency * 1000000000u / frequency;
+    return CounterUnits(static_cast<std::uint64_t>(counter.QuadPart), frequency, 1000000000u);
 }

@@ -1,5 +1,5 @@
-// Process-level services on Windows: the executable's folder, the multimedia timer clock and its
-// 1 ms period.
+// Process-level services on Windows: the executable's folder, the millisecond clock on the
+// performance counter, and at start the 1 ms timer period without power throttling.
 #include "platform/services/system.h"
 
 #include "platform/windows/windows_include.h"
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/platform_error.h"
+#include "platform/services/clock_start_win32.h"
+#include "platform/services/counter_time.h"
 
 const char* ExecutableSuffix() {
     return ".exe";
@@ -56,8 +58,20 @@ void ChangeToExecutableDirectory() {
                             std::to_string(GetLastError()));
 }
 
+// The performance counter, not timeGetTime: the multimedia timer only steps as often as the system
+// timer period, and Windows 11 does not hold a process's 1 ms period while its window is covered or
+// minimised ("timeBeginPeriod", Microsoft Learn), so a frame could read a whole timer tick long or
+// short. The counter's frequency is fixed at boot ("Acquiring high-resolution time stamps").
 std::uint32_t SystemMillisecs() {
-    return static_cast<std::uint32_t>(timeGetTime());
+    static const std::uint64_t frequency = [] {
+        LARGE_INTEGER value{};
+        QueryPerformanceFrequency(&value);
+        return static_cast<std::uint64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return static_cast<std::uint32_t>(
+        CounterUnits(static_cast<std::uint64_t>(counter.QuadPart), frequency, 1000));
 }
 
 double ThreadProcessorSeconds() {
@@ -69,9 +83,41 @@ double ThreadProcessorSeconds() {
     return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100-nanosecond ticks
 }
 
+ClockStartCalls SystemClockStartCalls() {
+    ClockStartCalls calls{};
+    calls.beginPeriod = timeBeginPeriod;
+    calls.endPeriod = timeEndPeriod;
+    // Windows 8 and later; looked up so that the program still starts on Windows 7.
+    if (const HMODULE kernel = GetModuleHandleW(L"kernel32.dll"))
+        calls.setProcessInformation = reinterpret_cast<decltype(calls.setProcessInformation)>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessInformation")));
+    return calls;
+}
+
+bool StartClock(const ClockStartCalls& calls) {
+    // The period still matters for the waits of the drivers and the system's own timers.
+    calls.beginPeriod(1);
+    if (calls.setProcessInformation == nullptr) return false;
+    // A bit in ControlMask with the same bit clear in StateMask turns that throttling off for the
+    // process: EXECUTION_SPEED keeps it off the efficiency cores and low clocks (EcoQoS), and
+    // IGNORE_TIMER_RESOLUTION keeps its timer period when its window is hidden (Windows 11).
+    // ("SetProcessInformation", "PROCESS_POWER_THROTTLING_STATE", Microsoft Learn.)
+    PROCESS_POWER_THROTTLING_STATE state{};
+    state.Version = PROCESS_POWER_THROTTLING_CURRENT_VERSION;
+    state.ControlMask =
+        PROCESS_POWER_THROTTLING_EXECUTION_SPEED | PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION;
+    state.StateMask = 0;
+    return calls.setProcessInformation(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state) !=
+           FALSE;
+}
+
+void StopClock(const ClockStartCalls& calls) {
+    calls.endPeriod(1);
+}
+
 TimerPeriodScope::TimerPeriodScope() {
-    timeBeginPeriod(1);
+    StartClock(SystemClockStartCalls());
 }
 TimerPeriodScope::~TimerPeriodScope() {
-    timeEndPeriod(1);
+    StopClock(SystemClockStartCalls());
 }

@@ -10,6 +10,8 @@
 class TStream {
 public:
     static constexpr const char* kKindName = "stream";
+    // What ends every line; the report's layout (bench/report_layout.h) and its reader take it from here.
+    static constexpr std::string_view kLineEnd = "\r\n";
 
     // Creates or truncates the file. Throws PlatformError naming the file and the reason.
     explicit TStream(std::string path);

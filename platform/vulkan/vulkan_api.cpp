@@ -46,21 +46,17 @@ PlatformError VulkanCallError(const char* call, VkResult result) {
     return PlatformError(std::string(call) + " failed: " + VkResultName(result));
 }
 
-void LoadVulkan(PFN_vkGetInstanceProcAddr loader) {
-    if (loader == nullptr) {
-        static std::once_flag once;
-        static PFN_vkGetInstanceProcAddr systemLoader = nullptr;
-        static std::string failure;
-        std::call_once(once, [] {
-            std::string whyNot;
-            systemLoader = OpenVulkanLoader(whyNot);
-            if (systemLoader == nullptr) failure = "no Vulkan on this system: " + whyNot;
-        });
-        if (systemLoader == nullptr) throw PlatformError(failure);
-        loader = systemLoader;
-    }
-    // Every time: another driver of the process may have pointed volk elsewhere.
-    volkInitializeCustom(loader);
+void LoadVulkan() {
+    static std::once_flag once;
+    static PFN_vkGetInstanceProcAddr systemLoader = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        std::string whyNot;
+        systemLoader = OpenVulkanLoader(whyNot);
+        if (systemLoader == nullptr) failure = "no Vulkan on this system: " + whyNot;
+    });
+    if (systemLoader == nullptr) throw PlatformError(failure);
+    volkInitializeCustom(systemLoader);
     if (vkCreateInstance == nullptr || vkEnumerateInstanceExtensionProperties == nullptr)
         throw PlatformError("no Vulkan on this system: the Vulkan loader offers no vkCreateInstance");
 }

@@ -6,6 +6,7 @@
 #include <volk.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,10 @@ std::vector<T> VulkanList(const char* call, Enumerate enumerate) {
     return items;
 }
 
-// Points volk's global entry points at a Vulkan loader: the one whose vkGetInstanceProcAddr is given
-// (a counting one in the perf tools), or with nullptr the system's, which is opened once per process.
+// Points volk's global entry points at the system's Vulkan loader, which is opened once per process.
 // The instance and device made next load their entry points through it. Throws PlatformError saying
 // which library is missing or broken.
-void LoadVulkan(PFN_vkGetInstanceProcAddr loader);
+void LoadVulkan();
 
 // The instance extension the window's surface needs (VK_KHR_xlib_surface, VK_KHR_win32_surface).
 const char* VulkanSurfaceExtension();
@@ -54,3 +54,7 @@ VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window);
 
 // Implemented per system: the loader's vkGetInstanceProcAddr, or nullptr with the reason in whyNot.
 PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot);
+
+// The LUID of the adapter the program's other back ends take (on Windows DXGI's high-performance
+// adapter, HighPart in the upper 32 bits); nullopt elsewhere or where it is not known.
+std::optional<std::uint64_t> VulkanPreferredDeviceLuid();

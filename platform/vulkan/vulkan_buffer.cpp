@@ -1,9 +1,10 @@
-// Host-visible, coherent, persistently mapped buffers.
+// Buffers with memory of their own: host-visible, coherent and persistently mapped unless asked otherwise.
 #include "platform/vulkan/vulkan_buffer.h"
 
 #include <utility>
 
-VulkanBuffer::VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBufferUsageFlags usage)
+VulkanBuffer::VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBufferUsageFlags usage,
+                           VkMemoryPropertyFlags memory)
     : device_(device.Device()), size_(size) {
     try {
         VkBufferCreateInfo info{};
@@ -17,13 +18,13 @@ VulkanBuffer::VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBuff
         VkMemoryAllocateInfo allocate{};
         allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
         allocate.allocationSize = requirements.size;
-        // Coherent: what the CPU writes needs no flush before the GPU reads it, nor the other way.
-        allocate.memoryTypeIndex =
-            device.MemoryType(requirements.memoryTypeBits,
-                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        // Coherent, by default: what the CPU writes needs no flush before the GPU reads it, nor the
+        // other way.
+        allocate.memoryTypeIndex = device.MemoryType(requirements.memoryTypeBits, memory);
         CheckVulkan(vkAllocateMemory(device_, &allocate, nullptr, &memory_), "vkAllocateMemory");
         CheckVulkan(vkBindBufferMemory(device_, buffer_, memory_, 0), "vkBindBufferMemory");
-        CheckVulkan(vkMapMemory(device_, memory_, 0, VK_WHOLE_SIZE, 0, &mapped_), "vkMapMemory");
+        if ((memory & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) != 0)
+            CheckVulkan(vkMapMemory(device_, memory_, 0, VK_WHOLE_SIZE, 0, &mapped_), "vkMapMemory");
     } catch (...) {
         Release();
         throw;

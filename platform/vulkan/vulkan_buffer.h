@@ -1,5 +1,7 @@
-// A buffer with its own memory, host-visible and mapped for its whole life: vertex rings, the weight
-// table, uploads and read-backs. Few and long-lived, so each has a memory allocation of its own.
+// A buffer with its own memory, by default host-visible and mapped for its whole life: vertex rings,
+// the weight table, uploads and read-backs; or in memory of other properties, mapped only where it is
+// host-visible (the quad index buffer, device-local). Few and long-lived, so each has a memory
+// allocation of its own.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,9 @@ class VulkanBuffer {
 public:
     VulkanBuffer() = default;
     // Throws PlatformError naming the failed call.
-    VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBufferUsageFlags usage);
+    VulkanBuffer(const VulkanDevice& device, VkDeviceSize size, VkBufferUsageFlags usage,
+                 VkMemoryPropertyFlags memory = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     ~VulkanBuffer();
     VulkanBuffer(VulkanBuffer&& other) noexcept;
     VulkanBuffer& operator=(VulkanBuffer&& other) noexcept;

@@ -98,6 +98,23 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
     VkPhysicalDeviceFeatures features{};
     vkGetPhysicalDeviceFeatures(device, &features);
     choice.dualSourceBlend = features.dualSrcBlend == VK_TRUE;
+    {
+        // Core in Vulkan 1.1, which the device offers (checked above).
+        VkPhysicalDeviceIDProperties ids{};
+        ids.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
+        VkPhysicalDeviceProperties2 properties2{};
+        properties2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+        properties2.pNext = &ids;
+        vkGetPhysicalDeviceProperties2(device, &properties2);
+        choice.luidValid = ids.deviceLUIDValid == VK_TRUE;
+        if (choice.luidValid) {
+            std::uint32_t low = 0;
+            std::int32_t high = 0;
+            std::memcpy(&low, ids.deviceLUID, sizeof low);
+            std::memcpy(&high, ids.deviceLUID + sizeof low, sizeof high);
+            choice.luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | low;
+        }
+    }
     if (properties.apiVersion >= VK_API_VERSION_1_2 ||
         HasExtension(extensions, VK_KHR_DRIVER_PROPERTIES_EXTENSION_NAME)) {
         VkPhysicalDeviceDriverProperties driver{};
@@ -134,6 +151,20 @@ bool AnyVulkanDevice() {
 
 }  // namespace
 
+std::size_t PickVulkanDevice(const std::vector<VulkanDeviceCandidate>& candidates,
+                             std::optional<std::uint64_t> preferred) {
+    // By LUID first: the loader's order and the device types say nothing of which GPU of a hybrid
+    // laptop the other APIs draw on, and Direct3D 12 on Windows names adapters by the same LUID
+    // ("VkPhysicalDeviceIDProperties", Vulkan specification).
+    if (preferred)
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (candidates[i].luidValid && candidates[i].luid == *preferred) return i;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < candidates.size(); ++i)
+        if (VulkanDeviceRank(candidates[i].type) < VulkanDeviceRank(candidates[best].type)) best = i;
+    return best;
+}
+
 const char* VulkanDeviceTypeName(VkPhysicalDeviceType type) {
     switch (type) {
         case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
@@ -155,9 +186,8 @@ std::string VulkanVersionText(std::uint32_t version) {
            std::to_string(VK_API_VERSION_PATCH(version));
 }
 
-VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader)
-    : sink_(std::move(sink)) {
-    LoadVulkan(loader);
+VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink) : sink_(std::move(sink)) {
+    LoadVulkan();
     try {
         CreateInstance();
         surface_ = CreateVulkanSurface(instance_, window);
@@ -168,7 +198,8 @@ VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInst
             });
         if (devices.empty()) throw PlatformError("no Vulkan device: the Vulkan loader lists none");
         std::string passedOver;
-        int bestRank = 1 << 30;
+        std::vector<VulkanDeviceChoice> usable;
+        std::vector<VulkanDeviceCandidate> candidates;
         for (VkPhysicalDevice device : devices) {
             VulkanDeviceChoice candidate;
             const std::string whyNot = ExamineDevice(device, surface_, candidate);
@@ -179,14 +210,12 @@ VulkanDevice::VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInst
                     std::string(passedOver.empty() ? "" : "; ") + properties.deviceName + ": " + whyNot;
                 continue;
             }
-            const int rank = VulkanDeviceRank(candidate.properties.deviceType);
-            if (rank < bestRank) {
-                bestRank = rank;
-                choice_ = candidate;
-            }
+            candidates.push_back({candidate.properties.deviceType, candidate.luidValid, candidate.luid});
+            usable.push_back(std::move(candidate));
         }
-        if (choice_.physical == VK_NULL_HANDLE)
+        if (usable.empty())
             throw PlatformError("no Vulkan device can draw into the window (" + passedOver + ")");
+        choice_ = usable[PickVulkanDevice(candidates, VulkanPreferredDeviceLuid())];
         vkGetPhysicalDeviceMemoryProperties(choice_.physical, &memory_);
         CreateLogicalDevice();
     } catch (...) {

@@ -2,8 +2,12 @@
 // validation messages), the surface on the window, the chosen physical device and its one queue.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/vulkan/vulkan_api.h"
 #include "platform/window/window.h"
@@ -20,15 +24,31 @@ struct VulkanDeviceChoice {
     std::string driverName;  // VkPhysicalDeviceDriverProperties, where the device tells
     std::string driverInfo;
     bool dualSourceBlend = false;
+    // VkPhysicalDeviceIDProperties: the LUID on Windows (low part first, as a LUID), where valid.
+    bool luidValid = false;
+    std::uint64_t luid = 0;  // HighPart in the upper 32 bits
 };
+
+// What the choice among devices that can serve the driver goes by.
+struct VulkanDeviceCandidate {
+    VkPhysicalDeviceType type = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+    bool luidValid = false;
+    std::uint64_t luid = 0;
+};
+
+// The index of the device to take: the one whose LUID is `preferred` (the adapter every Windows back
+// end takes), else the best by type (discrete GPU, integrated, virtual, CPU, other; the first of
+// equals). `candidates` is not empty.
+std::size_t PickVulkanDevice(const std::vector<VulkanDeviceCandidate>& candidates,
+                             std::optional<std::uint64_t> preferred);
 
 class VulkanDevice {
 public:
-    // Loads Vulkan (through `loader`, or the system's loader when it is nullptr: LoadVulkan), makes
-    // the instance and the window's surface, picks a device (a discrete GPU first, then integrated,
-    // virtual, CPU; one that cannot present to the window is passed over) and makes the logical device
-    // with its queue. Throws PlatformError naming what is missing.
-    VulkanDevice(Window& window, VulkanMessageSink sink, PFN_vkGetInstanceProcAddr loader);
+    // Loads Vulkan (the system's loader: LoadVulkan), makes the instance and the window's surface, picks
+    // a device (PickVulkanDevice with the system's VulkanPreferredDeviceLuid; one that cannot present to
+    // the window is passed over) and makes the logical device with its queue. Throws PlatformError
+    // naming what is missing.
+    VulkanDevice(Window& window, VulkanMessageSink sink);
     ~VulkanDevice();
     VulkanDevice(const VulkanDevice&) = delete;
     VulkanDevice& operator=(const VulkanDevice&) = delete;

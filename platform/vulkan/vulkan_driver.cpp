@@ -18,6 +18,7 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/gpu_vendors.h"
 #include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
@@ -48,7 +49,7 @@ struct VulkanFrame {
     std::unique_ptr<VulkanVertexRing> ring;
 };
 
-class VulkanDriver final : public RenderDriver {
+class VulkanDriver final : public RenderDriver, public NativeDeviceSource {
 public:
     VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options);
     ~VulkanDriver() override;
@@ -74,8 +75,7 @@ public:
                    ? VulkanBlendPath::DualSource
                    : VulkanBlendPath::ModePipelines;
     }
-    VulkanDriverAccess Access(int texture);
-    const VulkanDevice& Device() const { return device_; }
+    NativeDevice Native(int texture, int blendState) override;
     // After a tool's own commands in the frame: everything the draws rely on is bound again.
     void ResetDeviceState() override {
         if (frameOpen_) BindFrameState();
@@ -91,6 +91,7 @@ private:
     void BindFrameState();
     void Submit(VkSemaphore signal);
     bool RebuildSwapchain();
+    bool SwapchainUsable();
     void ReplaceSemaphore(VkSemaphore& semaphore);
     VkDescriptorSet AllocateTextureSet();
 
@@ -112,7 +113,13 @@ private:
     std::uint64_t frameIndex_ = 0;
     bool frameOpen_ = false;
     bool acquireWaitPending_ = false;
-    bool rebuildAfterPresent_ = false;
+    // The swap chain no longer matches the surface (suboptimal or out of date at a present): the next
+    // frame rebuilds it.
+    bool swapchainStale_ = false;
+    // Presents so far, ready or not, and the one before which the swap chain was last rebuilt: a frame
+    // rebuilds it at most once, whether it is asked for by Clear, every DrawQuad or Present.
+    std::uint64_t presents_ = 0;
+    std::uint64_t rebuiltBefore_ = ~std::uint64_t{0};
     std::uint32_t imageIndex_ = 0;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
     VulkanVertexRing* ring_ = nullptr;
@@ -122,7 +129,7 @@ private:
 
 VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
     : options_(std::move(options)),
-      device_(window, options_.validationMessages, options_.loader),
+      device_(window, options_.validationMessages),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
       pipelines_(device_, swapchain_.Format()),
       filter_(BlendPath() == VulkanBlendPath::DualSource) {
@@ -153,8 +160,10 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOp
             CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
             frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
         }
-        quadIndices_ = VulkanBuffer(device_, sizeof kQuadTriangleIndices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        std::memcpy(quadIndices_.Mapped(), kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+        // In device memory, as Direct3D 11's immutable one: the draws read it from where the device
+        // reads fastest, so that each API's per-draw cost compares.
+        quadIndices_ =
+            UploadVulkanIndexBuffer(device_, commandPool_, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
         swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
     } catch (...) {
         vkDeviceWaitIdle(device);
@@ -255,14 +264,24 @@ void VulkanDriver::ReplaceSemaphore(VkSemaphore& semaphore) {
     semaphore = fresh;
 }
 
+// Once a frame at most: each rebuild waits for the device to be idle, and while the window has no area
+// (minimised) a rebuild finds nothing to build, so only the next frame looks again. False when this
+// frame has rebuilt already or the surface has no area.
 bool VulkanDriver::RebuildSwapchain() {
-    rebuildAfterPresent_ = false;
+    if (rebuiltBefore_ == presents_) return false;
+    rebuiltBefore_ = presents_;
+    swapchainStale_ = false;
     return swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
 }
 
+// A swap chain to draw into: the one there is, rebuilt first when the last present found it stale.
+bool VulkanDriver::SwapchainUsable() {
+    if (swapchainStale_ || !swapchain_.Ready()) RebuildSwapchain();
+    return swapchain_.Ready();
+}
+
 bool VulkanDriver::BeginFrame(VulkanPassStart start) {
-    // While the window has no area there is nothing to draw into; each new frame looks again.
-    if (!swapchain_.Ready() && !RebuildSwapchain()) return false;
+    if (!SwapchainUsable()) return false;
     VulkanFrame& frame = Frame();
     const VkDevice device = device_.Device();
     CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
@@ -275,12 +294,16 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
                                                                frame.acquired, VK_NULL_HANDLE, &imageIndex_));
         if (result == VK_SUCCESS) break;
         if (result == VK_SUBOPTIMAL_KHR) {
-            rebuildAfterPresent_ = true;  // this image is still good to draw into and present
+            swapchainStale_ = true;  // this image is still good to draw into and present
             break;
         }
         if (result != VK_ERROR_OUT_OF_DATE_KHR || attempt > 0)
             throw VulkanCallError("vkAcquireNextImageKHR", result);
-        if (!RebuildSwapchain()) return false;
+        // Out of date right after this frame's rebuild: the next frame tries again.
+        if (!RebuildSwapchain()) {
+            swapchainStale_ = true;
+            return false;
+        }
         // Whatever the failed acquire left in the semaphore, the next one starts from a new one (the
         // device is idle after the rebuild).
         ReplaceSemaphore(frame.acquired);
@@ -385,6 +408,7 @@ void VulkanDriver::Submit(VkSemaphore signal) {
 void VulkanDriver::Present() {
     const bool open = frameOpen_ || BeginFrame(VulkanPassStart::Fresh);
     if (frameTimer_) frameTimer_->FrameEnded();  // also for a frame the window had no area for
+    ++presents_;
     if (!open) return;
     vkCmdEndRenderPass(commands_);
     const VkSemaphore finished = swapchain_.RenderFinished(imageIndex_);
@@ -401,8 +425,8 @@ void VulkanDriver::Present() {
     present.pSwapchains = &swapchain;
     present.pImageIndices = &imageIndex_;
     const VkResult result = Filtered(VulkanCall::QueuePresent, vkQueuePresentKHR(device_.Queue(), &present));
-    if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR || rebuildAfterPresent_) {
-        RebuildSwapchain();
+    if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR) {
+        swapchainStale_ = true;
         return;
     }
     CheckVulkan(result, "vkQueuePresentKHR");
@@ -472,18 +496,27 @@ RendererInfo VulkanDriver::Describe() const {
     info.vendorId = choice.properties.vendorID;
     info.deviceId = choice.properties.deviceID;
     info.deviceType = VulkanDeviceTypeName(choice.properties.deviceType);
+    if (choice.luidValid) info.adapterLuid = choice.luid;
     info.presentation = VulkanPresentModeText(swapchain_.PresentMode());
     return info;
 }
 
-VulkanDriverAccess VulkanDriver::Access(int texture) {
+NativeDevice VulkanDriver::Native(int texture, int blendState) {
+    NativeDevice native;
+    native.device = const_cast<VulkanDevice*>(&device_);
+    if (texture < 0) return native;
+    if (static_cast<std::size_t>(texture) >= textures_.size())
+        throw PlatformError("no Vulkan texture " + std::to_string(texture));
+    if (blendState < 0 || blendState >= kBlendStateCount)
+        throw PlatformError("no Vulkan blend state " + std::to_string(blendState));
     if (!frameOpen_) BeginFrame(VulkanPassStart::Fresh);
-    return VulkanDriverAccess{&device_,
-                              &pipelines_,
-                              frameOpen_ ? commands_ : VK_NULL_HANDLE,
-                              textures_.at(static_cast<std::size_t>(texture)).set,
-                              swapchain_.Extent(),
-                              static_cast<int>(frameIndex_ % kFramesInFlight)};
+    // Non-dispatchable handles are pointers on the 64-bit builds this runs on.
+    native.commands = frameOpen_ ? commands_ : VK_NULL_HANDLE;
+    native.pipeline = pipelines_.StatePipeline(blendState);
+    native.layout = pipelines_.Layout();
+    native.texture = reinterpret_cast<std::uint64_t>(textures_[static_cast<std::size_t>(texture)].set);
+    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    return native;
 }
 
 template <typename Driver>
@@ -505,10 +538,3 @@ VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) {
     return AsVulkanDriver(driver).BlendPath();
 }
 
-VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture) {
-    return AsVulkanDriver(driver).Access(texture);
-}
-
-const VulkanDevice& VulkanDriverDevice(RenderDriver& driver) {
-    return AsVulkanDriver(driver).Device();
-}

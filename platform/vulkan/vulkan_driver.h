@@ -32,10 +32,6 @@ struct VulkanDriverOptions {
     // Sees each result of the calls above and returns the one the driver acts on, so a test can run
     // the failure paths on a healthy device. Empty: the device's results stand.
     std::function<VkResult(VulkanCall call, VkResult result)> resultFilter;
-    // The vkGetInstanceProcAddr of the Vulkan loader to drive instead of the system's (the perf tools
-    // give one that counts calls); nullptr: the system's. volk's entry points are the process's, so
-    // drivers on different loaders must not live at the same time.
-    PFN_vkGetInstanceProcAddr loader = nullptr;
 };
 
 // The window must outlive the driver. `width` x `height` is the window's client area, for surfaces that
@@ -46,22 +42,5 @@ std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int 
 // The blend path a driver made by CreateVulkanDriver took. Throws PlatformError for any other driver.
 VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver);
 
-// For developer tools that record their own commands into the driver's frame (a batched yardstick):
-// the device, the pipelines and the current frame's command buffer inside its render pass (the frame
-// is opened as a draw would open it; VK_NULL_HANDLE while the window has no area). After recording,
-// the tool calls the driver's ResetDeviceState, which binds all of the driver's state again. Throw
-// PlatformError for a driver not made by CreateVulkanDriver.
-class VulkanPipelines;
-struct VulkanDriverAccess {
-    const VulkanDevice* device;
-    const VulkanPipelines* pipelines;
-    VkCommandBuffer commands;
-    VkDescriptorSet textureSet;  // the descriptor set of the texture asked for
-    VkExtent2D extent;
-    // Which of the frames in flight this one is (0 .. kVulkanFramesInFlight - 1): memory the frame reads
-    // is free again when a later frame of the same slot is opened.
-    int frameSlot;
-};
+// Frames the driver records ahead of the device, each with a slot of its own.
 inline constexpr int kVulkanFramesInFlight = 2;
-VulkanDriverAccess VulkanDriverFrame(RenderDriver& driver, int texture);
-const VulkanDevice& VulkanDriverDevice(RenderDriver& driver);

@@ -23,10 +23,9 @@ struct UploadCommands {
     }
 };
 
-void Upload(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& image, VkImage target) {
-    const VulkanBuffer staging(device, image.pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    std::memcpy(staging.Mapped(), image.pixels.data(), image.pixels.size());
-
+// Records `record` into a one-time command buffer, submits it and waits until the device is done.
+template <typename Record>
+void RunOnce(const VulkanDevice& device, VkCommandPool pool, Record record) {
     UploadCommands upload{device.Device(), pool};
     VkCommandBufferAllocateInfo allocate{};
     allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
@@ -39,18 +38,7 @@ void Upload(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& ima
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     CheckVulkan(vkBeginCommandBuffer(upload.commands, &begin), "vkBeginCommandBuffer");
-    RecordImageBarrier(upload.commands, target, VK_IMAGE_LAYOUT_UNDEFINED,
-                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
-                       VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
-    VkBufferImageCopy copy{};
-    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    copy.imageExtent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 1};
-    vkCmdCopyBufferToImage(upload.commands, staging.Handle(), target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &copy);
-    RecordImageBarrier(upload.commands, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
-                       VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    record(upload.commands);
     CheckVulkan(vkEndCommandBuffer(upload.commands), "vkEndCommandBuffer");
 
     VkFenceCreateInfo fence{};
@@ -63,6 +51,26 @@ void Upload(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& ima
     CheckVulkan(vkQueueSubmit(device.Queue(), 1, &submit, upload.fence), "vkQueueSubmit");
     CheckVulkanDone(vkWaitForFences(upload.device, 1, &upload.fence, VK_TRUE, kUploadTimeoutNs),
                     "vkWaitForFences");
+}
+
+void Upload(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& image, VkImage target) {
+    const VulkanBuffer staging(device, image.pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    std::memcpy(staging.Mapped(), image.pixels.data(), image.pixels.size());
+    RunOnce(device, pool, [&](VkCommandBuffer commands) {
+        RecordImageBarrier(commands, target, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                           VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                           VK_PIPELINE_STAGE_TRANSFER_BIT);
+        VkBufferImageCopy copy{};
+        copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        copy.imageExtent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                            1};
+        vkCmdCopyBufferToImage(commands, staging.Handle(), target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                               &copy);
+        RecordImageBarrier(commands, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+                           VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                           VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    });
 }
 
 }  // namespace
@@ -81,6 +89,29 @@ void RecordImageBarrier(VkCommandBuffer commands, VkImage image, VkImageLayout f
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdPipelineBarrier(commands, fromStage, toStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+VulkanBuffer UploadVulkanIndexBuffer(const VulkanDevice& device, VkCommandPool pool, const void* data,
+                                     VkDeviceSize size) {
+    VulkanBuffer staging(device, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    std::memcpy(staging.Mapped(), data, static_cast<std::size_t>(size));
+    VulkanBuffer indices(device, size, VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                         VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    RunOnce(device, pool, [&](VkCommandBuffer commands) {
+        const VkBufferCopy copy{0, 0, size};
+        vkCmdCopyBuffer(commands, staging.Handle(), indices.Handle(), 1, &copy);
+        VkBufferMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_INDEX_READ_BIT;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.buffer = indices.Handle();
+        barrier.size = VK_WHOLE_SIZE;
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 0,
+                             nullptr, 1, &barrier, 0, nullptr);
+    });
+    return indices;
 }
 
 VulkanTexture UploadVulkanTexture(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& image) {

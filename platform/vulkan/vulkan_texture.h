@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/image/rgba_image.h"
+#include "platform/vulkan/vulkan_buffer.h"
 #include "platform/vulkan/vulkan_device.h"
 
 struct VulkanTexture {
@@ -15,6 +16,12 @@ struct VulkanTexture {
 // The image must have passed CheckTextureImage. Throws PlatformError naming the failed call, with
 // nothing left behind.
 VulkanTexture UploadVulkanTexture(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& image);
+
+// An index buffer in device memory holding `size` bytes of `data`, copied through a staging buffer in a
+// command buffer of its own that is done before the upload returns, as a texture's. Throws
+// PlatformError naming the failed call.
+VulkanBuffer UploadVulkanIndexBuffer(const VulkanDevice& device, VkCommandPool pool, const void* data,
+                                     VkDeviceSize size);
 
 // Destroys what the texture holds (its descriptor set goes with its pool) and empties it.
 void DestroyVulkanTexture(VkDevice device, VulkanTexture& texture);

@@ -4,11 +4,17 @@
 
 #include "platform/vulkan/vulkan_api.h"
 
+#include "platform/dxgi/dxgi_adapters.h"
+
 #include <vulkan/vulkan_win32.h>
 
 PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
-    // Kept loaded for the life of the process, as volk's own loader keeps it.
-    HMODULE library = LoadLibraryW(L"vulkan-1.dll");
+    // Kept loaded for the life of the process, as volk's own loader keeps it. From the system folder
+    // only, as every other system DLL here (platform/windows/system_library.h): the Vulkan loader is
+    // installed there by the GPU's driver or the Vulkan Runtime (as Khronos' loader documentation
+    // describes its Windows installation), and a vulkan-1.dll beside the program or in the working
+    // folder is never taken for it.
+    HMODULE library = LoadLibraryExW(L"vulkan-1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) {
         whyNot = "cannot load vulkan-1.dll (error " + std::to_string(GetLastError()) + ")";
         return nullptr;
@@ -35,4 +41,8 @@ VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateWin32SurfaceKHR");
     return surface;
+}
+
+std::optional<std::uint64_t> VulkanPreferredDeviceLuid() {
+    return HighPerformanceAdapterLuid();
 }

@@ -45,3 +45,7 @@ VkSurfaceKHR CreateVulkanSurface(VkInstance instance, Window& window) {
     CheckVulkan(create(instance, &info, nullptr, &surface), "vkCreateXlibSurfaceKHR");
     return surface;
 }
+
+std::optional<std::uint64_t> VulkanPreferredDeviceLuid() {
+    return std::nullopt;  // no LUIDs here: the device type decides
+}

@@ -26,9 +26,52 @@ std::wstring Widen(const char* text) {
     return wide;
 }
 
+// The frame around a client area of width x height at `dpi`. The programs are per-monitor DPI aware
+// (their manifest): sizes are physical pixels, and Windows draws the caption and borders at the DPI
+// of the window's monitor, which AdjustWindowRect (the system DPI) does not know; at 150 % on a
+// second monitor its frame would leave the client short. AdjustWindowRectExForDpi and GetDpiForWindow
+// are Windows 10 1607's ("High DPI Desktop Application Development on Windows", Microsoft Learn),
+// looked up so that the program still starts on older systems.
+bool FrameForDpi(int width, int height, UINT dpi, RECT& frame) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto adjust = user32 == nullptr ? nullptr
+                                          : reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+                                                GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    frame = RECT{0, 0, width, height};
+    return adjust != nullptr && dpi != 0 && adjust(&frame, kWindowStyle, FALSE, 0, dpi);
+}
+
+// Moves and sizes the window so that its client area is width x height with its top-left corner at
+// (left, top), measured on the frame Windows really drew, whatever DPI it drew it for.
+void PlaceClientArea(HWND hwnd, int left, int top, int width, int height) {
+    RECT client{};
+    RECT window{};
+    POINT origin{0, 0};
+    if (!GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &window) || !ClientToScreen(hwnd, &origin))
+        return;
+    const int dx = left - origin.x;
+    const int dy = top - origin.y;
+    const int dw = width - client.right;
+    const int dh = height - client.bottom;
+    if (dx == 0 && dy == 0 && dw == 0 && dh == 0) return;
+    SetWindowPos(hwnd, nullptr, window.left + dx, window.top + dy, window.right - window.left + dw,
+                 window.bottom - window.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The DPI of the window's monitor; 0 where the system cannot say.
+UINT WindowDpi(HWND hwnd) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto dpiOf = user32 == nullptr ? nullptr
+                                         : reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+                                               GetProcAddress(user32, "GetDpiForWindow")));
+    return dpiOf == nullptr ? 0 : dpiOf(hwnd);
+}
+
 }  // namespace
 
-Win32Window::Win32Window(const char* title, int width, int height) {
+Win32Window::Win32Window(const char* title, int width, int height) : width_(width), height_(height) {
     // Each window registers its own class so that a test can open a second window while the first
     // one's class is still being torn down.
     static std::atomic<int> windowCount{0};
@@ -60,6 +103,16 @@ Win32Window::Win32Window(const char* title, int width, int height) {
                                 frame.bottom - frame.top, nullptr, nullptr, instance_, this);
         if (hwnd_ == nullptr)
             throw PlatformError("cannot open the window: " + LastErrorText("CreateWindowExW"));
+        // The frame at the DPI of the monitor the window landed on, then the client put right on
+        // whatever frame was drawn.
+        RECT dpiFrame{};
+        if (FrameForDpi(width, height, WindowDpi(hwnd_), dpiFrame) &&
+            (dpiFrame.left != frame.left || dpiFrame.top != frame.top || dpiFrame.right != frame.right ||
+             dpiFrame.bottom != frame.bottom))
+            SetWindowPos(hwnd_, nullptr, clientLeft + dpiFrame.left, clientTop + dpiFrame.top,
+                         dpiFrame.right - dpiFrame.left, dpiFrame.bottom - dpiFrame.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceClientArea(hwnd_, clientLeft, clientTop, width, height);
         ShowWindow(hwnd_, SW_SHOW);
         SetForegroundWindow(hwnd_);
     } catch (...) {
@@ -118,6 +171,18 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         case WM_SYSKEYUP:
             keys_[wParam & 0xFF] = false;
             break;
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI: Windows scales the frame to it, and the frame takes
+            // the place Windows suggests around a client of unchanged size in pixels.
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            RECT frame{};
+            if (!FrameForDpi(width_, height_, HIWORD(wParam), frame)) frame = *suggested;
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.right - frame.left,
+                         frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            POINT origin{0, 0};
+            if (ClientToScreen(hwnd, &origin)) PlaceClientArea(hwnd, origin.x, origin.y, width_, height_);
+            return 0;
+        }
         case WM_ACTIVATEAPP:
             // Key-ups that happen while another program has the focus never reach this window.
             std::memset(keys_, 0, sizeof keys_);

@@ -29,5 +29,7 @@ private:
     std::wstring className_;
     bool classRegistered_ = false;
     HWND hwnd_ = nullptr;
+    int width_ = 0;  // the client area's size, kept at any DPI
+    int height_ = 0;
     bool keys_[256] = {};
 };

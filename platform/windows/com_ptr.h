@@ -32,6 +32,8 @@ public:
         T* previous = std::exchange(object_, object);
         if (previous != nullptr) previous->Release();
     }
+    // Hands the reference held to the caller, keeping none.
+    T* Detach() { return std::exchange(object_, nullptr); }
     // Releases the reference held and hands out the slot for a call that returns a new reference:
     // device->CreateTexture(..., texture.Put(), ...).
     T** Put() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics_adapters.h"
 #include "platform/platform.h"
 #include "platform/renderer_query.h"
 #include "platform/services/system_info.h"
@@ -19,6 +20,8 @@
 struct FactSources {
     std::function<MachineInfo()> machine;
     std::function<RendererInfo(GraphicsDriver)> renderer;
+    // The machine's adapters (QueryGraphicsAdapters); empty: none listed.
+    std::function<std::vector<GraphicsAdapter>()> adapters;
 };
 FactSources PlatformFactSources();
 
@@ -29,7 +32,10 @@ MachineInfo AskMachine(const FactSources& sources);
 // that fails leaves the renderer empty and says why in `error`.
 RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine);
 
-int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources);
+// The machine, the adapters it has (where the system lists them) and the renderer `driver` uses,
+// with the adapter it took. everyApi: the machine, and for every back end the renderer and adapter
+// it takes, in place of the one driver's details.
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources, bool everyApi = false);
 int ShowCommand(const std::string& file, bool json);
 int CompareCommand(const std::vector<std::string>& inputs, const std::string& htmlFile, bool json);
 
@@ -46,7 +52,7 @@ struct RunOptions {
 };
 int RunCommand(const RunOptions& options, const FactSources& sources);
 
-// The child process of a traced run: the body on `driver` in the tool's folder, its frames written to
+// The child process of a traced run: the body on `driver` in the current folder, its frames written to
 // `framesFile`. Exit code 1 with one line when the body stopped on a fault (the frames so far are
 // written all the same).
 int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile);

@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend_table.h"
+#include "platform/gfx2d/gpu_vendors.h"
 #include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
+#include "results/core/adapter_match.h"
 #include "results/core/printable_text.h"
 #include "results/core/run_record.h"
 
@@ -120,10 +124,141 @@ std::optional<GraphicsDriver> DrawnThroughWine(GraphicsDriver driver) {
     return std::nullopt;
 }
 
+std::string LuidText(std::uint64_t luid) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08x:%08x", static_cast<unsigned>(luid >> 32),
+                  static_cast<unsigned>(luid & 0xFFFFFFFFu));
+    return text;
+}
+
+// The adapters, or why there are none; a failing list leaves the rest of info standing.
+struct AdapterList {
+    std::vector<GraphicsAdapter> adapters;
+    std::string error;
+};
+
+AdapterList AskAdapters(const FactSources& sources) {
+    AdapterList list;
+    if (!sources.adapters) return list;
+    try {
+        list.adapters = sources.adapters();
+        for (GraphicsAdapter& adapter : list.adapters) adapter.description = ValidUtf8(adapter.description);
+    } catch (const std::exception& error) {
+        list.error = ValidUtf8(error.what());
+    }
+    return list;
+}
+
+// One API's renderer and the adapter it took.
+struct ApiAdapter {
+    GraphicsDriver driver;
+    RendererFacts facts;
+    std::optional<std::size_t> adapter;
+};
+
+std::string AdapterLine(const GraphicsAdapter& adapter) {
+    std::string line = adapter.description + " (" + (adapter.software ? "software" : "hardware") +
+                       ", vendor " + Hex(adapter.vendorId);
+    if (const char* vendor = GpuVendorName(adapter.vendorId); *vendor != '\0')
+        line += std::string(" ") + vendor;
+    line += ", device " + Hex(adapter.deviceId) + ", LUID " + LuidText(adapter.luid) + ", " +
+            std::to_string(adapter.dedicatedVideoMemory / (1024 * 1024)) + " MB)";
+    return line;
+}
+
+// "Adapters (...)": each adapter and the APIs that took it, then the APIs that took none of them.
+void PrintAdapters(const AdapterList& list, const std::vector<ApiAdapter>& apis) {
+    if (list.adapters.empty() && list.error.empty() && *GraphicsAdapterOrder() == '\0') {
+        // No list here: each API's renderer is what there is to say.
+        if (apis.size() > 1) std::printf("Renderer per API\n");
+    } else {
+        std::printf("Adapters (%s)\n", GraphicsAdapterOrder());
+        if (!list.error.empty()) std::printf("  not available: %s\n", PrintableText(list.error).c_str());
+        for (std::size_t i = 0; i < list.adapters.size(); ++i) {
+            Field(("adapter " + std::to_string(i + 1)).c_str(), AdapterLine(list.adapters[i]));
+            std::string takers;
+            for (const ApiAdapter& api : apis)
+                if (api.adapter == i)
+                    takers += std::string(takers.empty() ? "" : ", ") + GraphicsDriverName(api.driver);
+            if (!takers.empty()) Field("  taken by", takers);
+        }
+    }
+    for (const ApiAdapter& api : apis) {
+        if (api.adapter) continue;
+        const std::string what = !api.facts.error.empty() ? "not available: " + api.facts.error
+                                                          : (list.adapters.empty() ? "" : "none of these: ") +
+                                                                api.facts.renderer->renderer;
+        Field((std::string(GraphicsDriverName(api.driver)) + ":").c_str(), what);
+    }
+}
+
+nlohmann::json AdaptersJson(const AdapterList& list, const std::vector<ApiAdapter>& apis) {
+    nlohmann::json out = nlohmann::json::array();
+    for (std::size_t i = 0; i < list.adapters.size(); ++i) {
+        const GraphicsAdapter& adapter = list.adapters[i];
+        nlohmann::json takenBy = nlohmann::json::array();
+        for (const ApiAdapter& api : apis)
+            if (api.adapter == i) takenBy.push_back(GraphicsDriverName(api.driver));
+        out.push_back({{"description", adapter.description},
+                       {"vendorId", adapter.vendorId},
+                       {"deviceId", adapter.deviceId},
+                       {"luid", LuidText(adapter.luid)},
+                       {"software", adapter.software},
+                       {"dedicatedVideoMemory", adapter.dedicatedVideoMemory},
+                       {"takenBy", takenBy}});
+    }
+    return out;
+}
+
+ApiAdapter AskApi(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine,
+                  const AdapterList& list) {
+    ApiAdapter api{driver, AskRenderer(sources, driver, machine), std::nullopt};
+    if (api.facts.renderer) api.adapter = AdapterOfRenderer(*api.facts.renderer, list.adapters);
+    return api;
+}
+
+void PrintMachine(const MachineInfo& machine) {
+    std::printf("Machine\n");
+    Field("operating system", machine.osName + " " + machine.osVersion);
+    if (!machine.wineVersion.empty()) Field("under Wine", machine.wineVersion);
+    Field("processor", machine.cpuModel);
+    Field("logical cores", machine.logicalCores ? std::to_string(machine.logicalCores) : "");
+    char memory[32] = "";
+    if (machine.memoryBytes)
+        std::snprintf(memory, sizeof memory, "%.1f GiB",
+                      static_cast<double>(machine.memoryBytes) / (1 << 30));
+    Field("memory", memory);
+}
+
+// Every API's renderer and adapter: exit code 0 whatever each API answers (each answer is a fact).
+int EveryApiInfo(bool json, const FactSources& sources) {
+    const MachineInfo machine = AskMachine(sources);
+    const AdapterList list = AskAdapters(sources);
+    std::vector<ApiAdapter> apis;
+    for (const BackendRow& row : kBackendTable) apis.push_back(AskApi(sources, row.driver, machine, list));
+    if (json) {
+        nlohmann::json renderers = nlohmann::json::object();
+        for (const ApiAdapter& api : apis)
+            renderers[GraphicsDriverName(api.driver)] =
+                api.facts.renderer
+                    ? RendererJson(*api.facts.renderer, IsSoftwareRenderer(*api.facts.renderer))
+                    : nlohmann::json({{"error", api.facts.error}});
+        std::cout << JsonText({{"machine", MachineJson(machine)},
+                               {"adapters", AdaptersJson(list, apis)},
+                               {"adapterError", list.error},
+                               {"renderers", renderers}});
+    } else {
+        PrintMachine(machine);
+        PrintAdapters(list, apis);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 FactSources PlatformFactSources() {
-    return {QueryMachineInfo, QueryRendererInfo};
+    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters};
 }
 
 MachineInfo AskMachine(const FactSources& sources) {
@@ -154,9 +289,12 @@ RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, con
     return facts;
 }
 
-int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
+int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources, bool everyApi) {
+    if (everyApi) return EveryApiInfo(json, sources);
     const MachineInfo machine = AskMachine(sources);
-    const RendererFacts facts = AskRenderer(sources, driver, machine);
+    const AdapterList adapters = AskAdapters(sources);
+    const ApiAdapter api = AskApi(sources, driver, machine, adapters);
+    const RendererFacts& facts = api.facts;
     const std::string& rendererError = facts.error;
     const RendererInfo renderer = facts.renderer.value_or(RendererInfo{});
     const bool software = !SoftwareRasteriser(facts.renderer, facts.wineOpenGL).empty();
@@ -167,19 +305,11 @@ int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
             {"wineOpenGL", facts.wineOpenGL
                                ? RendererJson(*facts.wineOpenGL, IsSoftwareRenderer(*facts.wineOpenGL))
                                : nlohmann::json(nullptr)},
-            {"rendererError", rendererError}};
+            {"rendererError", rendererError},
+            {"adapters", AdaptersJson(adapters, {api})}};
         std::cout << JsonText(out);
     } else {
-        std::printf("Machine\n");
-        Field("operating system", machine.osName + " " + machine.osVersion);
-        if (!machine.wineVersion.empty()) Field("under Wine", machine.wineVersion);
-        Field("processor", machine.cpuModel);
-        Field("logical cores", machine.logicalCores ? std::to_string(machine.logicalCores) : "");
-        char memory[32] = "";
-        if (machine.memoryBytes)
-            std::snprintf(memory, sizeof memory, "%.1f GiB",
-                          static_cast<double>(machine.memoryBytes) / (1 << 30));
-        Field("memory", memory);
+        PrintMachine(machine);
         std::printf("Renderer (%s)\n", GraphicsDriverName(driver));
         if (rendererError.empty()) {
             PrintRenderer(driver, renderer, facts);
@@ -188,6 +318,8 @@ int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources) {
         } else {
             std::printf("  not available: %s\n", PrintableText(rendererError).c_str());
         }
+        // The adapter list where the system has one, and which of them the renderer is on.
+        if (!adapters.adapters.empty() || !adapters.error.empty()) PrintAdapters(adapters, {api});
     }
     std::fflush(stdout);
     if (!rendererError.empty()) {

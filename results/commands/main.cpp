@@ -24,6 +24,9 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
         ->check(CLI::IsMember(apiTokens))
         ->capture_default_str();
     info->add_flag("--json", infoJson, "Print as JSON");
+    bool infoEveryApi = false;
+    info->add_flag("--adapters", infoEveryApi,
+                   "Ask every graphics driver which adapter it takes (in place of --api's details)");
 
     RunOptions runOptions;
     CLI::App* run = app.add_subcommand("run", "Run a benchmark program several times and keep every run");
@@ -106,7 +109,7 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
     // system, no memory) ends it here with one line, never with an abort.
     try {
         if (*info) {
-            return InfoCommand(BackendByToken(api)->driver, infoJson, sources);
+            return InfoCommand(BackendByToken(api)->driver, infoJson, sources, infoEveryApi);
         }
         if (*run) return RunCommand(runOptions, sources);
         if (*trace) return RunCommand(traceOptions, sources);

@@ -15,6 +15,7 @@
 #include "results/core/model_text.h"
 #include "results/core/printable_text.h"
 #include "results/core/report_names.h"
+#include "results/core/run_reach.h"
 #include "results/core/run_record.h"
 
 namespace {
@@ -30,13 +31,33 @@ void PrintTables(const ReportTables& tables, int sequences) {
     }
 }
 
-// A traced record's cost model, from the frames file beside it; empty for any other record.
-std::optional<InputModel> RecordModel(const RunRecord& record, const std::string& file) {
+// A traced record's frames, from the file beside it; empty for any other record.
+std::optional<std::vector<TracedFrame>> RecordFrames(const RunRecord& record, const std::string& file) {
     if (!record.traced || record.frames.empty()) return std::nullopt;
+    return ReadFramesFile((std::filesystem::path(file).parent_path() / record.frames).string());
+}
+
+// A traced record's cost model; empty without frames.
+std::optional<InputModel> RecordModel(const RunRecord& record,
+                                      const std::optional<std::vector<TracedFrame>>& frames) {
+    if (!frames) return std::nullopt;
     CompareInput input;
-    const std::filesystem::path frames = std::filesystem::path(file).parent_path() / record.frames;
-    input.models.push_back(ModelRun(ReadFramesFile(frames.string()), record.tables));
+    input.models.push_back(ModelRun(*frames, record.tables));
     return SummariseModels(input);
+}
+
+// What show says of how far a run got: {"cutShort", "nothingMeasured", "sequences"}.
+nlohmann::json ReachMember(bool cutShort, const RunReach& reach) {
+    return {{"cutShort", cutShort},
+            {"nothingMeasured", !reach.MeasuredAnything()},
+            {"sequences", ReachJson(reach)}};
+}
+
+// "CUT SHORT: how far it got"; empty for a whole run.
+std::string CutShortWords(bool cutShort, const RunReach& reach) {
+    if (!cutShort) return {};
+    const std::string how = CutShortText(reach);
+    return "CUT SHORT: " + (how.empty() ? std::string("so its record says") : how);
 }
 
 }  // namespace
@@ -44,9 +65,15 @@ std::optional<InputModel> RecordModel(const RunRecord& record, const std::string
 int ShowCommand(const std::string& file, bool json) {
     if (LooksLikeRunRecord(file)) {
         const RunRecord record = ReadRunRecordFile(file);
-        const std::optional<InputModel> model = RecordModel(record, file);
+        const std::optional<std::vector<TracedFrame>> frames = RecordFrames(record, file);
+        const std::optional<InputModel> model = RecordModel(record, frames);
+        const RunReach reach =
+            frames ? ReachOfTracedRun(record.tables, *frames) : ReachOfTables(record.tables);
+        // A failed run's reach is its failure; a record that says it was cut short is believed.
+        const bool cutShort = !record.failed && (record.cutShort || reach.CutShort());
         if (json) {
             nlohmann::json document = RunRecordJson(record);
+            if (!record.failed) document["reach"] = ReachMember(cutShort, reach);
             if (model)
                 document["model"] = {
                     {"sequences", {ModelSequenceJson(*model, 0), ModelSequenceJson(*model, 1)}}};
@@ -60,6 +87,7 @@ int ShowCommand(const std::string& file, bool json) {
                       record.exitCode);
         line += figures;
         if (record.failed) line += ", FAILED: " + record.failure;
+        if (cutShort) line += ", " + CutShortWords(cutShort, reach);
         CompareInput input;
         input.machine = record.machine;
         input.renderer = record.renderer;
@@ -77,10 +105,15 @@ int ShowCommand(const std::string& file, bool json) {
         return 0;
     }
     const ReportTables tables = ReadReportFile(file);
-    if (json)
-        std::cout << JsonText(nlohmann::json{{"sequences", TablesJson(tables, 2)}}) << std::flush;
-    else
+    const RunReach reach = ReachOfTables(tables);
+    if (json) {
+        std::cout << JsonText(nlohmann::json{{"sequences", TablesJson(tables, 2)},
+                                             {"reach", ReachMember(reach.CutShort(), reach)}})
+                  << std::flush;
+    } else {
+        if (reach.CutShort()) std::printf("%s\n\n", PrintableText(CutShortWords(true, reach)).c_str());
         PrintTables(tables, 2);
+    }
     return 0;
 }
 

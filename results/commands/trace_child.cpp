@@ -1,14 +1,11 @@
 // The traced run's own process: the tool runs the benchmark body as the program of the chosen driver
-// would, in the tool's folder (its sprite beside it, the program's report written there), with a frame
-// recorder and the device timing its frames, then writes every frame to the file it was given.
-#include <exception>
-#include <new>
-
+// would, but in the folder it was started in (the trace's output folder, which holds the sprite and
+// takes the program's report), with a frame recorder and the device timing its frames, then writes
+// every frame to the file it was given.
+#include "apps/run_program.h"
 #include "bench/benchmark.h"
 #include "platform/backend_table.h"
 #include "platform/desktop_platform.h"
-#include "platform/platform_error.h"
-#include "platform/services/system.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
 #include "results/commands/trace_recorder.h"
@@ -35,26 +32,20 @@ private:
 
 int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile) {
     const BackendRow& backend = Backend(driver);
-    std::string fault;
     std::vector<TracedFrame> frames;
-    try {
-        ChangeToExecutableDirectory();
-        TimerPeriodScope timerPeriod;
+    const std::string fault = RunAsProgram([&backend, &frames, driver] {
         TracedPlatform platform;
         TraceRecorder recorder(
             [&platform](std::vector<DeviceFrameTime>& into) { platform.CollectFrameTimes(into); });
+        // The frames heard, also when the run stops on a fault: its report keeps what it wrote too.
         try {
             RunBenchmark(platform, driver, backend.reportFile, &recorder);
-        } catch (const PlatformError& error) {
-            fault = error.what();
-        } catch (const std::bad_alloc&) {
-            fault = "out of memory";
+        } catch (...) {
+            frames = recorder.Frames();
+            throw;
         }
         frames = recorder.Frames();
-    } catch (const std::exception& error) {
-        fault = error.what();
-    }
-    // The frames heard, also when the run stopped on a fault: its report keeps what it wrote too.
+    });
     WriteFileAtomically(framesFile, FramesFileText(frames));
     if (fault.empty()) return 0;
     PrintFault(std::string(backend.program) + ": " + fault);

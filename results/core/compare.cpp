@@ -8,20 +8,11 @@
 #include <filesystem>
 
 #include "platform/services/utf8_text.h"
+#include "results/core/printable_text.h"
 #include "results/core/rank_test.h"
 #include "results/core/run_record.h"
 
 namespace {
-
-void AddRunModel(CompareInput& input, const RunRecord& record, const std::string& file) {
-    if (record.frames.empty()) {
-        input.notes.push_back(ValidUtf8(file) + ": traced, but no frames were kept: no cost model");
-        return;
-    }
-    const std::filesystem::path frames = std::filesystem::path(file).parent_path() / record.frames;
-    input.models.push_back(ModelRun(ReadFramesFile(frames.string()), record.tables));
-    input.modelSources.push_back(ValidUtf8(file));
-}
 
 void AddRecord(CompareInput& input, const RunRecord& record, const std::string& file) {
     if (record.failed) {
@@ -29,7 +20,17 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
         return;
     }
     input.runs.push_back(record.tables);
-    if (record.traced) AddRunModel(input, record, file);
+    RunReach reach = ReachOfTables(record.tables);
+    if (record.traced && record.frames.empty()) {
+        input.notes.push_back(ValidUtf8(file) + ": traced, but no frames were kept: no cost model");
+    } else if (record.traced) {
+        const std::filesystem::path path = std::filesystem::path(file).parent_path() / record.frames;
+        const std::vector<TracedFrame> frames = ReadFramesFile(path.string());
+        input.models.push_back(ModelRun(frames, record.tables));
+        input.modelSources.push_back(ValidUtf8(file));
+        reach = ReachOfTracedRun(record.tables, frames);
+    }
+    if (record.cutShort || reach.CutShort()) input.cutShortRuns.push_back({ValidUtf8(file), reach});
     if (input.program.empty()) input.program = record.program;
     if (input.driver.empty()) input.driver = record.driver;
     if (!input.machine) input.machine = record.machine;
@@ -211,12 +212,20 @@ CompareInput LoadCompareInput(const std::string& path) {
         AddRecord(input, ReadRunRecordFile(path), path);
     } else {
         input.runs.push_back(ReadReportFile(path));
+        if (const RunReach reach = ReachOfTables(input.runs.back()); reach.CutShort())
+            input.cutShortRuns.push_back({input.label, reach});
     }
     if (input.runs.empty()) throw InputError(path + ": no run that did not fail");
     if (input.runs.size() > MOST_RUNS_COMPARED)
         throw InputError(path + ": " + std::to_string(input.runs.size()) + " runs; compare takes at most " +
                          std::to_string(MOST_RUNS_COMPARED) + " an input");
     return input;
+}
+
+std::string CutShortLine(const CutShortRun& run) {
+    // A record may say it was cut short where its cells do not show it (its frames did).
+    const std::string how = CutShortText(run.reach);
+    return PrintableText("cut short: " + run.source + ": " + (how.empty() ? "so its record says" : how));
 }
 
 std::string InputName(std::size_t input) {

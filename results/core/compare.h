@@ -13,6 +13,7 @@
 #include "platform/services/system_info.h"
 #include "results/core/cost_model.h"
 #include "results/core/report_reader.h"
+#include "results/core/run_reach.h"
 
 // A zero cell was not reached; it takes no part in medians, spreads, ratios and tests.
 struct CellStats {
@@ -67,6 +68,13 @@ struct SequenceSpread {
     std::optional<double> level;  // empty below two runs or without a cell every run reached
 };
 
+// A run of an input that was cut short: its cells take part where it reached them, like any run's,
+// but it is named, so that it never passes for a whole run.
+struct CutShortRun {
+    std::string source;  // the record or report (valid UTF-8)
+    RunReach reach;
+};
+
 struct CompareInput {
     std::string label;  // the path as given on the command line (valid UTF-8)
     std::vector<ReportTables> runs;
@@ -79,7 +87,11 @@ struct CompareInput {
     // The cost model of each traced run among `runs`, and which record it came from.
     std::vector<RunModel> models;
     std::vector<std::string> modelSources;
+    std::vector<CutShortRun> cutShortRuns;
 };
+
+// "cut short: SOURCE: how far it got", one line (printable) for each cut-short run of an input.
+std::string CutShortLine(const CutShortRun& run);
 
 // The most runs an input may hold. The exact rank test's work grows with about the fourth power of the
 // runs: two inputs of 100 runs take about 2 s here, of 150 about 15 s, of 200 well over a minute.

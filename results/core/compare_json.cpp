@@ -19,8 +19,16 @@ json Optional(const std::optional<T>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
+json CutShortJson(const CutShortRun& run) {
+    return {{"source", run.source},
+            {"nothingMeasured", !run.reach.MeasuredAnything()},
+            {"sequences", ReachJson(run.reach)}};
+}
+
 json InputJson(const CompareInput& input, std::size_t i) {
     const bool software = !SoftwareRasteriser(input.renderer, input.wineOpenGL).empty();
+    json cutShort = json::array();
+    for (const CutShortRun& run : input.cutShortRuns) cutShort.push_back(CutShortJson(run));
     return {{"input", InputName(i)},
             {"source", input.label},
             {"runs", input.runs.size()},
@@ -28,6 +36,7 @@ json InputJson(const CompareInput& input, std::size_t i) {
             {"driver", input.driver},
             {"tracedRuns", input.models.size()},
             {"notes", input.notes},
+            {"cutShortRuns", cutShort},
             {"machine", input.machine ? MachineJson(*input.machine) : json(nullptr)},
             {"renderer", input.renderer ? RendererJson(*input.renderer, software) : json(nullptr)},
             {"wineOpenGL", input.wineOpenGL

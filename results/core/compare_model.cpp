@@ -25,11 +25,13 @@ CellModelSummary Summarise(const std::vector<std::pair<std::size_t, const CellMo
     CellModelSummary summary;
     summary.runs = static_cast<int>(runs.size());
     std::vector<std::pair<double, std::size_t>> costs;
-    std::vector<double> fixed, scatterMs, scatter, submit, present, report50, report30;
-    std::vector<std::optional<double>> at20, at33, device;
+    std::vector<double> fixed, submit, present, report50, report30;
+    std::vector<std::optional<double>> at20, at33, device, scatterMs, scatter;
     for (const auto& [run, cell] : runs) {
-        costs.emplace_back(cell->perSpriteNs, run);
-        fixed.push_back(cell->fixedMs);
+        if (cell->perSpriteNs) {
+            costs.emplace_back(*cell->perSpriteNs, run);
+            fixed.push_back(*cell->fixedMs);
+        }
         scatterMs.push_back(cell->scatterMs);
         scatter.push_back(cell->scatter);
         submit.push_back(cell->submitShare);
@@ -40,21 +42,28 @@ CellModelSummary Summarise(const std::vector<std::pair<std::size_t, const CellMo
         if (cell->report50 > 0) report50.push_back(cell->report50);
         if (cell->report30 > 0) report30.push_back(cell->report30);
     }
-    std::sort(costs.begin(), costs.end());
-    std::vector<double> values;
-    for (const auto& cost : costs) values.push_back(cost.first);
-    summary.perSpriteNs = MedianOfSorted(values);
-    summary.perSpriteMinNs = values.front();
-    summary.perSpriteMaxNs = values.back();
-    if (values.size() >= 2) {
-        double mean = 0, squares = 0;
-        for (double v : values) mean += v;
-        mean /= static_cast<double>(values.size());
-        for (double v : values) squares += (v - mean) * (v - mean);
-        summary.spread = mean > 0 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) / mean : 0;
+    summary.fittedRuns = static_cast<int>(costs.size());
+    summary.plottedRun = runs.front().first;
+    if (!costs.empty()) {
+        std::sort(costs.begin(), costs.end());
+        std::vector<double> values;
+        for (const auto& cost : costs) values.push_back(cost.first);
+        summary.perSpriteNs = MedianOfSorted(values);
+        summary.perSpriteMinNs = values.front();
+        summary.perSpriteMaxNs = values.back();
+        if (values.size() >= 2) {
+            double mean = 0, squares = 0;
+            for (double v : values) mean += v;
+            mean /= static_cast<double>(values.size());
+            for (double v : values) squares += (v - mean) * (v - mean);
+            summary.spread =
+                mean > 0 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) / mean : 0;
+        }
+        // The run in the middle (the lower of the two middle ones for an even count) stands for the input.
+        summary.plottedRun = costs[(costs.size() - 1) / 2].second;
+        summary.fixedMs = MedianOf(fixed);
+        if (*summary.perSpriteNs > 0) summary.spritesPerSecond = 1e9 / *summary.perSpriteNs;
     }
-    // The run in the middle (the lower of the two middle ones for an even count) stands for the input.
-    summary.plottedRun = costs[(costs.size() - 1) / 2].second;
     for (const auto& [run, cell] : runs) {
         if (run != summary.plottedRun) continue;
         summary.frames = cell->frames;
@@ -64,14 +73,12 @@ CellModelSummary Summarise(const std::vector<std::pair<std::size_t, const CellMo
             summary.confidence = cell->confidence;
         }
     }
-    summary.fixedMs = MedianOf(fixed);
-    if (summary.perSpriteNs > 0) summary.spritesPerSecond = 1e9 / summary.perSpriteNs;
     summary.countAt20ms = MedianOfPresent(at20);
     summary.countAt33ms = MedianOfPresent(at33);
     summary.report50 = report50.empty() ? 0 : MedianOf(report50);
     summary.report30 = report30.empty() ? 0 : MedianOf(report30);
-    summary.scatterMs = MedianOf(scatterMs);
-    summary.scatter = MedianOf(scatter);
+    summary.scatterMs = MedianOfPresent(scatterMs);
+    summary.scatter = MedianOfPresent(scatter);
     summary.submitShare = MedianOf(submit);
     summary.presentShare = MedianOf(present);
     summary.deviceShare = MedianOfPresent(device);

@@ -12,24 +12,27 @@
 #include "results/core/cost_model.h"
 
 struct CellModelSummary {
-    int runs = 0;            // traced runs that modelled the cell
-    int frames = 0;          // the median run's frames
-    double perSpriteNs = 0;  // median over the runs
+    int runs = 0;        // traced runs that modelled the cell
+    int fittedRuns = 0;  // of those, the runs with a line (their ramp had two sprite counts or more)
+    int frames = 0;      // the median run's frames
+    // The line's figures over the fitted runs; empty when no run was fitted.
+    std::optional<double> perSpriteNs;  // median over the runs
     double perSpriteMinNs = 0, perSpriteMaxNs = 0;
     double spread = 0;  // of the per-sprite cost over the runs (coefficient of variation); 0 below 2 runs
     // One run: its interval (cost_model.h); several: the spread says more, and none is given.
     std::optional<double> perSpriteLowNs, perSpriteHighNs;
     double confidence = 0;
-    double fixedMs = 0;
+    std::optional<double> fixedMs;
     std::optional<double> spritesPerSecond;
     std::optional<double> countAt20ms, countAt33ms;
     double report50 = 0, report30 = 0;  // medians of the runs' counts that reached the cell; 0 for none
-    double scatterMs = 0, scatter = 0;
+    std::optional<double> scatterMs, scatter;
     double submitShare = 0, presentShare = 0;
     std::optional<double> deviceShare;
     Bound bound = Bound::Processor;  // from the median shares, by the cell's rule
     bool boundFromPresent = false;   // no run of the cell had device times
-    std::size_t plottedRun = 0;      // index into CompareInput::models: the run of median per-sprite cost
+    std::size_t plottedRun = 0;  // index into CompareInput::models: the fitted run of median per-sprite cost
+                                 // (the first run when none was fitted)
 };
 
 struct InputModel {

@@ -3,6 +3,7 @@
 #include "results/core/compare_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,23 +48,53 @@ std::string ThresholdName(std::size_t threshold) {
     return threshold == 0 ? " 50 fps" : " 30 fps";
 }
 
-// One table cell: median [min..max] (k/n), then for inputs after the first the ratio, the mark and p.
-std::string CellText(const Comparison& comparison, std::size_t s, std::size_t t, std::size_t c,
-                     std::size_t i) {
+std::string PadLeft(const std::string& text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// One table cell in its parts: median, [min..max], (k/n), and for inputs after the first the ratio, the
+// mark and p. Each part is a column of its own, so that every number stands under its like.
+enum CellPart { MEDIAN, RANGE, REACHED, RATIO, MARK, P, PART_COUNT };
+using CellParts = std::array<std::string, PART_COUNT>;
+
+CellParts CellText(const Comparison& comparison, std::size_t s, std::size_t t, std::size_t c, std::size_t i) {
     const CellStats& stats = comparison.cells[s][t][c][i];
-    std::string text = stats.reached ? FormatCount(stats.median) : "0";
+    CellParts parts;
+    parts[MEDIAN] = stats.reached ? FormatCount(stats.median) : "0";
     if (stats.reached && stats.min != stats.max)
-        text += " [" + std::to_string(stats.min) + ".." + std::to_string(stats.max) + "]";
+        parts[RANGE] = "[" + std::to_string(stats.min) + ".." + std::to_string(stats.max) + "]";
     const std::size_t runs = comparison.inputs[i].runs.size();
     if (stats.reached && static_cast<std::size_t>(stats.reached) < runs)
-        text += " (" + std::to_string(stats.reached) + "/" + std::to_string(runs) + ")";
-    if (i == 0) return text;
+        parts[REACHED] = "(" + std::to_string(stats.reached) + "/" + std::to_string(runs) + ")";
+    if (i == 0) return parts;
     const CellVerdict& verdict = comparison.verdicts[s][t][c][i];
-    if (!verdict.ratio) return text + " -";
-    text += " " + FormatRatio(*verdict.ratio) + " " + VerdictMark(verdict);
-    if (verdict.p) text += " p=" + FormatP(*verdict.p);
-    return text;
+    parts[RATIO] = verdict.ratio ? FormatRatio(*verdict.ratio) : "-";
+    parts[MARK] = VerdictMark(verdict);
+    if (verdict.p) parts[P] = "p=" + FormatP(*verdict.p);
+    return parts;
 }
+
+// An input's block of columns: numbers right-aligned, the bracketed parts and p left-aligned; a part
+// no row has takes no room. The header names the input over its medians and the ratio over the ratios.
+struct InputColumns {
+    std::array<std::size_t, PART_COUNT> widths{};
+
+    std::string Row(const CellParts& parts) const {
+        std::string row;
+        for (int k = 0; k < PART_COUNT; ++k) {
+            if (widths[k] == 0) continue;
+            if (k != MEDIAN) row += k == RATIO ? "  " : " ";
+            row += k == MEDIAN || k == RATIO ? PadLeft(parts[k], widths[k]) : Pad(parts[k], widths[k]);
+        }
+        return row;
+    }
+    std::string Header(const std::string& name) const {
+        CellParts parts;
+        parts[MEDIAN] = name;
+        if (widths[RATIO]) parts[RATIO] = name + "/A";
+        return Row(parts);
+    }
+};
 
 }  // namespace
 
@@ -106,6 +137,11 @@ std::string VerdictLegend() {
            "or\n"
            "  3 against 4, 2 against 5, 1 against 19)\n"
            "p = the rank test's two-sided p-value for the cell (Mann-Whitney, exact)\n";
+}
+
+std::string CutShortNote() {
+    return "Runs cut short (named with their inputs) count only in the cells they reached (k/n): their\n"
+           "zero cells are stages never run, not counts.\n";
 }
 
 std::string SequenceVerdictText(const SequenceVerdict& verdict, const std::string& name) {
@@ -154,6 +190,9 @@ std::string DescribeInput(const CompareInput& input) {
     std::ostringstream out;
     out << input.runs.size() << (input.runs.size() == 1 ? " run" : " runs");
     if (!input.program.empty()) out << " of " << input.program;
+    if (!input.cutShortRuns.empty())
+        out << (input.runs.size() == 1 ? " (cut short)"
+                                       : " (" + std::to_string(input.cutShortRuns.size()) + " cut short)");
     if (input.machine) {
         const MachineInfo& m = *input.machine;
         out << "; " << m.osName << " " << m.osVersion;
@@ -162,9 +201,11 @@ std::string DescribeInput(const CompareInput& input) {
     }
     if (input.renderer) {
         const RendererInfo& r = *input.renderer;
-        out << "; " << r.api << ": " << r.renderer;
+        out << "; " << r.api << ": " << RendererBesideVersion(r);
         if (!r.version.empty()) out << ", " << r.version;
-        if (input.wineOpenGL) out << " (Wine draws with " << input.wineOpenGL->renderer << ")";
+        if (input.wineOpenGL)
+            out << " (Wine draws with " << RendererWithRelease(*input.wineOpenGL) << " through "
+                << input.wineOpenGL->api << ")";
         if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty()) out << " [software renderer]";
     } else if (input.machine) {
         out << "; renderer unknown";
@@ -183,37 +224,46 @@ std::string CompareText(const Comparison& comparison) {
         out << "  " << Pad(InputName(i), 3) << PrintableText(input.label) << ": " << DescribeInput(input)
             << "\n";
         for (const std::string& note : input.notes) out << "       note: " << PrintableText(note) << "\n";
+        for (const CutShortRun& run : input.cutShortRuns) out << "       " << CutShortLine(run) << "\n";
     }
     out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n "
            "runs\n"
            "reached it); after A's, the ratio to A and the verdict of a rank test over the runs:\n"
         << VerdictLegend() << "0 = not reached (skipped by Escape or passed in one frame); - = no ratio.\n";
     if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
+                    [](const CompareInput& input) { return !input.cutShortRuns.empty(); }))
+        out << CutShortNote();
+    if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
                     [](const CompareInput& input) { return !input.models.empty(); }))
         out << "\n" << ModelLegendText();
 
     constexpr std::size_t NAME_WIDTH = 27;
     for (std::size_t s = 0; s < 2; ++s) {
-        // Columns as wide as their widest cell.
-        std::vector<std::vector<std::string>> rows;
-        std::vector<std::size_t> widths(count);
-        for (std::size_t i = 0; i < count; ++i) widths[i] = InputName(i).size();
+        // Columns as wide as their widest cell or their header.
+        std::vector<std::vector<CellParts>> rows;
+        std::vector<InputColumns> columns(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            columns[i].widths[MEDIAN] = InputName(i).size();
+            if (i > 0) columns[i].widths[RATIO] = InputName(i).size() + 2;
+        }
         for (std::size_t c = 0; c < CELL_COUNT; ++c) {
             for (std::size_t t = 0; t < 2; ++t) {
-                std::vector<std::string> row;
+                std::vector<CellParts> row;
                 for (std::size_t i = 0; i < count; ++i) {
                     row.push_back(CellText(comparison, s, t, c, i));
-                    widths[i] = std::max(widths[i], row.back().size());
+                    for (int k = 0; k < PART_COUNT; ++k)
+                        columns[i].widths[k] = std::max(columns[i].widths[k], row.back()[k].size());
                 }
                 rows.push_back(std::move(row));
             }
         }
         out << "\n" << SequenceTitle(static_cast<int>(s)) << "\n" << Pad("", NAME_WIDTH);
-        for (std::size_t i = 0; i < count; ++i) out << Pad(InputName(i), widths[i] + 3);
+        for (std::size_t i = 0; i < count; ++i)
+            out << (i ? "   " : "") << Pad(columns[i].Header(InputName(i)), columns[i].Row({}).size());
         out << "\n";
         for (std::size_t r = 0; r < rows.size(); ++r) {
             out << Pad(CellName(static_cast<int>(r / 2)) + ThresholdName(r % 2), NAME_WIDTH);
-            for (std::size_t i = 0; i < count; ++i) out << Pad(rows[r][i], widths[i] + 3);
+            for (std::size_t i = 0; i < count; ++i) out << (i ? "   " : "") << columns[i].Row(rows[r][i]);
             out << "\n";
         }
         for (std::size_t i = 1; i < count; ++i)

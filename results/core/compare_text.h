@@ -15,6 +15,8 @@ std::string FormatP(double p);
 std::string VerdictMark(const CellVerdict& verdict);
 // What the legend says each mark means, one line per mark.
 std::string VerdictLegend();
+// What the cells of runs cut short are, for text and page alike (two lines).
+std::string CutShortNote();
 // The sequence's verdict for input `name` against A, e.g. "B/A 0.71, 96.8 % interval 0.69..0.73 over
 // the 46 cells every run reached (5 runs a side): different from A (p = 0.0079 for the runs' levels).
 // Cells: 44 of 48 different beyond the noise." Too few runs are said as such.

@@ -8,11 +8,15 @@
 //   everything the frame loop did for the frame: clear, sprites, stage step, overlay, its own present
 //   and key poll. (The body's measured interval instead runs from the stamp before the previous
 //   frame's present to the measurement after the sprites: it holds the previous frame's present.)
-// - The line is Theil-Sen's: the slope is the median of the slopes between every two frames, the
-//   fixed part the median of each frame's time less slope x sprites. Up to a third of the frames
-//   can lie anywhere without moving it far; one slow frame moves it by at most one rank. The
-//   interval is Sen's, distribution-free: the slopes a Kendall test of the residuals would not
-//   reject at 5 %, exact up to 150 frames and by the normal approximation beyond.
+// - The line is Theil-Sen's: the slope is the median of the slopes between every two frames of
+//   different sprite counts, the fixed part the median of each frame's time less slope x sprites. Up
+//   to a third of the frames can lie anywhere without moving it far; one slow frame of n moves the
+//   slope by at most n - 1 of its n (n - 1) / 2 ranks (it takes part in n - 1 slopes), so further on
+//   a short ramp than a long one, and the fixed part by one rank. The interval is Sen's,
+//   distribution-free: the slopes a Kendall test of the residuals would not reject at 5 %, exact up
+//   to 150 frames and by the normal approximation beyond; frames of one sprite count give no slope
+//   between them and the test counts no pair of them. A ramp whose frames all have one sprite count
+//   has no two that give a slope: it has no line.
 #pragma once
 
 #include <array>
@@ -27,28 +31,36 @@
 struct LineFit {
     double intercept = 0;
     double slope = 0;
-    std::optional<double> low, high;  // Sen's interval of the slope; empty for too few points
-    double confidence = 0;            // its exact (or, beyond 150 points, approximate) coverage
+    // Sen's interval of the slope; empty where it is not defined: where even the one order of the
+    // residuals with no discordant pair is more likely than 2.5 %, its probability being
+    // t1! t2! ... / n! for n points of which t1, t2, ... share an x (1 / n! without ties: fewer than 5
+    // points). Beyond 150 points the normal approximation decides.
+    std::optional<double> low, high;
+    double confidence = 0;  // its exact (or, beyond 150 points, approximate) coverage
 };
 
-// Theil-Sen over points of distinct x (at least two). Above kTheilSenMostPoints points it fits every
-// k-th point, so that the pairs stay within memory.
+// Theil-Sen over the pairs of points of distinct x: the slope their median, the intercept the median of
+// y - slope x over every point. Empty when no two points have distinct x: no line can be fitted. Above
+// kTheilSenMostPoints points it fits every k-th point, so that the pairs stay within memory.
 inline constexpr std::size_t kTheilSenMostPoints = 3000;
-LineFit TheilSen(const std::vector<double>& x, const std::vector<double>& y);
+std::optional<LineFit> TheilSen(const std::vector<double>& x, const std::vector<double>& y);
 
-// The two-sided confidence of Sen's interval between the a-th smallest and a-th largest of the
-// n (n - 1) / 2 pairwise slopes (a >= 1): 1 - 2 P(K <= a - 1), K the number of discordant pairs of a
-// random order of n. Exposed for the tests.
-double SenCoverage(int n, std::int64_t a);
+// The two-sided confidence of Sen's interval between the a-th smallest and a-th largest of the N'
+// slopes of pairs of distinct x (a >= 1): 1 - 2 P(K <= a - 1), K the number of discordant pairs among
+// them when the residuals fall in a random order, the points in groups of tied x of these sizes (all
+// ones without ties). Exposed for the tests.
+double SenCoverage(const std::vector<int>& tiedGroups, std::int64_t a);
 
 enum class Bound { Processor, Device };
 
 // What one ramp's frames say. Times in milliseconds, costs in nanoseconds.
 struct CellModel {
     int frames = 0;  // frames fitted
-    double fixedMs = 0;
-    double perSpriteNs = 0;
-    std::optional<double> perSpriteLowNs, perSpriteHighNs;
+    // The line; empty when the frames have fewer than two sprite counts (no two give a slope), and with
+    // it every figure drawn from it.
+    std::optional<double> fixedMs;
+    std::optional<double> perSpriteNs;
+    std::optional<double> perSpriteLowNs, perSpriteHighNs;  // Sen's interval, where defined (LineFit)
     double confidence = 0;
     std::optional<double> spritesPerSecond;  // 10^9 / perSpriteNs, when the slope is positive
     // Sprites a frame holds within 20 ms and 33.3 ms by the line: the 50 and 30 fps points.
@@ -56,8 +68,8 @@ struct CellModel {
     std::int32_t report50 = 0, report30 = 0;  // the report's counts of the cell
     // How far the frames lie from the line: the median of |time - line| in ms, and of |time - line| /
     // line.
-    double scatterMs = 0;
-    double scatter = 0;
+    std::optional<double> scatterMs;
+    std::optional<double> scatter;
     // Medians over the frames of the ramp's upper half (at least half its largest sprite count, the
     // frames that decide the counts) of each frame's share of its time: Cls and the sprite loop, the
     // present, and the device's time for the frame where the driver timed it.

@@ -108,7 +108,9 @@ std::string CompareHtml(const Comparison& comparison) {
            "body{font-family:sans-serif;margin:24px;color:#222;background:#fff}\n"
            "table{border-collapse:collapse;margin:8px 0 24px}\n"
            "td,th{border:1px solid #ccc;padding:2px 8px;text-align:right;font-variant-numeric:tabular-nums}\n"
-           "td.name,th.name{text-align:left}\n.within,.unknown{color:#888}\n.differs{font-weight:bold}\n"
+           "td.name,th.name{text-align:left}\n"
+           // A number and its mark or range belong together: the page grows wider rather than wrap them.
+           "table.cells td{white-space:nowrap}\n.within,.unknown{color:#888}\n.differs{font-weight:bold}\n"
            ".warn{color:#b00;font-weight:bold}\n"
            ".charts{display:flex;flex-wrap:wrap;gap:12px}\n"
            "svg .title{font-size:14px;font-weight:bold}svg .tick{font-size:11px}svg .label{font-size:12px}\n"
@@ -126,6 +128,8 @@ std::string CompareHtml(const Comparison& comparison) {
              << InputName(i) << " " << Escape(InputLegend(input)) << "</td><td class=\"name\">"
              << Escape(input.label) << "</td><td>" << input.runs.size();
         if (!input.models.empty()) html << " (" << input.models.size() << " traced)";
+        if (!input.cutShortRuns.empty())
+            html << " <span class=\"warn\">(" << input.cutShortRuns.size() << " cut short)</span>";
         html << "</td><td class=\"name\">";
         if (input.machine) {
             const MachineInfo& m = *input.machine;
@@ -139,10 +143,12 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</td><td class=\"name\">";
         if (input.renderer) {
             const RendererInfo& r = *input.renderer;
-            html << Escape(r.api) << ": " << Escape(r.renderer);
+            html << Escape(r.api) << ": " << Escape(RendererBesideVersion(r));
             if (!r.vendor.empty()) html << "<br>" << Escape(r.vendor);
             if (!r.version.empty()) html << "<br>" << Escape(r.version);
-            if (input.wineOpenGL) html << "<br>drawn by Wine with " << Escape(input.wineOpenGL->renderer);
+            if (input.wineOpenGL)
+                html << "<br>drawn by Wine with " << Escape(RendererWithRelease(*input.wineOpenGL))
+                     << " through " << Escape(input.wineOpenGL->api);
             if (!SoftwareRasteriser(input.renderer, input.wineOpenGL).empty())
                 html << "<br><span class=\"warn\">software renderer: the counts measure the CPU, not a "
                         "GPU</span>";
@@ -152,8 +158,14 @@ std::string CompareHtml(const Comparison& comparison) {
         html << "</td></tr>\n";
         for (const std::string& note : input.notes)
             html << "<tr><td></td><td class=\"name\" colspan=\"4\">" << Escape(note) << "</td></tr>\n";
+        for (const CutShortRun& run : input.cutShortRuns)
+            html << "<tr class=\"cut-short\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Markup(CutShortLine(run)) << "</td></tr>\n";
     }
     html << "</table>\n";
+    if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
+                    [](const CompareInput& input) { return !input.cutShortRuns.empty(); }))
+        html << "<p class=\"warn\">" << Markup(CutShortNote()) << "</p>\n";
 
     for (std::size_t s = 0; s < 2; ++s) {
         html << "<h2>" << SequenceTitle(static_cast<int>(s)) << "</h2>\n";
@@ -179,7 +191,9 @@ std::string CompareHtml(const Comparison& comparison) {
             html << Chart(comparison, s, t, SIZE_CELL_COUNT, report_layout::SIZE_GROUP_COUNT,
                           "Sprites at " + fps + ", collision tests");
         }
-        html << "</div>\n" << ModelSectionHtml(comparison, s) << "<table>\n<tr><th class=\"name\">cell</th>";
+        html << "</div>\n"
+             << ModelSectionHtml(comparison, s)
+             << "<table class=\"cells\">\n<tr><th class=\"name\">cell</th>";
         for (std::size_t i = 0; i < inputs; ++i) {
             html << "<th>" << InputName(i) << " median</th><th>" << InputName(i) << " min..max</th>";
             if (i > 0) html << "<th>" << InputName(i) << "/A</th><th>p</th>";

@@ -101,15 +101,20 @@ std::string CellPlot(const Comparison& comparison, std::size_t cell,
         for (const auto& [sprites, ms] : p.run->points)
             svg << "<circle class=\"frame\" cx=\"" << Number(X(sprites)) << "\" cy=\"" << Number(Y(ms))
                 << "\" r=\"1.8\" fill=\"" << colour << "\"/>";
-        const double slope = p.run->perSpriteNs / 1e6;
         double x0 = 0, x1 = 0;
-        if (ClipLine(p.run->fixedMs, slope, xTop, yTop, x0, x1))
-            svg << "<line class=\"fit\" data-fixed-ms=\"" << p.run->fixedMs << "\" data-per-sprite-ns=\""
-                << p.run->perSpriteNs << "\" x1=\"" << Number(X(x0)) << "\" y1=\""
-                << Number(Y(p.run->fixedMs + slope * x0)) << "\" x2=\"" << Number(X(x1)) << "\" y2=\""
-                << Number(Y(p.run->fixedMs + slope * x1)) << "\" stroke=\"" << colour << "\"><title>" << who
-                << ": " << Escape(FormatNanoseconds(p.run->perSpriteNs)) << " per sprite, fixed "
-                << Number(p.run->fixedMs) << " ms</title></line>";
+        if (!p.run->perSpriteNs) {
+            svg << "<text class=\"tick nofit\" x=\"" << Number(left + 6) << "\" y=\""
+                << Number(top + 14 + 13 * static_cast<double>(&p - plotted.data())) << "\" fill=\"" << colour
+                << "\">" << who << ": not fitted, one sprite count</text>";
+        } else if (const double fixed = *p.run->fixedMs, slope = *p.run->perSpriteNs / 1e6;
+                   ClipLine(fixed, slope, xTop, yTop, x0, x1)) {
+            svg << "<line class=\"fit\" data-fixed-ms=\"" << fixed << "\" data-per-sprite-ns=\""
+                << *p.run->perSpriteNs << "\" x1=\"" << Number(X(x0)) << "\" y1=\""
+                << Number(Y(fixed + slope * x0)) << "\" x2=\"" << Number(X(x1)) << "\" y2=\""
+                << Number(Y(fixed + slope * x1)) << "\" stroke=\"" << colour << "\"><title>" << who << ": "
+                << Escape(FormatNanoseconds(*p.run->perSpriteNs)) << " per sprite, fixed " << Number(fixed)
+                << " ms</title></line>";
+        }
         for (const auto& [count, ms, fps] :
              {std::tuple{p.run->report50, kBudget50, 50}, std::tuple{p.run->report30, kBudget30, 30}}) {
             if (count <= 0 || count > xTop) continue;

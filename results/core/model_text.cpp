@@ -26,11 +26,12 @@ std::string Count(std::optional<double> value) {
 }
 
 std::string PerSprite(const CellModelSummary& cell) {
-    std::string text = FormatNanoseconds(cell.perSpriteNs);
+    if (!cell.perSpriteNs) return "not fitted";
+    std::string text = FormatNanoseconds(*cell.perSpriteNs);
     if (cell.perSpriteLowNs && cell.perSpriteHighNs)
         text += " [" + FormatNanoseconds(*cell.perSpriteLowNs) + ".." +
                 FormatNanoseconds(*cell.perSpriteHighNs) + "]";
-    else if (cell.runs > 1)
+    else if (cell.fittedRuns > 1)
         text += " [" + FormatNanoseconds(cell.perSpriteMinNs) + ".." +
                 FormatNanoseconds(cell.perSpriteMaxNs) + ", " + FormatShare(cell.spread) + "]";
     return text;
@@ -94,16 +95,18 @@ std::string ModelTableText(const InputModel& model, std::size_t sequence) {
                                            "sprites/s", "20 ms",   "33.3 ms", "scatter",
                                            "submit",    "present", "device",  "bound"};
     std::vector<std::vector<std::string>> rows;
+    bool unfitted = false;
     for (std::size_t c = 0; c < CELL_COUNT; ++c) {
         const auto& cell = model.cells[sequence][c];
         if (!cell) continue;
-        char fixed[32];
-        std::snprintf(fixed, sizeof fixed, "%.2f ms", cell->fixedMs);
+        char fixed[32] = "-";
+        if (cell->fixedMs) std::snprintf(fixed, sizeof fixed, "%.2f ms", *cell->fixedMs);
+        unfitted = unfitted || !cell->perSpriteNs;
         rows.push_back({CellName(static_cast<int>(c)), std::to_string(cell->frames), fixed, PerSprite(*cell),
                         cell->spritesPerSecond ? FormatRate(*cell->spritesPerSecond) : "-",
                         Count(cell->countAt20ms) + " (" + FormatCount(cell->report50) + ")",
                         Count(cell->countAt33ms) + " (" + FormatCount(cell->report30) + ")",
-                        FormatShare(cell->scatter), FormatShare(cell->submitShare),
+                        cell->scatter ? FormatShare(*cell->scatter) : "-", FormatShare(cell->submitShare),
                         FormatShare(cell->presentShare),
                         cell->deviceShare ? FormatShare(*cell->deviceShare) : "-",
                         std::string(BoundName(cell->bound)) + (cell->boundFromPresent ? " (present)" : "")});
@@ -126,6 +129,9 @@ std::string ModelTableText(const InputModel& model, std::size_t sequence) {
     };
     line(head);
     for (const auto& row : rows) line(row);
+    if (unfitted)
+        out << "  not fitted: every frame of the ramp" << (model.runs > 1 ? " in each run" : "")
+            << " has one sprite count, so no two give a slope and there is no line\n";
     if (model.spritesPerSecond[sequence])
         out << "  headline: " << FormatRate(*model.spritesPerSecond[sequence])
             << " sprites per second (geometric mean over " << model.headlineCells[sequence] << " cells)\n";
@@ -165,21 +171,24 @@ json ModelSequenceJson(const InputModel& model, std::size_t sequence) {
             interval = {{"low", *cell->perSpriteLowNs},
                         {"high", *cell->perSpriteHighNs},
                         {"confidence", cell->confidence}};
+        json range = nullptr;
+        if (cell->perSpriteNs) range = {{"min", cell->perSpriteMinNs}, {"max", cell->perSpriteMaxNs}};
         cells.push_back({{"cell", CellName(static_cast<int>(c))},
                          {"runs", cell->runs},
+                         {"fittedRuns", cell->fittedRuns},
                          {"frames", cell->frames},
-                         {"fixedMs", cell->fixedMs},
-                         {"perSpriteNs", cell->perSpriteNs},
+                         {"fixedMs", Optional(cell->fixedMs)},
+                         {"perSpriteNs", Optional(cell->perSpriteNs)},
                          {"perSpriteInterval", interval},
-                         {"perSpriteRange", {{"min", cell->perSpriteMinNs}, {"max", cell->perSpriteMaxNs}}},
-                         {"perSpriteSpread", cell->runs >= 2 ? json(cell->spread) : json(nullptr)},
+                         {"perSpriteRange", range},
+                         {"perSpriteSpread", cell->fittedRuns >= 2 ? json(cell->spread) : json(nullptr)},
                          {"spritesPerSecond", Optional(cell->spritesPerSecond)},
                          {"countAt20ms", Optional(cell->countAt20ms)},
                          {"countAt33ms", Optional(cell->countAt33ms)},
                          {"report50", cell->report50},
                          {"report30", cell->report30},
-                         {"scatterMs", cell->scatterMs},
-                         {"scatter", cell->scatter},
+                         {"scatterMs", Optional(cell->scatterMs)},
+                         {"scatter", Optional(cell->scatter)},
                          {"shares",
                           {{"submit", cell->submitShare},
                            {"present", cell->presentShare},

@@ -36,11 +36,33 @@ std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer,
     return {};
 }
 
+std::string MesaRelease(const RendererInfo& renderer) {
+    for (const std::string* text : {&renderer.driver, &renderer.version}) {
+        const std::size_t at = text->find("Mesa ");
+        if (at == std::string::npos || at + 5 == text->size() ||
+            !std::isdigit(static_cast<unsigned char>((*text)[at + 5])))
+            continue;
+        return text->substr(at, text->find_first_of(" )", at + 5) - at);
+    }
+    return {};
+}
+
+std::string RendererWithRelease(const RendererInfo& renderer) {
+    const std::string release = MesaRelease(renderer);
+    return release.empty() ? renderer.renderer : renderer.renderer + " of " + release;
+}
+
+std::string RendererBesideVersion(const RendererInfo& renderer) {
+    return renderer.version.find("Mesa ") == std::string::npos ? RendererWithRelease(renderer)
+                                                               : renderer.renderer;
+}
+
 std::string SoftwareWarning(const RendererFacts& facts) {
-    const std::string software = SoftwareRasteriser(facts.renderer, facts.wineOpenGL);
-    if (software.empty()) return {};
-    if (facts.renderer && software != facts.renderer->renderer)
-        return "warning: Wine draws " + facts.renderer->api + " with " + software +
-               ", a software renderer: the counts measure the processor, not a GPU.";
-    return "warning: " + software + " is a software renderer: the counts measure the processor, not a GPU.";
+    const char* const measures = "a software renderer: the counts measure the processor, not a GPU.";
+    if (facts.renderer && IsSoftwareRenderer(*facts.renderer))
+        return "warning: " + RendererWithRelease(*facts.renderer) + " is " + measures;
+    if (facts.renderer && facts.wineOpenGL && IsSoftwareRenderer(*facts.wineOpenGL))
+        return "warning: Wine draws " + facts.renderer->api + " with " +
+               RendererWithRelease(*facts.wineOpenGL) + ", " + measures;
+    return {};
 }

@@ -22,5 +22,14 @@ bool IsSoftwareRenderer(const RendererInfo& renderer);
 // empty when neither is one.
 std::string SoftwareRasteriser(const std::optional<RendererInfo>& renderer,
                                const std::optional<RendererInfo>& wineOpenGL);
+// The Mesa release a renderer belongs to, as its driver says it (Vulkan's driver information, OpenGL's
+// version string): "Mesa 25.0.7-1~bpo12+1"; empty for another driver. Lavapipe names its device after
+// LLVM alone, so the system's and the backports' read the same without it.
+std::string MesaRelease(const RendererInfo& renderer);
+// The renderer's name, followed by " of Mesa ..." where its release is known.
+std::string RendererWithRelease(const RendererInfo& renderer);
+// The same where the version is shown beside the name: without the release when the version names it
+// (OpenGL's does).
+std::string RendererBesideVersion(const RendererInfo& renderer);
 // "warning: ... software renderer ..." when the counts measure the processor; empty otherwise.
 std::string SoftwareWarning(const RendererFacts& facts);

@@ -12,6 +12,9 @@ namespace {
 
 using namespace report_layout;
 
+// The faults below are named in the line end's own characters.
+static_assert(LINE_END == "\r\n");
+
 // A line quoted for a message: printable ASCII as it is, anything else escaped, long lines cut.
 std::string Quote(std::string_view text) {
     constexpr std::size_t LIMIT = 90;
@@ -120,7 +123,7 @@ ReportParse ParseReport(std::string_view bytes) {
             if (at == bytes.size())
                 return fail(lineNumber, "missing: the report ends after " + std::to_string(lineNumber - 1) + " of " +
                                             std::to_string(REPORT_LINE_COUNT) + " lines");
-            const std::size_t newline = bytes.find('\n', at);
+            const std::size_t newline = bytes.find(LINE_END.back(), at);
             if (newline == std::string_view::npos) {
                 // Every line before this one matched the layout, so this one starts where the layout
                 // puts it and ends before maxBytes; past that, the file is too long, not cut short.
@@ -129,11 +132,12 @@ ReportParse ParseReport(std::string_view bytes) {
                                                 std::to_string(maxBytes) + " bytes)");
                 return fail(lineNumber, "cut short: no CR LF at the end of " + Quote(bytes.substr(at)));
             }
-            if (newline == at || bytes[newline - 1] != '\r')
+            const std::string_view ended = bytes.substr(at, newline + 1 - at);
+            if (!ended.ends_with(LINE_END))
                 return fail(lineNumber, "ends with LF alone; a report's lines end with CR LF");
-            const std::string_view line = bytes.substr(at, newline - 1 - at);
+            const std::string_view line = ended.substr(0, ended.size() - LINE_END.size());
             at = newline + 1;
-            const std::size_t stray = line.find('\r');
+            const std::size_t stray = line.find(LINE_END.front());
             if (stray != std::string_view::npos)
                 return fail(lineNumber, "stray CR at column " + std::to_string(stray + 1));
             if (isHeader) {

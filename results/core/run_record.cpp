@@ -5,6 +5,7 @@
 
 #include "bench/report_layout.h"
 #include "results/core/atomic_file.h"
+#include "results/core/run_reach.h"
 
 using nlohmann::json;
 
@@ -164,6 +165,7 @@ json RunRecordJson(const RunRecord& record) {
                            : json(nullptr)},
         {"rendererError", record.rendererError},
         {"sequences", TablesJson(record.tables, record.completeSequences)},
+        {"cutShort", record.cutShort},
     };
     // Only traced records carry these: a reader of older records meets nothing new.
     if (record.traced) {
@@ -252,6 +254,13 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     if (!record.traced && !record.frames.empty()) r.Fail("field \"frames\" in a record not marked traced");
     if (!record.failed && record.completeSequences != 2)
         r.Fail("a run not marked failed must hold both sequences' tables");
+    // Records written before the field: what their tables say (a traced run's frames may say more,
+    // which show and compare read beside it).
+    if (document.contains("cutShort"))
+        record.cutShort = r.Bool(document, "cutShort");
+    else
+        record.cutShort = !record.failed && ReachOfTables(record.tables).CutShort();
+    if (record.failed && record.cutShort) r.Fail("field \"cutShort\" is true in a record marked failed");
     return record;
 }
 

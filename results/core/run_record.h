@@ -34,6 +34,9 @@ struct RunRecord {
     std::string rendererError;  // why there is no renderer
     int completeSequences = 0;  // sequences whose tables are in `tables`
     ReportTables tables;
+    // A run that did not fail but ended before its sequences' last ramps (run_reach.h): what it measured
+    // is kept and compared, but it is not a whole run.
+    bool cutShort = false;
     // A traced run (spritebench-results trace): the body ran inside the tool with a frame recorder, and
     // its frames went to `frames` (relative to the record; empty when none were kept).
     bool traced = false;

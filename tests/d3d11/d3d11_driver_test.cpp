@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/d3d11/d3d11_driver.h"
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
@@ -129,9 +130,10 @@ TEST(D3D11Driver, DrawsRightAfterAToolChangedTheContextAndResetIt) {
     const int red = driver.CreateTexture(SolidTexel(255, 0, 0, 255));
     driver.Clear();
     driver.DrawQuad(red, RectQuad(0, 0, 2, 2), kWhite, BLEND_ADD);
-    auto* context = static_cast<ID3D11DeviceContext*>(Direct3D11DriverContext(driver));
+    const NativeDevice native = DriverNativeDevice(driver);
+    auto* context = static_cast<ID3D11DeviceContext*>(native.commands);
     ASSERT_NE(context, nullptr);
-    ASSERT_NE(Direct3D11DriverDevice(driver), nullptr);
+    ASSERT_NE(native.device, nullptr);
     context->ClearState();
     driver.ResetDeviceState();
     driver.DrawQuad(red, RectQuad(4, 0, 2, 2), kWhite, BLEND_ADD);

@@ -2,14 +2,22 @@
 // result filter on a healthy device. Each call the driver acts on, answered DXGI_ERROR_DEVICE_REMOVED
 // from the third frame on, ends the frame loop with one PlatformError naming the call, the HRESULT and
 // the device's own removal reason (S_OK here: the device is still there), and the driver then closes
-// without waiting for work that will never finish. And the tools' own device, given without the adapter
-// it stands for, is refused. Its pixels are the shared scenes in tests/render.
+// without waiting for work that will never finish. And the swap chain as the driver makes it on its
+// queue, read back from DXGI. Its pixels are the shared scenes in tests/render.
+#include "platform/windows/windows_include.h"
+#define WIDL_EXPLICIT_AGGREGATE_RETURNS
+#include <d3d12.h>
+#include <dxgi1_3.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/d3d12/d3d12_driver.h"
+#include "platform/dxgi/dxgi_presentation.h"
+#include "platform/windows/com_ptr.h"
+#include "platform/windows/system_library.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/window/window.h"
@@ -71,18 +79,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "0x00000000 (S_OK)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A device needs its adapter (the swap chain's factory and the renderer's description come from it):
-// refused before the device is touched.
-TEST(D3D12DriverOptionsTest, ADeviceWithoutItsAdapterIsRefused) {
-    std::unique_ptr<Window> window = OpenDesktopWindow("device without adapter", 800, 600);
-    D3D12DriverOptions options;
-    int notADevice = 0;
-    options.device = &notADevice;
+// The swap chain as the driver makes it on its queue, read back from DXGI: three flip-model buffers,
+// so that one is free while the compositor shows one and a second waits, and a frame latency of two
+// kept by the waitable object, whose wait is bounded. (The driver's frames through all three buffers
+// are tests/render's.)
+TEST(D3D12SwapChain, HasThreeBuffersAndAFrameLatencyOfTwo) {
+    std::unique_ptr<Window> window = OpenDesktopWindow("swap chain", 800, 600);
+    std::string whyNot;
+    const auto create = SystemLibraryFunction<PFN_D3D12_CREATE_DEVICE>("d3d12.dll", "D3D12CreateDevice", whyNot);
+    ASSERT_NE(create, nullptr) << whyNot;
+    const DxgiFactory factory;
+    const ComPtr<IDXGIAdapter1> adapter = factory.HardwareAdapter(0);
+    ASSERT_TRUE(adapter);
+    ComPtr<ID3D12Device> device;
+    ASSERT_TRUE(SUCCEEDED(create(adapter.Get(), D3D_FEATURE_LEVEL_11_0, __uuidof(ID3D12Device),
+                                 reinterpret_cast<void**>(device.Put()))));
+    D3D12_COMMAND_QUEUE_DESC queueDescription{};
+    queueDescription.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
+    ComPtr<ID3D12CommandQueue> queue;
+    ASSERT_TRUE(SUCCEEDED(device->CreateCommandQueue(&queueDescription, __uuidof(ID3D12CommandQueue),
+                                                     reinterpret_cast<void**>(queue.Put()))));
+
+    DxgiSwapChainSetup setup;
+    setup.window = window->NativeHandle();
+    setup.width = 800;
+    setup.height = 600;
+    setup.deviceOrQueue = queue.Get();
+    bool hung = false;
+    setup.removedReason = [&device, &hung] {
+        return hung ? static_cast<long>(0x887A0006) : static_cast<long>(device->GetDeviceRemovedReason());
+    };
+    DxgiSwapChain swapChain(DxgiFactory::OfAdapter(adapter.Get()), setup);
+
+    DXGI_SWAP_CHAIN_DESC1 description{};
+    ASSERT_TRUE(SUCCEEDED(swapChain.Get()->GetDesc1(&description)));
+    EXPECT_EQ(description.BufferCount, 3u);
+    EXPECT_NE(description.Flags & DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT, 0u);
+    ComPtr<IDXGISwapChain2> swapChain2;
+    ASSERT_TRUE(SUCCEEDED(swapChain.Get()->QueryInterface(__uuidof(IDXGISwapChain2),
+                                                          reinterpret_cast<void**>(swapChain2.Put()))));
+    UINT latency = 0;
+    ASSERT_TRUE(SUCCEEDED(swapChain2->GetMaximumFrameLatency(&latency)));
+    EXPECT_EQ(latency, 2u);
+    // Nothing is queued yet: the first frame's wait returns.
+    EXPECT_NO_THROW(swapChain.WaitForFrameLatency());
+
+    // Frames that wait without presenting use up the latency; the wait that then blocks asks the
+    // device between its slices and, the device being hung, ends in one line instead of waiting on.
+    hung = true;
     try {
-        CreateDirect3D12Driver(*window, options);
-        ADD_FAILURE() << "a device without its adapter was taken";
+        for (int frame = 0; frame < 4; ++frame) swapChain.WaitForFrameLatency();
+        ADD_FAILURE() << "four waits without a present never blocked";
     } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), "cannot set up Direct3D 12: a device is given only with its adapter");
+        EXPECT_STREQ(error.what(),
+                     "waiting for the swap chain's frame latency failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); "
+                     "device removed: 0x887A0006 (DXGI_ERROR_DEVICE_HUNG)");
     }
 }
 

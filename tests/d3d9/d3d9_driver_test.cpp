@@ -11,6 +11,7 @@
 
 #include "platform/d3d9/d3d9_driver.h"
 #include "platform/platform.h"
+#include "platform/platform_error.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/window/window.h"
 #include "tests/support/pixel_quads.h"
@@ -65,14 +66,14 @@ struct RecoveryCase {
     const char* name;
     int lostPolls;
     int failedResets;
-    int presentsUntilRecovered;  // Presents after the lost one until the device is back
 };
 
 class D3D9Recovery : public D3D9LostDevice, public ::testing::WithParamInterface<RecoveryCase> {};
 
-// Each Present while lost polls once and never waits; the device comes back with one successful
-// Reset as soon as it answers DEVICENOTRESET.
-TEST_P(D3D9Recovery, PollsOncePerPresentAndResetsWhenAllowed) {
+// The Present that finds the device lost waits in it, polling, until a Reset succeeds once the
+// device answers DEVICENOTRESET (a failed Reset leaves it lost, polled again); the next frame is then
+// drawn on a device that shows it.
+TEST_P(D3D9Recovery, ThePresentThatFindsItLostWaitsUntilAResetSucceeds) {
     const RecoveryCase c = GetParam();
     LostDeviceScript script;
     script.presentsBeforeLoss = 1;
@@ -82,13 +83,7 @@ TEST_P(D3D9Recovery, PollsOncePerPresentAndResetsWhenAllowed) {
 
     driver_->Present();
     EXPECT_EQ(script.polls, 0);
-    driver_->Present();  // reported lost: the first poll follows at once
-    int presentsAfterLoss = 0;
-    while (script.resets <= c.failedResets && presentsAfterLoss < 20) {
-        driver_->Present();
-        ++presentsAfterLoss;
-    }
-    EXPECT_EQ(presentsAfterLoss, c.presentsUntilRecovered);
+    driver_->Present();  // reported lost
     EXPECT_EQ(script.resets, c.failedResets + 1);
     EXPECT_EQ(script.polls, c.lostPolls + c.failedResets + 1);
     // Back to normal: Presents reach the device and nothing more is polled.
@@ -100,10 +95,59 @@ TEST_P(D3D9Recovery, PollsOncePerPresentAndResetsWhenAllowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, D3D9Recovery,
-                         ::testing::Values(RecoveryCase{"ResetAtOnce", 0, 0, 0},
-                                           RecoveryCase{"LostForThreePolls", 3, 0, 3},
-                                           RecoveryCase{"FirstResetFails", 1, 1, 2}),
+                         ::testing::Values(RecoveryCase{"ResetAtOnce", 0, 0},
+                                           RecoveryCase{"LostForThreePolls", 3, 0},
+                                           RecoveryCase{"FirstResetFails", 1, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct FailureCase {
+    const char* name;
+    long presentAnswer;  // the second Present's
+    long pollAnswer;     // every TestCooperativeLevel's
+    int polls;           // TestCooperativeLevel calls until the run ends
+    const char* message;
+};
+
+class D3D9Failure : public D3D9LostDevice, public ::testing::WithParamInterface<FailureCase> {};
+
+// What the device does not come back from ends the run with one line naming the call and its
+// HRESULT; a device that stays lost, after 200 polls 50 ms apart.
+TEST_P(D3D9Failure, EndsTheRunWithOneLine) {
+    const FailureCase c = GetParam();
+    int presents = 0, polls = 0;
+    D3D9DriverOptions options;
+    options.resultFilter = [&](D3D9Call call, long result) -> long {
+        if (call == D3D9Call::Present) return ++presents == 2 ? c.presentAnswer : result;
+        if (call == D3D9Call::TestCooperativeLevel) {
+            ++polls;
+            return c.pollAnswer;
+        }
+        return result;
+    };
+    driver_ = CreateDirect3D9Driver(*window_, options);
+    driver_->Present();
+    try {
+        driver_->Present();
+        ADD_FAILURE() << "the second Present did not end the run";
+    } catch (const PlatformError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(polls, c.polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, D3D9Failure,
+    ::testing::Values(
+        FailureCase{"PresentInvalidCall", static_cast<long>(0x8876086C), D3D_OK, 0,
+                    "IDirect3DDevice9::Present failed: 0x8876086C (D3DERR_INVALIDCALL)"},
+        FailureCase{"PresentDriverError", static_cast<long>(0x88760827), D3D_OK, 0,
+                    "IDirect3DDevice9::Present failed: 0x88760827 (D3DERR_DRIVERINTERNALERROR)"},
+        FailureCase{"PollDriverError", static_cast<long>(0x88760868), static_cast<long>(0x88760827), 1,
+                    "IDirect3DDevice9::TestCooperativeLevel failed: 0x88760827 (D3DERR_DRIVERINTERNALERROR)"},
+        FailureCase{"LostForGood", static_cast<long>(0x88760868), static_cast<long>(0x88760868), 200,
+                    "the Direct3D 9 device stayed lost for 10 s: IDirect3DDevice9::TestCooperativeLevel "
+                    "answers D3DERR_DEVICELOST"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Reset puts every render state back to its default (no alpha test, reference 0, culling on, no
 // blending). The driver must send its fixed states again and forget its cache, or the first draws

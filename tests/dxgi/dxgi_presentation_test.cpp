@@ -97,7 +97,7 @@ D3D11_TEXTURE2D_DESC BackBufferDescription(IDXGISwapChain1* swapChain) {
     return description;
 }
 
-TEST(DxgiSwapChain, PresentsResizesAndNamesARemovedDevice) {
+TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
     const std::unique_ptr<Window> window = OpenDesktopWindow("dxgi swap chain", 320, 240);
     const DxgiFactory factory;
     const ComPtr<IDXGIAdapter1> adapter = factory.HardwareAdapter(0);
@@ -120,7 +120,8 @@ TEST(DxgiSwapChain, PresentsResizesAndNamesARemovedDevice) {
     EXPECT_EQ(swapChain.Tearing(), factory.TearingSupported());
     DXGI_SWAP_CHAIN_DESC1 description{};
     ASSERT_TRUE(SUCCEEDED(swapChain.Get()->GetDesc1(&description)));
-    EXPECT_EQ(description.BufferCount, DxgiSwapChain::kBufferCount);
+    // Three: one on screen, one queued, one to draw into.
+    EXPECT_EQ(description.BufferCount, 3u);
     EXPECT_EQ(description.Format, DXGI_FORMAT_B8G8R8A8_UNORM);
     EXPECT_TRUE(description.SwapEffect == DXGI_SWAP_EFFECT_FLIP_DISCARD ||
                 description.SwapEffect == DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL);
@@ -131,18 +132,13 @@ TEST(DxgiSwapChain, PresentsResizesAndNamesARemovedDevice) {
         device->QueryInterface(__uuidof(IDXGIDevice1), reinterpret_cast<void**>(dxgiDevice.Put()))));
     UINT latency = 0;
     ASSERT_TRUE(SUCCEEDED(dxgiDevice->GetMaximumFrameLatency(&latency)));
-    EXPECT_EQ(latency, DxgiSwapChain::kMaximumFrameLatency);
+    EXPECT_EQ(latency, 2u);
 
     EXPECT_EQ(BackBufferDescription(swapChain.Get()).Width, 320u);
     for (int frame = 0; frame < 3; ++frame) {
         swapChain.WaitForFrameLatency();
         EXPECT_NO_THROW(swapChain.Present());
     }
-    swapChain.Resize(400, 300);
-    const D3D11_TEXTURE2D_DESC resized = BackBufferDescription(swapChain.Get());
-    EXPECT_EQ(resized.Width, 400u);
-    EXPECT_EQ(resized.Height, 300u);
-    EXPECT_NO_THROW(swapChain.Present());
 
     // The reason is the device's own answer: a healthy device says S_OK.
     removeNext = true;

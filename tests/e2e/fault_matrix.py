@@ -228,6 +228,20 @@ def no_vulkan_loader(program):
     shutil.rmtree(folder)
 
 
+def vulkan_loader_beside_program(program):
+    """Under Wine, a vulkan-1.dll beside the program that is not the loader (tests/e2e/not_a_vulkan_loader.cpp):
+    the program takes the system's from the system folder and runs (Escape held), silent and exit 0, where a
+    plain LoadLibrary would take the one beside it and stop."""
+    folder, target = scratch_copy(program)
+    shutil.copy(os.environ["SPRITEBENCH_NOT_A_VULKAN_LOADER"], os.path.join(folder, "vulkan-1.dll"))
+    done = run_escaped(target, folder)
+    if done.returncode != 0 or done.stderr:
+        raise ReportError(f"exit code {done.returncode}, stderr {done.stderr!r}; expected a silent run")
+    if not os.path.exists(os.path.join(folder, report_name(program))):
+        raise ReportError("no report was written")
+    shutil.rmtree(folder)
+
+
 # What a program says without a Vulkan device: Wine's Direct3D 12 runs on Vulkan, and its device
 # creation fails.
 NO_VULKAN_DEVICE = {
@@ -350,15 +364,28 @@ REMOVED_REASON = {"spritebench-d3d11": "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)",
 
 
 def device_removed_in_pass_2(program):
-    """A Direct3D program's test build (tests/d3d11, tests/d3d12), whose result filter removes the device at
-    the first Present after pass 2's header reached the report; Escape held ends pass 1 early. One line naming
-    the call, its result and the device's reason, exit 1, pass 1's tables and pass 2's header whole."""
+    """A Direct3D program's test build (tests/dxgi, one source for Direct3D 11 and 12), whose result filter
+    removes the device at the first Present after pass 2's header reached the report; Escape held ends pass 1
+    early. One line naming the call, its result and the device's reason, exit 1, pass 1's tables and pass 2's
+    header whole."""
     folder, target = scratch_copy(program)
     report = os.path.join(folder, report_name(program))
     done = run_escaped(target, folder)
     reason = REMOVED_REASON[os.path.splitext(os.path.basename(program))[0]]
     expect_failure(done, program,
                    "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: " + reason)
+    expect_pass_1_kept(report, counted=False)
+    shutil.rmtree(folder)
+
+
+def present_fails_in_pass_2(program):
+    """The Direct3D 9 program's test build (tests/d3d9), whose result filter answers the first Present after
+    pass 2's header reached the report with D3DERR_DRIVERINTERNALERROR; Escape held ends pass 1 early. One line
+    naming the call and its result, exit 1, pass 1's tables and pass 2's header whole."""
+    folder, target = scratch_copy(program)
+    report = os.path.join(folder, report_name(program))
+    done = run_escaped(target, folder)
+    expect_failure(done, program, "IDirect3DDevice9::Present failed: 0x88760827 (D3DERR_DRIVERINTERNALERROR)")
     expect_pass_1_kept(report, counted=False)
     shutil.rmtree(folder)
 
@@ -397,6 +424,7 @@ ROWS = {
     "display_goes_away": display_goes_away,
     "killed_in_pass_2": killed_in_pass_2,
     "no_vulkan_loader": no_vulkan_loader,
+    "vulkan_loader_beside_program": vulkan_loader_beside_program,
     "no_d3d12_dll": no_d3d12_dll,
     "no_vulkan_device": no_vulkan_device,
     "device_lost_in_pass_2": device_lost_in_pass_2,
@@ -404,6 +432,7 @@ ROWS = {
     "no_d3d_compiler": no_d3d_compiler,
     "wine_display_without_glx": wine_display_without_glx,
     "device_removed_in_pass_2": device_removed_in_pass_2,
+    "present_fails_in_pass_2": present_fails_in_pass_2,
 }
 
 

@@ -1,7 +1,8 @@
 // The commands as the program runs them (ResultsMain), with the machine and renderer facts handed in
 // through the same parameter through which the program passes the platform's own queries: no command
 // ends by an exception whatever the facts hold or however they fail, `run` keeps its record when the
-// machine facts are not UTF-8, and `run --out` continues a folder's numbering.
+// machine facts are not UTF-8, `run --repeat` counts its runs' outcomes, and `run --out` continues a
+// folder's numbering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/backend_table.h"
 #include "platform/platform_error.h"
 #include "platform/services/system.h"
 #include "results/commands/commands.h"
@@ -33,6 +35,9 @@ FactSources Hostile() {
             [](GraphicsDriver) {
                 return RendererInfo{"OpenGL",  "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0,
                                     "CPU\xFF", "\x1B[2J"};
+            },
+            [] {
+                return std::vector<GraphicsAdapter>{{"GPU\xFF\x1B[2J", 0x10DE, 0x2204, 0x1234, false, 0}};
             }};
 }
 
@@ -44,7 +49,8 @@ FactSources NoRenderer() {
 
 FactSources EverythingThrows() {
     return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
-            [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); }};
+            [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); },
+            []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); }};
 }
 
 struct Result {
@@ -149,6 +155,9 @@ TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
         {{"info"}, Hostile(), 0},
         {{"info", "--json"}, Hostile(), 0},
         {{"info", "--api", "d3d9"}, Hostile(), 0},
+        {{"info", "--adapters"}, Hostile(), 0},
+        {{"info", "--adapters", "--json"}, Hostile(), 0},
+        {{"info", "--adapters"}, NoRenderer(), 0},  // each API's failure is a fact of its own
         {{"info"}, NoRenderer(), 1},
         {{"info", "--json"}, NoRenderer(), 1},
         {{"info"}, EverythingThrows(), 1},
@@ -234,6 +243,65 @@ TEST(Commands, InfoWithNoDisplaySaysInOneLineHowToGiveItOne) {
     }
 }
 
+// A hybrid laptop as DXGI lists it (the discrete GPU first) and what each API reports of itself: by
+// LUID (Direct3D, Vulkan), by vendor words (OpenGL), or a software renderer that is on no adapter.
+FactSources HybridLaptop(bool openGLOnSoftware) {
+    FactSources sources = Hostile();
+    sources.machine = [] { return MachineInfo{"Windows", "10.0.22631", "CPU", 8, 16ull << 30, ""}; };
+    sources.adapters = [] {
+        return std::vector<GraphicsAdapter>{
+            {"GeForce RTX", 0x10DE, 0x2520, 0x0000000100000d3aull, false, 6ull << 30},
+            {"UHD Graphics", 0x8086, 0x9a49, 0x0d3b, false, 128ull << 20},
+            {"Basic Render Driver", 0x1414, 0x8c, 0x0d3c, true, 0}};
+    };
+    sources.renderer = [openGLOnSoftware](GraphicsDriver driver) {
+        RendererInfo info;
+        info.api = GraphicsDriverName(driver);
+        if (driver == GraphicsDriver::OpenGL) {
+            info.vendor = openGLOnSoftware ? "Mesa" : "NVIDIA Corporation";
+            info.renderer = openGLOnSoftware ? "llvmpipe (LLVM 15.0.6, 256 bits)" : "GeForce RTX/PCIe/SSE2";
+            return info;
+        }
+        info.renderer = driver == GraphicsDriver::Direct3D9 ? "UHD Graphics" : "GeForce RTX";
+        info.adapterLuid = driver == GraphicsDriver::Direct3D9 ? 0x0d3b : 0x0000000100000d3aull;
+        return info;
+    };
+    return sources;
+}
+
+TEST(Commands, InfoListsTheAdaptersAndWhichOneEachApiTook) {
+    Result result = RunTool({"info", "--adapters"}, HybridLaptop(false));
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find(
+                  "Adapters (" + std::string(GraphicsAdapterOrder()) +
+                  ")\n"
+                  "  adapter 1         GeForce RTX (hardware, vendor 0x10de NVIDIA, device 0x2520, LUID "
+                  "0x00000001:00000d3a, 6144 MB)\n"
+                  "    taken by        OpenGL, Vulkan, Direct3D 11, Direct3D 12\n"
+                  "  adapter 2         UHD Graphics (hardware, vendor 0x8086 Intel, device 0x9a49, LUID "
+                  "0x00000000:00000d3b, 128 MB)\n"
+                  "    taken by        Direct3D 9\n"
+                  "  adapter 3         Basic Render Driver (software, vendor 0x1414 Microsoft, device "
+                  "0x008c, LUID 0x00000000:00000d3c, 0 MB)\n"),
+              std::string::npos)
+        << result.out;
+
+    result = RunTool({"info", "--adapters"}, HybridLaptop(true));
+    EXPECT_NE(result.out.find("  OpenGL:           none of these: llvmpipe (LLVM 15.0.6, 256 bits)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("    taken by        Vulkan, Direct3D 11, Direct3D 12\n"), std::string::npos)
+        << result.out;
+
+    // One API asked: its details, then the list with the adapter it took.
+    result = RunTool({"info", "--api", "d3d9", "--json"}, HybridLaptop(false));
+    const nlohmann::json facts = nlohmann::json::parse(result.out);
+    ASSERT_EQ(facts["adapters"].size(), 3u);
+    EXPECT_EQ(facts["adapters"][1]["takenBy"], nlohmann::json::array({"Direct3D 9"}));
+    EXPECT_EQ(facts["adapters"][0]["takenBy"], nlohmann::json::array());
+    EXPECT_EQ(facts["adapters"][0]["luid"], "0x00000001:00000d3a");
+}
+
 TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     const fs::path folder = ScratchFolder();
     const std::string program = FakeProgram(folder / "bin").string();
@@ -252,6 +320,161 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_EQ(record.tables.sequences[0].fps50[0], 1000);
     EXPECT_EQ(record.tables.sequences[1].fps30[23], 500);
     EXPECT_TRUE(fs::exists(folder / "runs" / "run-1.txt"));
+}
+
+// Runs whose reports were made by hand (tests/data/reports): one ended by Escape before any count, one
+// in the ramp of stage 14, one whole. run says which each was and counts them apart, exits with 1 only
+// when nothing was measured; show and compare say it of the record and of the bare report alike.
+TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
+    const struct {
+        const char* report;
+        int code;
+        const char* outcome;  // what run says of the run, and show and compare after "cut short: "
+        const char* summary;
+    } cases[] = {
+        {"all_zero.txt", 1,
+         "nothing measured, every cell 0: sequence 1 measured no ramp; sequence 2 measured no ramp",
+         "1 run, 0 complete, 1 cut short, 0 failed; records in "},
+        {"escaped_in_stage_14.txt", 0,
+         "sequence 1 measured 7 of 24 ramps (the last 16->64 Masked*, stage 12); sequence 2 measured no ramp",
+         "1 run, 0 complete, 1 cut short, 0 failed; records in "},
+        {"whole.txt", 0, "", "1 run, 1 complete, 0 cut short, 0 failed; records in "},
+    };
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.report;
+        const std::string program = FakeProgram(folder / "bin").string();
+        const fs::path fixture = fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / c.report;
+        fs::copy_file(fixture, folder / "bin" / "fixture_report.txt");
+        const fs::path runs = folder / "runs";
+        const std::string record = (runs / "run-1.json").string();
+        const bool cutShort = *c.outcome != 0;
+
+        Result result = RunTool({"run", "--out", runs.string(), program}, Hostile());
+        EXPECT_EQ(result.code, c.code) << c.report << result.out << result.err;
+        const std::string said = cutShort ? std::string("run 1 of 1: CUT SHORT (") + c.outcome + ") after "
+                                          : std::string("run 1 of 1: done after ");
+        EXPECT_NE(result.out.find(said), std::string::npos) << c.report << result.out;
+        EXPECT_NE(result.out.find(c.summary), std::string::npos) << c.report << result.out;
+        EXPECT_EQ(result.out.find(std::string("cut short: run 1 of 1: ") + c.outcome) != std::string::npos,
+                  cutShort)
+            << c.report << result.out;
+        if (c.code != 0) {
+            EXPECT_NE(result.err.find("nothing measured: every cell of the run is 0"), std::string::npos)
+                << result.err;
+            EXPECT_EQ(Lines(result.err), 1u) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "") << c.report;
+        }
+        const RunRecord kept = ReadRunRecordFile(record);
+        EXPECT_FALSE(kept.failed) << c.report << kept.failure;
+        EXPECT_EQ(kept.cutShort, cutShort) << c.report;
+
+        // show of the record and of the kept report
+        for (const fs::path& shown : {fs::path(record), runs / "run-1.txt"}) {
+            result = RunTool({"show", shown.string()}, Hostile());
+            EXPECT_EQ(result.code, 0) << result.err;
+            EXPECT_EQ(result.out.find(std::string("CUT SHORT: ") + c.outcome) != std::string::npos, cutShort)
+                << shown << result.out;
+            EXPECT_EQ(result.out.find("CUT SHORT") != std::string::npos, cutShort) << shown << result.out;
+            result = RunTool({"show", shown.string(), "--json"}, Hostile());
+            const nlohmann::json json = nlohmann::json::parse(result.out);
+            EXPECT_EQ(json["reach"]["cutShort"], cutShort) << shown;
+            EXPECT_EQ(json["reach"]["nothingMeasured"], c.code != 0) << shown;
+            EXPECT_EQ(json["reach"]["sequences"][0]["ramps"], c.code != 0 ? 0 : cutShort ? 7 : 24) << shown;
+        }
+
+        // compare of the folder beside the whole fixture's bare report (copied: Windows reads a path
+        // from / as an option)
+        const std::string whole = (folder / "whole.txt").string();
+        fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt", whole);
+        const fs::path page = folder / "page.html";
+        result = RunTool({"compare", runs.string(), whole, "--html", page.string()}, Hostile());
+        EXPECT_EQ(result.code, 0) << result.err;
+        const std::string html = ReadBytes(page);
+        std::string onPage = std::string("cut short: ") + record + ": " + c.outcome;
+        for (std::size_t at = onPage.find('>'); at != std::string::npos; at = onPage.find('>', at))
+            onPage.replace(at, 1, "&gt;");
+        EXPECT_EQ(html.find(onPage) != std::string::npos, cutShort) << c.report;
+        EXPECT_EQ(html.find("(1 cut short)") != std::string::npos, cutShort) << c.report;
+        EXPECT_EQ(
+            result.out.find(std::string("cut short: ") + record + ": " + c.outcome) != std::string::npos,
+            cutShort)
+            << c.report << result.out;
+        EXPECT_EQ(result.out.find("1 run of " + fs::path(program).filename().string() + " (cut short)") !=
+                      std::string::npos,
+                  cutShort)
+            << result.out;
+        result = RunTool({"compare", runs.string(), whole, "--json"}, Hostile());
+        const nlohmann::json json = nlohmann::json::parse(result.out);
+        const nlohmann::json& runsCut = json["inputs"][0]["cutShortRuns"];
+        ASSERT_EQ(runsCut.size(), cutShort ? 1u : 0u) << c.report;
+        EXPECT_EQ(json["inputs"][1]["cutShortRuns"].size(), 0u);
+        if (cutShort) {
+            EXPECT_EQ(runsCut[0]["source"], record);
+            EXPECT_EQ(runsCut[0]["nothingMeasured"], c.code != 0);
+            EXPECT_EQ(runsCut[0]["sequences"][1]["ramps"], 0);
+        }
+    }
+}
+
+// Two runs of one program, every run alike: the summary counts each outcome, the runs that failed are
+// named again, and the exit code is 0 only when no run failed and something was measured. A program
+// that cannot be started (a text file under the program's name) fails each run, not the command.
+TEST(Commands, RepeatedRunsAreCountedAndTheExitCodeSaysWhetherTheyMeasured) {
+    const struct {
+        const char* name;
+        const char* fixture;  // the report the fake program writes; null: the program is not a program
+        int code;
+        const char* summary;
+        const char* fault;  // the one line on standard error; empty: none
+    } cases[] = {
+        {"whole", "whole.txt", 0, "2 runs, 2 complete, 0 cut short, 0 failed; records in ", ""},
+        {"all zero", "all_zero.txt", 1, "2 runs, 0 complete, 2 cut short, 0 failed; records in ",
+         "spritebench-results: nothing measured: every cell of every run is 0 (cut short before any ramp "
+         "recorded a count)\n"},
+        {"not startable", nullptr, 1, "2 runs, 0 complete, 0 cut short, 2 failed; records in ",
+         "spritebench-results: 2 of 2 runs failed\n"},
+    };
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.name;
+        const fs::path program = FakeProgram(folder / "bin");
+        if (c.fixture) {
+            fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / c.fixture,
+                          folder / "bin" / "fixture_report.txt");
+        } else {
+            fs::remove(program);
+            std::ofstream(program) << "not a program";
+        }
+        const fs::path runs = folder / "runs";
+        const Result result =
+            RunTool({"run", "--repeat", "2", "--out", runs.string(), program.string()}, Hostile());
+        EXPECT_EQ(result.code, c.code) << c.name << result.out << result.err;
+        EXPECT_NE(result.out.find(std::string(c.summary) + runs.string() + "\n"), std::string::npos)
+            << c.name << result.out;
+        EXPECT_EQ(result.err, c.fault) << c.name;
+        for (int run = 1; run <= 2; ++run) {
+            const std::string which = "run " + std::to_string(run) + " of 2";
+            const RunRecord record =
+                ReadRunRecordFile((runs / ("run-" + std::to_string(run) + ".json")).string());
+            EXPECT_EQ(record.runIndex, run) << c.name;
+            EXPECT_EQ(record.failed, c.fixture == nullptr) << c.name << record.failure;
+            if (c.fixture) {
+                EXPECT_EQ(record.report, "run-" + std::to_string(run) + ".txt") << c.name;
+                continue;
+            }
+            // Never started: no exit code of its own, and no report was to be expected of it.
+            EXPECT_EQ(record.exitCode, -1);
+            EXPECT_EQ(record.report, "");
+            EXPECT_EQ(record.failure.rfind("cannot start ", 0), 0u) << record.failure;
+            EXPECT_EQ(record.failure.find("no report written"), std::string::npos) << record.failure;
+            EXPECT_NE(result.out.find(which + ": FAILED (" + record.failure + ") after "), std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find("failed: " + which + ": " + record.failure + "\n"), std::string::npos)
+                << result.out;
+        }
+    }
 }
 
 TEST(Commands, TraceWithoutADriverToTakeSaysHowToChooseOne) {

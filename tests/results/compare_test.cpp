@@ -110,13 +110,37 @@ TEST(CompareArithmetic, SequenceRatioOverTheCellsEveryRunReached) {
 
     const std::string text = CompareText(comparison);
     for (const char* bad : {"inf", "nan", "INF", "NAN"}) EXPECT_EQ(text.find(bad), std::string::npos) << bad;
-    EXPECT_NE(Line(text, "16->32 Masked 30 fps").find("2000 [1000..3000]   4000 2.00 ?"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "collision 16->256 30 fps").find("200 [100..300]      0 -"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "collision 16->128 30 fps").find("0                   700 -"), std::string::npos)
-        << text;
-    EXPECT_NE(Line(text, "16->32 Add/Sub* 50 fps", 2).find("900 (1/2)   0 -"), std::string::npos) << text;
+    // Each input's parts in columns as wide as their widest entry or header, numbers right-aligned, three
+    // spaces between inputs, two before a ratio: sequence 1's A has medians of up to 4 digits and ranges
+    // of up to 12 characters, B medians of 4 and ratios of 4; in sequence 2, A's widest median is "900",
+    // beside "(1/2)", and B's only entries are "0" and "-", narrower than "B" and "B/A".
+    const std::string names(27, ' ');
+    const struct {
+        const char* cell;
+        int sequence;
+        std::string line;
+    } lines[] = {
+        {"", 1, names + "   A" + std::string(13, ' ') + "   " + "   B" + "  " + " B/A"},
+        {"16->32 Masked 30 fps", 1, "16->32 Masked 30 fps       2000 [1000..3000]   4000  2.00 ?"},
+        {"16->64 Masked 50 fps", 1,
+         "16->64 Masked 50 fps        800" + std::string(13, ' ') + "    200  0.25 ?"},
+        {"collision 16->256 30 fps", 1, "collision 16->256 30 fps    200 [100..300]        0     -"},
+        {"collision 16->128 30 fps", 1,
+         "collision 16->128 30 fps      0" + std::string(13, ' ') + "    700     -"},
+        {"16->32 Masked 50 fps", 1,
+         "16->32 Masked 50 fps          0" + std::string(13, ' ') + "      0     -"},
+        {"", 2, names + "  A" + std::string(6, ' ') + "   " + "B" + "  " + "B/A"},
+        {"16->32 Add/Sub* 50 fps", 2, "16->32 Add/Sub* 50 fps     900 (1/2)   0    -"},
+    };
+    for (const auto& l : lines) {
+        if (*l.cell) {
+            EXPECT_EQ(Line(text, l.cell, l.sequence), l.line) << text;
+            continue;
+        }
+        const std::size_t title = text.find(l.sequence == 1 ? "\nSequence 1:" : "\nSequence 2:");
+        const std::size_t header = text.find('\n', title + 1) + 1;
+        EXPECT_EQ(text.substr(header, text.find('\n', header) - header), l.line) << text;
+    }
     EXPECT_NE(
         text.find("B/A 0.76 over the 2 cells every run reached (2 and 1 runs): too few runs to tell any "
                   "difference from noise here"),
@@ -412,6 +436,45 @@ TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
     const std::string html = CompareHtml(comparison);
     EXPECT_NE(html.find(">AB input 27</text>"), std::string::npos);  // the charts' legend names each input
     EXPECT_NE(html.find("<th>AB/A</th>"), std::string::npos);
+}
+
+// Direct3D 12 under Wine draws through vkd3d on a Vulkan device: lavapipe's device reads the same for
+// Debian 12's Mesa and the backports', so the text and the page name the Mesa release its driver gave.
+TEST(CompareInputs, TheMesaThatDrewIsNamed) {
+    CompareInput vulkan = Input("vulkan", Runs(1, 1.0));
+    vulkan.machine = MachineInfo{"Linux", "6.1", "CPU", 4, 8ull << 30, ""};
+    vulkan.renderer = RendererInfo{};
+    vulkan.renderer->api = "Vulkan";
+    vulkan.renderer->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    vulkan.renderer->version = "1.3.230";
+    vulkan.renderer->driver = "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)";
+    vulkan.renderer->deviceType = "CPU";
+    CompareInput d3d12 = Input("d3d12", Runs(1, 1.0));
+    d3d12.machine = MachineInfo{"Windows", "10.0.19045", "CPU", 4, 8ull << 30, "8.0"};
+    d3d12.renderer = RendererInfo{};
+    d3d12.renderer->api = "Direct3D 12";
+    d3d12.renderer->renderer = "AMD Radeon RX 480";
+    d3d12.renderer->version = "feature level 12_0, shader model 5.1";
+    d3d12.wineOpenGL = vulkan.renderer;
+    d3d12.wineOpenGL->driver = "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)";
+    const Comparison comparison = Compare({vulkan, d3d12});
+    const std::string text = CompareText(comparison);
+    EXPECT_NE(
+        text.find("; Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6, 1.3.230 [software renderer]\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("; Direct3D 12: AMD Radeon RX 480, feature level 12_0, shader model 5.1 (Wine draws with "
+                  "llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through Vulkan) [software "
+                  "renderer]\n"),
+        std::string::npos)
+        << text;
+    const std::string html = CompareHtml(comparison);
+    EXPECT_NE(html.find("Vulkan: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6<br>"), std::string::npos);
+    EXPECT_NE(
+        html.find("<br>drawn by Wine with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1 through "
+                  "Vulkan<br>"),
+        std::string::npos);
 }
 
 TEST(ComparePage, OneBarPerInputPerCellAndNoNonFiniteNumbers) {

@@ -18,7 +18,7 @@ TEST(TheilSen, FivePointsWorkedByHand) {
     // Intercepts y - 1.125 x: 1, 1.875, -0.25, 1.625, 1.5; median 1.5. Five points: of the 120 orders
     // one has no discordant pair and four have one, so only the outermost slopes bound a 95 % interval,
     // of coverage 1 - 2/120.
-    const LineFit fit = TheilSen({0, 1, 2, 3, 4}, {1, 3, 2, 5, 6});
+    const LineFit fit = *TheilSen({0, 1, 2, 3, 4}, {1, 3, 2, 5, 6});
     EXPECT_DOUBLE_EQ(fit.slope, 1.125);
     EXPECT_DOUBLE_EQ(fit.intercept, 1.5);
     ASSERT_TRUE(fit.low && fit.high);
@@ -29,41 +29,82 @@ TEST(TheilSen, FivePointsWorkedByHand) {
 
 TEST(TheilSen, TooFewPointsForAnIntervalStillGiveALine) {
     // Four points: the order with no discordant pair alone has probability 1/24 > 0.025.
-    const LineFit four = TheilSen({0, 10, 20, 30}, {5, 6, 7, 8});
+    const LineFit four = *TheilSen({0, 10, 20, 30}, {5, 6, 7, 8});
     EXPECT_DOUBLE_EQ(four.slope, 0.1);
     EXPECT_DOUBLE_EQ(four.intercept, 5);
     EXPECT_FALSE(four.low);
-    const LineFit two = TheilSen({100, 300}, {2, 1});
+    const LineFit two = *TheilSen({100, 300}, {2, 1});
     EXPECT_DOUBLE_EQ(two.slope, -0.005);
     EXPECT_DOUBLE_EQ(two.intercept, 2.5);  // the median of 2 + 0.5 and 1 + 1.5
 }
 
-// P(K <= k) by listing every order of n items and counting its inversions.
-std::vector<double> EnumeratedInversionCdf(int n) {
-    std::vector<int> order(static_cast<std::size_t>(n));
+// P(K <= k) by listing every order of the points' residual ranks and counting its discordant pairs:
+// pairs of points in different groups of tied x (the groups in order of x) whose ranks fall the
+// other way. Without ties, the inversions of an order.
+std::vector<double> EnumeratedDiscordantCdf(const std::vector<int>& groups) {
+    std::vector<int> group;  // each point's group
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        group.insert(group.end(), static_cast<std::size_t>(groups[g]), static_cast<int>(g));
+    std::vector<int> order(group.size());
     std::iota(order.begin(), order.end(), 0);
-    std::vector<double> counts(static_cast<std::size_t>(n * (n - 1) / 2 + 1), 0);
+    std::vector<double> counts(order.size() * order.size(), 0);
     double total = 0;
+    std::size_t most = 0;
     do {
-        int inversions = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                inversions += order[static_cast<std::size_t>(i)] > order[static_cast<std::size_t>(j)];
-        counts[static_cast<std::size_t>(inversions)] += 1;
+        std::size_t discordant = 0;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            for (std::size_t j = i + 1; j < order.size(); ++j)
+                discordant += group[i] != group[j] && order[i] > order[j];
+        counts[discordant] += 1;
+        most = std::max(most, discordant);
         total += 1;
     } while (std::next_permutation(order.begin(), order.end()));
+    counts.resize(most + 1);
     for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
     for (double& c : counts) c /= total;
     return counts;
 }
 
+std::vector<double> EnumeratedInversionCdf(int n) {
+    return EnumeratedDiscordantCdf(std::vector<int>(static_cast<std::size_t>(n), 1));
+}
+
 TEST(TheilSen, SensCoverageIsTheEnumeratedDistributionsOfEveryOrder) {
-    for (int n : {3, 5, 7, 8}) {
-        const std::vector<double> cdf = EnumeratedInversionCdf(n);
-        for (std::int64_t a = 1; a <= n * (n - 1) / 4; ++a)
-            EXPECT_NEAR(SenCoverage(n, a), 1 - 2 * cdf[static_cast<std::size_t>(a - 1)], 1e-12)
-                << n << " " << a;
+    // Untied x, and x in groups of ties, whose pairs within a group give no slope and are not counted.
+    const std::vector<std::vector<int>> cases = {
+        {1, 1, 1},       {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1},
+        {2, 1, 1, 1},    {1, 3, 1},       {2, 2, 2, 1},          {3, 3, 2},
+        {1, 1, 4, 1, 1}, {2, 1, 2, 1, 2}};
+    for (const std::vector<int>& groups : cases) {
+        const std::vector<double> cdf = EnumeratedDiscordantCdf(groups);
+        const auto pairs = static_cast<std::int64_t>(cdf.size() - 1);  // at most every pair discordant
+        for (std::int64_t a = 1; 2 * a <= pairs + 1; ++a)
+            EXPECT_NEAR(SenCoverage(groups, a), 1 - 2 * cdf[static_cast<std::size_t>(a - 1)], 1e-12)
+                << ::testing::PrintToString(groups) << " a = " << a;
     }
+}
+
+TEST(TheilSen, TiedSpriteCountsWorkedByHand) {
+    // x = 0, 0, 1, 2, 3: nine pairs of distinct x. Slopes sorted: 0, 1, 1, 1, 1, 4/3, 1.5, 1.5, 2;
+    // median 1. Intercepts y - x: 1, 2, 1, 2, 2; median 2. Of the 120 orders of the residuals, the two
+    // that put the tied pair lowest and the rest in order have no discordant pair and six have one
+    // (the counts over 60 are those of (1 + q + q^2)(1 + q + q^2 + q^3)(1 + ... + q^4)), so only the
+    // outermost slopes bound a 95 % interval, of coverage 1 - 2 x 2/120.
+    const LineFit tied = *TheilSen({0, 0, 1, 2, 3}, {1, 2, 2, 4, 5});
+    EXPECT_DOUBLE_EQ(tied.slope, 1);
+    EXPECT_DOUBLE_EQ(tied.intercept, 2);
+    ASSERT_TRUE(tied.low && tied.high);
+    EXPECT_DOUBLE_EQ(*tied.low, 0);
+    EXPECT_DOUBLE_EQ(*tied.high, 2);
+    EXPECT_DOUBLE_EQ(tied.confidence, 1 - 4.0 / 120);
+    // Two ties among five: 2! 2! of the 120 orders have no discordant pair, 1/30 > 2.5 %: no interval,
+    // but still a line (slopes 0, 1, 1, 1, 1, 1.5, 2, 2).
+    const LineFit twoTies = *TheilSen({0, 0, 1, 1, 2}, {1, 2, 2, 3, 4});
+    EXPECT_DOUBLE_EQ(twoTies.slope, 1);
+    EXPECT_FALSE(twoTies.low);
+    // Every point at one x: no two give a slope, so there is no line at all.
+    EXPECT_FALSE(TheilSen({300, 300, 300}, {4, 5, 6}));
+    EXPECT_FALSE(TheilSen({7}, {1}));
 }
 
 // Kendall's count for a trial slope: pairs whose residuals y - beta x rise minus pairs whose fall.
@@ -98,7 +139,7 @@ TEST(TheilSen, SlopeAndIntervalAreWhatKendallsTestOfTheResidualsSays) {
         }
     }
     // With 28 pairs the count is 0 between the 14th and 15th slope; the estimate is their midpoint.
-    const LineFit fit = TheilSen(x, y);
+    const LineFit fit = *TheilSen(x, y);
     EXPECT_NEAR(fit.slope, (lastPositive + firstNegative) / 2, 2e-7);
     ASSERT_TRUE(fit.low && fit.high);
     EXPECT_NEAR(*fit.low, lowAccepted, 2e-7);
@@ -114,7 +155,7 @@ TEST(TheilSen, IntervalsOfLongRampsCoverAtLeastNinetyFivePerCent) {
             x.push_back(100.0 * k);
             y.push_back(1 + 0.002 * x.back() + 0.2 * std::sin(2.3 * k));
         }
-        const LineFit fit = TheilSen(x, y);
+        const LineFit fit = *TheilSen(x, y);
         ASSERT_TRUE(fit.low) << n;
         EXPECT_GE(fit.confidence, 0.95) << n;
         EXPECT_LT(fit.confidence, 0.96) << n;
@@ -124,26 +165,52 @@ TEST(TheilSen, IntervalsOfLongRampsCoverAtLeastNinetyFivePerCent) {
 }
 
 TEST(TheilSen, OneSlowFrameDoesNotMoveTheLine) {
-    // A ramp of 150 frames on 2 ms + 2.4 us a sprite, with a deterministic jitter of up to 0.3 ms.
-    std::vector<double> x, y;
-    for (int k = 0; k < 150; ++k) {
-        x.push_back(100.0 * k);
-        y.push_back(2 + 0.0024 * x.back() + 0.3 * std::sin(1.7 * k));
-    }
-    const LineFit clean = TheilSen(x, y);
-    y[140] += 300;  // one frame stalled by 300 ms near the ramp's end
-    const LineFit stalled = TheilSen(x, y);
-    EXPECT_NEAR(stalled.slope, clean.slope, 0.005 * clean.slope);
-    EXPECT_NEAR(stalled.intercept, clean.intercept, 0.1);
-    // Least squares, for contrast: the same frame moves its slope by a fifth.
-    const auto leastSquaresSlope = [&] {
-        const double mx = std::accumulate(x.begin(), x.end(), 0.0) / 150,
-                     my = std::accumulate(y.begin(), y.end(), 0.0) / 150;
-        double sxy = 0, sxx = 0;
-        for (int k = 0; k < 150; ++k) sxy += (x[k] - mx) * (y[k] - my), sxx += (x[k] - mx) * (x[k] - mx);
-        return sxy / sxx;
+    // Ramps on 2 ms + 2.4 us a sprite with a deterministic jitter of up to 0.3 ms: 150 frames, and 18
+    // (the length of a 1,700-sprite cell). One frame stalled by 300 ms, wherever it lies, changes the
+    // n - 1 slopes it takes part in, so it moves their median by at most n - 1 ranks of the clean
+    // slopes: a share 2/n of them, which weighs more on a short ramp. The bounds on the move are those
+    // a separate fit (Python's statistics.median over the same points) found for the worst frame to
+    // stall: 0.05 % and 4.7 % of the slope, 0.014 ms and 0.15 ms of the fixed part.
+    struct Case {
+        int frames;
+        double slopeShare, fixedMs;
     };
-    EXPECT_GT(std::fabs(leastSquaresSlope() - clean.slope), 0.1 * clean.slope);
+    for (const Case& c : {Case{150, 0.005, 0.05}, Case{18, 0.05, 0.2}}) {
+        std::vector<double> x, y;
+        for (int k = 0; k < c.frames; ++k) {
+            x.push_back(100.0 * k);
+            y.push_back(2 + 0.0024 * x.back() + 0.3 * std::sin(1.7 * k));
+        }
+        std::vector<double> slopes;
+        for (int i = 0; i < c.frames; ++i)
+            for (int j = i + 1; j < c.frames; ++j) slopes.push_back((y[j] - y[i]) / (x[j] - x[i]));
+        std::sort(slopes.begin(), slopes.end());
+        const std::size_t middle = slopes.size() / 2, ranks = static_cast<std::size_t>(c.frames - 1);
+        const LineFit clean = *TheilSen(x, y);
+        for (int k = 0; k < c.frames; ++k) {
+            std::vector<double> stalledY = y;
+            stalledY[static_cast<std::size_t>(k)] += 300;
+            const LineFit stalled = *TheilSen(x, stalledY);
+            EXPECT_NEAR(stalled.slope, clean.slope, c.slopeShare * clean.slope) << c.frames << " " << k;
+            EXPECT_NEAR(stalled.intercept, clean.intercept, c.fixedMs) << c.frames << " " << k;
+            EXPECT_GE(stalled.slope, slopes[middle - ranks]) << c.frames << " " << k;
+            EXPECT_LE(stalled.slope, slopes[middle + ranks]) << c.frames << " " << k;
+        }
+        // Least squares, for contrast: a frame stalled in the last tenth moves its slope by more than a
+        // fifth on the long ramp and by many times itself on the short one.
+        std::vector<double> stalledY = y;
+        stalledY[static_cast<std::size_t>(c.frames - 1 - c.frames / 10)] += 300;
+        const auto leastSquaresSlope = [&](const std::vector<double>& ys) {
+            const double n = c.frames, mx = std::accumulate(x.begin(), x.end(), 0.0) / n,
+                         my = std::accumulate(ys.begin(), ys.end(), 0.0) / n;
+            double sxy = 0, sxx = 0;
+            for (std::size_t k = 0; k < x.size(); ++k)
+                sxy += (x[k] - mx) * (ys[k] - my), sxx += (x[k] - mx) * (x[k] - mx);
+            return sxy / sxx;
+        };
+        EXPECT_GT(std::fabs(leastSquaresSlope(stalledY) - leastSquaresSlope(y)), 0.2 * clean.slope)
+            << c.frames;
+    }
 }
 
 TEST(TheilSen, ManyPointsAreThinnedToTheLimitAndStillFitTheLine) {
@@ -152,7 +219,7 @@ TEST(TheilSen, ManyPointsAreThinnedToTheLimitAndStillFitTheLine) {
         x.push_back(k);
         y.push_back(1 + 0.5 * k + (k % 7 == 0 ? 40.0 : 0.0));
     }
-    const LineFit fit = TheilSen(x, y);
+    const LineFit fit = *TheilSen(x, y);
     EXPECT_NEAR(fit.slope, 0.5, 1e-9);
     EXPECT_NEAR(fit.intercept, 1, 1e-9);
     ASSERT_TRUE(fit.low);
@@ -200,14 +267,14 @@ TEST(CostModel, CellsOfRampsOnKnownLines) {
         const std::optional<CellModel>& cell = run.sequences[e.sequence].cells[e.cell];
         ASSERT_TRUE(cell) << "sequence " << e.sequence + 1 << " cell " << e.cell;
         EXPECT_EQ(cell->frames, e.frames);
-        EXPECT_NEAR(cell->fixedMs, e.fixedMs, 1e-9);
-        EXPECT_NEAR(cell->perSpriteNs, e.perSpriteNs, 1e-6);
+        EXPECT_NEAR(*cell->fixedMs, e.fixedMs, 1e-9);
+        EXPECT_NEAR(*cell->perSpriteNs, e.perSpriteNs, 1e-6);
         EXPECT_NEAR(*cell->spritesPerSecond, 1e9 / e.perSpriteNs, 1e-3);
         EXPECT_NEAR(*cell->countAt20ms, e.at20, 1e-6);
         EXPECT_NEAR(*cell->countAt33ms, e.at33, 1e-6);
         EXPECT_EQ(cell->report50, e.report50);
         EXPECT_EQ(cell->report30, e.report30);
-        EXPECT_NEAR(cell->scatterMs, 0, 1e-9);  // frames on the line
+        EXPECT_NEAR(*cell->scatterMs, 0, 1e-9);  // frames on the line
         EXPECT_NEAR(cell->submitShare, e.submit, 1e-9);
         EXPECT_NEAR(cell->presentShare, e.present, 1e-9);
         EXPECT_EQ(cell->deviceShare.has_value(), e.deviceShare.has_value());
@@ -246,6 +313,40 @@ TEST(CostModel, ARampNeedsThreeFramesEachWithANextFrameInItsSequence) {
     EXPECT_FALSE(run.sequences[0].cells[2].has_value());
     EXPECT_FALSE(run.sequences[1].cells[3].has_value());
     EXPECT_FALSE(run.sequences[1].spritesPerSecond);
+}
+
+TEST(CostModel, ARampOfOneSpriteCountHasNoLine) {
+    // Stage 2: five frames of 3 ms, all drawing 400 sprites: no two frames give a slope, so the cell
+    // has its frames and shares (the sprite loop 60 % of a frame, the present 30 %, the device 40 %)
+    // but no line, nor anything read off one. Stage 4 beside it keeps its line of 1 ms + 1 us.
+    std::vector<TracedFrame> frames =
+        FramesOf({{1, 2, 3'000'000, 0, 5, 0.4}, {1, 4, 1'000'000, 1'000, 4, -1}});
+    for (int k = 0; k < 5; ++k) frames[static_cast<std::size_t>(k)].sprites = 400;
+    ReportTables tables;
+    tables.sequences[0].fps30[1] = 400;
+    const RunModel run = ModelRun(frames, tables);
+    const std::optional<CellModel>& flat = run.sequences[0].cells[1];
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->frames, 5);
+    EXPECT_FALSE(flat->fixedMs);
+    EXPECT_FALSE(flat->perSpriteNs);
+    EXPECT_FALSE(flat->perSpriteLowNs);
+    EXPECT_FALSE(flat->spritesPerSecond);
+    EXPECT_FALSE(flat->countAt20ms);
+    EXPECT_FALSE(flat->countAt33ms);
+    EXPECT_FALSE(flat->scatterMs);
+    EXPECT_FALSE(flat->scatter);
+    EXPECT_EQ(flat->report30, 400);
+    EXPECT_NEAR(flat->submitShare, 0.6, 1e-9);
+    EXPECT_NEAR(flat->presentShare, 0.3, 1e-9);
+    EXPECT_NEAR(*flat->deviceShare, 0.4, 1e-6);
+    EXPECT_EQ(flat->points.size(), 5u);
+    const std::optional<CellModel>& sloped = run.sequences[0].cells[2];
+    ASSERT_TRUE(sloped && sloped->perSpriteNs);
+    EXPECT_NEAR(*sloped->perSpriteNs, 1000, 1e-6);
+    // The headline is the one fitted cell's 10^6 sprites a second.
+    EXPECT_NEAR(*run.sequences[0].spritesPerSecond, 1e6, 1e-3);
+    EXPECT_EQ(run.sequences[0].headlineCells, 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A stand-in for the OpenGL benchmark program in the results tool's tests: writes a complete, valid
 // report into its working folder under the OpenGL program's report name, as the real program does
-// (every cell 1000 in sequence 1 and 500 in sequence 2), and exits with 0. It takes a second, not an
-// hour, and needs no display.
+// (every cell 1000 in sequence 1 and 500 in sequence 2), and exits with 0. A report named
+// fixture_report.txt beside it is written instead, byte for byte: a run cut short, say. It takes a
+// second, not an hour, and needs no display.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ std::vector<std::string> Tables(const std::string& count) {
 }  // namespace
 
 int main() {
+    if (std::ifstream fixture("fixture_report.txt", std::ios::binary); fixture) {
+        std::ofstream report("TestData_OpenGL.txt", std::ios::binary | std::ios::trunc);
+        report << fixture.rdbuf();
+        return report.good() ? 0 : 1;
+    }
     std::vector<std::string> lines = report_lines::HeaderOne();
     for (const std::string& line : Tables("1000")) lines.push_back(line);
     for (const std::string& line : report_lines::HeaderTwo()) lines.push_back(line);

@@ -30,15 +30,18 @@ ReportTables Counts(std::int32_t scale = 1) {
     return tables;
 }
 
-CompareInput TracedInput(const std::string& label, int runs) {
+// The first `flatRuns` runs draw cell 0 at one sprite count: no line there.
+CompareInput TracedInput(const std::string& label, int runs, int flatRuns = 0) {
     CompareInput input;
     input.label = label;
     input.program = "spritebench-gl";
     input.driver = "OpenGL";
     for (int r = 0; r < runs; ++r) {
         // Each run a little dearer per sprite than the one before: 2.0, 2.1, 2.2 us in cell 0.
-        const std::vector<TracedFrame> frames =
+        std::vector<TracedFrame> frames =
             FramesOf({{1, 0, 2'000'000, 2'000 + 100 * r, 15, 0.2}, {1, 12, 1'000'000, 5'000, 12, 0.9}});
+        if (r < flatRuns)  // cell 0's ramp drawn at one sprite count throughout
+            for (int k = 0; k < 15; ++k) frames[static_cast<std::size_t>(k)].sprites = 800;
         input.runs.push_back(Counts());
         input.models.push_back(ModelRun(frames, input.runs.back()));
         input.modelSources.push_back(label + "/run-" + std::to_string(r + 1) + ".json");
@@ -79,7 +82,7 @@ TEST(ModelOutput, OneRunsModelInTextAndJsonWithItsInterval) {
     ASSERT_TRUE(model);
     const CellModelSummary& cell = *model->cells[0][0];
     EXPECT_EQ(cell.runs, 1);
-    EXPECT_NEAR(cell.perSpriteNs, 2000, 1e-6);
+    EXPECT_NEAR(*cell.perSpriteNs, 2000, 1e-6);
     ASSERT_TRUE(cell.perSpriteLowNs);  // a line of 15 frames: Sen's interval, here of width 0
     EXPECT_NEAR(*cell.perSpriteLowNs, 2000, 1e-6);
 
@@ -113,7 +116,7 @@ TEST(ModelOutput, SeveralRunsGiveTheMedianRunItsRangeAndSpread) {
     const std::optional<InputModel> model = SummariseModels(TracedInput("runs/gl", 3));
     const CellModelSummary& cell = *model->cells[0][0];
     EXPECT_EQ(cell.runs, 3);
-    EXPECT_NEAR(cell.perSpriteNs, 2100, 1e-6);
+    EXPECT_NEAR(*cell.perSpriteNs, 2100, 1e-6);
     EXPECT_NEAR(cell.perSpriteMinNs, 2000, 1e-6);
     EXPECT_NEAR(cell.perSpriteMaxNs, 2200, 1e-6);
     EXPECT_NEAR(cell.spread, 100.0 / 2100, 1e-9);  // standard deviation 100 of a mean of 2100
@@ -167,6 +170,56 @@ TEST(ModelOutput, ThePageDrawsEachModelledCellsFramesLineAndCounts) {
     EXPECT_EQ(html.find("<gl&>"), std::string::npos);
     for (const char* bad : {"inf", "nan", "https://", "<script", "src=", "href="})
         EXPECT_EQ(html.find(bad), std::string::npos) << bad;
+}
+
+TEST(ModelOutput, ARampOfOneSpriteCountSaysItHasNoLine) {
+    // One run whose cell 0 drew 800 sprites in every frame: no line, and text, JSON and page say so
+    // rather than show a line of 0 ms and 0 ns a sprite. Cell 6 keeps its line.
+    const Comparison comparison = Compare({TracedInput("runs/gl", 1, 1)});
+    const std::optional<InputModel> model = SummariseModels(comparison.inputs[0]);
+    ASSERT_TRUE(model);
+    const std::string text = ModelTableText(*model, 0);
+    const std::vector<std::string> flat = {"15",     "-", "not",     "fitted", "-",        "-",
+                                           "(9100)", "-", "(16100)", "-",      "60",       "%",
+                                           "30",     "%", "20",      "%",      "processor"};
+    EXPECT_EQ(RowWords(text, "16->32 Masked"), flat) << text;
+    EXPECT_NE(text.find("  not fitted: every frame of the ramp has one sprite count"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("headline: 200k sprites per second (geometric mean over 1 cells)"), std::string::npos)
+        << text;
+
+    const nlohmann::json cell = ModelSequenceJson(*model, 0)["cells"][0];
+    EXPECT_EQ(cell["cell"], "16->32 Masked");
+    EXPECT_EQ(cell["runs"], 1);
+    EXPECT_EQ(cell["fittedRuns"], 0);
+    for (const char* none :
+         {"fixedMs", "perSpriteNs", "perSpriteInterval", "perSpriteRange", "perSpriteSpread",
+          "spritesPerSecond", "countAt20ms", "countAt33ms", "scatterMs", "scatter"})
+        EXPECT_TRUE(cell[none].is_null()) << none;
+    EXPECT_EQ(cell["report50"], 9100);
+    EXPECT_NEAR(cell["shares"]["device"].get<double>(), 0.2, 1e-6);
+
+    const std::string html = CompareHtml(comparison);
+    EXPECT_EQ(Occurrences(html, "<circle class=\"frame\""), 15u + 12u);
+    EXPECT_EQ(Occurrences(html, "<line class=\"fit\""), 1u);  // cell 6's only
+    EXPECT_EQ(Occurrences(html, "A: not fitted, one sprite count</text>"), 1u);
+    for (const char* bad : {"inf", "nan"}) EXPECT_EQ(html.find(bad), std::string::npos) << bad;
+}
+
+TEST(ModelOutput, OfSeveralRunsOnlyTheFittedOnesGiveTheLine) {
+    // Run 1 drew cell 0 at one sprite count, runs 2 and 3 cost 2.1 and 2.2 us a sprite: the cell's
+    // line is the median of those two, 2.15 us, their range and spread; the median run is run 2.
+    const std::optional<InputModel> model = SummariseModels(TracedInput("runs/gl", 3, 1));
+    const CellModelSummary& cell = *model->cells[0][0];
+    EXPECT_EQ(cell.runs, 3);
+    EXPECT_EQ(cell.fittedRuns, 2);
+    EXPECT_NEAR(*cell.perSpriteNs, 2150, 1e-6);
+    EXPECT_NEAR(*cell.fixedMs, 2, 1e-9);
+    EXPECT_NEAR(cell.perSpriteMinNs, 2100, 1e-6);
+    EXPECT_NEAR(cell.perSpriteMaxNs, 2200, 1e-6);
+    EXPECT_NEAR(cell.spread, std::sqrt(50.0 * 50.0 * 2) / 2150, 1e-9);  // sd of 2100, 2200 over their mean
+    EXPECT_EQ(cell.plottedRun, 1u);
+    EXPECT_EQ(ModelTableText(*model, 0).find("not fitted"), std::string::npos);
 }
 
 }  // namespace

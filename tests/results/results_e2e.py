@@ -3,7 +3,11 @@
 
   results_e2e.py run TOOL PROGRAM [--wine RUNNER]  run --repeat 2 with Escape held in each run; checks the
                                                    progress lines, both records against their reports
-                                                   (read by tests/e2e/report_check.py) and compare
+                                                   (read by tests/e2e/report_check.py), both called cut
+                                                   short, and compare
+  results_e2e.py cut-short TOOL PROGRAM            run with Escape held from the first frame: every cell 0,
+                                                   and run, show and compare call it cut short; run's exit
+                                                   code is 1 (nothing measured)
   results_e2e.py failing TOOL                      run --repeat 2 of a program that writes half a report and
                                                    exits 3: both runs kept, marked failed, exit code 1
   results_e2e.py info TOOL [--wine RUNNER] [--api d3d9|d3d11]
@@ -17,11 +21,15 @@
   results_e2e.py trace TOOL --api API [--wine RUNNER]
                                                    trace with Escape held after a few seconds: the report, the
                                                    record marked traced and every frame, whose counts are the
-                                                   report's, with device times; show gives the cost model
+                                                   report's, with device times; show gives the cost model;
+                                                   a report of the user's own beside the tool is left as it
+                                                   was, and nothing is written there
   results_e2e.py trace-failing TOOL                trace from a folder without the sprite: the run is kept,
-                                                   marked failed and named, the exit code is 1
+                                                   marked failed and named, the exit code is 1; a trace into
+                                                   the tool's own folder is refused
 """
 import argparse
+import html
 import html.parser
 import json
 import os
@@ -38,7 +46,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from report_check import parse_report  # noqa: E402
-from run_program import check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
+from run_program import REPORTS, check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
 
 SIZES = ["16->32", "16->64", "16->128", "16->256"]
 
@@ -121,6 +129,14 @@ def check_record_against_report(record, report_path):
             expect(collision == passes[number]["collision"][fps], f"sequence {number} collision {fps} fps differs")
 
 
+def report_cells(report_path):
+    """Every count of both sequences of a report, by tests/e2e/report_check.py."""
+    with open(report_path, "rb") as f:
+        passes = parse_report(f.read())
+    return {number: {fps: [c for size in SIZES for c in passes[number]["size"][(size, fps)]] +
+                     passes[number]["collision"][fps] for fps in (50, 30)} for number in (1, 2)}
+
+
 def check_run(tool, program, wine):
     folder = tempfile.mkdtemp(prefix="spritebench-results-e2e-")
     bin_dir = os.path.join(folder, "bin")
@@ -132,16 +148,21 @@ def check_run(tool, program, wine):
     code, text, stderr = run_with_escape(
         command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
                                host_path(target, wine)], None, 1.5, ["run 1 of 2", "run 2 of 2"])
-    expect(code == 0, f"exit code {code}: {stderr}")
+    # Escape ended both runs before their last ramps: cut short, each, whatever they measured; the exit
+    # code is 1 only when neither has a count anywhere in its report.
+    cells = [report_cells(os.path.join(out, f"run-{run}.txt")) for run in (1, 2)]
+    measured = any(c for run in cells for sequence in run.values() for table in sequence.values() for c in table)
+    expect(code == (0 if measured else 1), f"exit code {code} (something measured: {measured}): {stderr}")
     for run in (1, 2):
         expect(re.search(rf"^run {run} of 2: sequence 1's tables reached the report after \d+:\d\d$", text, re.M),
                f"run {run}: no line for sequence 1's tables")
-        expect(re.search(rf"^run {run} of 2: done after \d+:\d\d; record ", text, re.M), f"run {run}: no done line")
+        expect(re.search(rf"^run {run} of 2: CUT SHORT \(.*sequence 1 measured .*\) after \d+:\d\d; record ", text,
+                         re.M), f"run {run}: not called cut short")
     expect(re.search(r"^run 1 of 2: \d+:\d\d elapsed \(\d+:\d\d in all\), time left known once a run has finished$",
                      text, re.M), "no progress line for run 1")
     expect(re.search(r"^run 2 of 2: \d+:\d\d elapsed \(\d+:\d\d in all\), about \d+:\d\d left$", text, re.M),
            "no progress line with an estimate for run 2")
-    expect(re.search(r"^2 runs, 2 complete, 0 failed; records in ", text, re.M), "no summary line")
+    expect(re.search(r"^2 runs, 0 complete, 2 cut short, 0 failed; records in ", text, re.M), "no summary line")
     expect(re.search(r"^warning: .*llvmpipe.* software renderer", text, re.M), "no software-renderer warning")
 
     for run in (1, 2):
@@ -150,6 +171,7 @@ def check_run(tool, program, wine):
         expect(record["format"] == "spritebench-run" and record["version"] == 1, "not a version 1 run record")
         expect(record["run"] == run and record["runCount"] == 2, "run numbers wrong")
         expect(record["failed"] is False and record["exitCode"] == 0 and record["failure"] == "", "run marked failed")
+        expect(record["cutShort"] is True, "run not marked cut short")
         expect(record["program"] == os.path.basename(program), f"program {record['program']}")
         expect(record["driver"] == DRIVERS[os.path.basename(program).removesuffix(".exe")], f"driver {record['driver']}")
         expect(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", record["startedUtc"]), record["startedUtc"])
@@ -171,6 +193,84 @@ def check_run(tool, program, wine):
         expect("2 runs of " + os.path.basename(program) in done.stdout, done.stdout[:400])
     shutil.rmtree(folder)
     print("run --repeat 2: two records, both complete and equal to their reports")
+
+
+def check_cut_short(tool, program):
+    folder = tempfile.mkdtemp(prefix="spritebench-results-cut-")
+    bin_dir = os.path.join(folder, "bin")
+    os.mkdir(bin_dir)
+    target = os.path.join(bin_dir, os.path.basename(program))
+    shutil.copy2(program, target)
+    shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
+    out = os.path.join(folder, "runs")
+    errors = tempfile.TemporaryFile(mode="w+")
+    process = subprocess.Popen([tool, "run", "--repeat", "1", "--out", out, target], stdout=subprocess.PIPE,
+                               stderr=errors, text=True, errors="replace")
+    lines = Lines(process)
+    try:
+        lines.wait_for(r"^run 1 of 1: started ", 180)
+        window = find_window("Tarnwick Application", 90)
+        # Escape down from the first frame until the run ends: it ends sequence 1 at its first poll
+        # and, still held, sequence 2 after its one frame. A press that missed the window is repeated.
+        for _ in range(5):
+            subprocess.run(["xdotool", "mousemove", "--window", window, "400", "300"], capture_output=True)
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
+            subprocess.run(["xdotool", "keydown", "Escape"], check=True, capture_output=True)
+            try:
+                lines.wait_for(r"^run 1 of 1: (done|CUT SHORT|FAILED)", 3)
+                break
+            except Failure:
+                continue
+            finally:
+                subprocess.run(["xdotool", "keyup", "Escape"], capture_output=True)
+        else:
+            raise Failure("the run did not end with Escape held")
+        process.wait(timeout=60)
+        lines.drain()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    errors.seek(0)
+    stderr = errors.read()
+    text = "\n".join(lines.seen)
+
+    cells = report_cells(os.path.join(out, "run-1.txt"))
+    expect(all(c == 0 for sequence in cells.values() for table in sequence.values() for c in table),
+           f"a count in a run ended at its first frame: {cells}")
+    nothing = "nothing measured, every cell 0: sequence 1 measured no ramp; sequence 2 measured no ramp"
+    expect(process.returncode == 1, f"exit code {process.returncode}, expected 1 (nothing measured)")
+    expect(re.fullmatch(r"spritebench-results: nothing measured: every cell of the run is 0 .*\n", stderr),
+           f"standard error: {stderr!r}")
+    expect(re.search(rf"^run 1 of 1: CUT SHORT \({re.escape(nothing)}\) after \d+:\d\d; record ", text, re.M),
+           "run not called cut short")
+    expect(re.search(r"^1 run, 0 complete, 1 cut short, 0 failed; records in ", text, re.M), "summary wrong")
+    expect(f"cut short: run 1 of 1: {nothing}" in text, "not named at the end")
+    record_file = os.path.join(out, "run-1.json")
+    with open(record_file, encoding="utf-8") as f:
+        record = json.load(f)
+    expect(record["cutShort"] is True and record["failed"] is False, "record not marked cut short")
+    check_record_against_report(record, os.path.join(out, "run-1.txt"))
+
+    done = subprocess.run([tool, "show", record_file], capture_output=True, text=True)
+    expect(done.returncode == 0 and f"CUT SHORT: {nothing}" in done.stdout.splitlines()[0],
+           f"show: {done.stdout[:400]} {done.stderr}")
+    shown = json.loads(subprocess.run([tool, "show", record_file, "--json"], capture_output=True, text=True).stdout)
+    expect(shown["reach"]["cutShort"] is True and shown["reach"]["nothingMeasured"] is True,
+           f"show --json: {shown.get('reach')}")
+    page = os.path.join(folder, "page.html")
+    done = subprocess.run([tool, "compare", out, "--html", page], capture_output=True, text=True)
+    expect(done.returncode == 0, f"compare: {done.stderr}")
+    expect(f"1 run of {os.path.basename(program)} (cut short)" in done.stdout, f"compare: {done.stdout[:600]}")
+    expect(f"cut short: {record_file}: {nothing}" in done.stdout, f"compare: {done.stdout[:600]}")
+    with open(page, encoding="utf-8") as f:
+        expect(f"cut short: {html.escape(record_file)}: {nothing}" in f.read(), "the page does not say it")
+    compared = json.loads(subprocess.run([tool, "compare", out, "--json"], capture_output=True, text=True).stdout)
+    cut = compared["inputs"][0]["cutShortRuns"]
+    expect(len(cut) == 1 and cut[0]["source"] == record_file and cut[0]["nothingMeasured"] is True,
+           f"compare --json: {cut}")
+    shutil.rmtree(folder)
+    print("a run ended by Escape at its first frame: cut short in run, show and compare; exit code 1")
 
 
 FAKE_PROGRAM = """#!/usr/bin/env python3
@@ -207,7 +307,7 @@ def check_failing(tool):
     print(done.stdout)
     expect(done.returncode == 1, f"exit code {done.returncode}, expected 1")
     expect("warning: renderer unknown:" in done.stdout, "no word on the missing renderer")
-    expect("2 runs, 0 complete, 2 failed" in done.stdout, "summary wrong")
+    expect("2 runs, 0 complete, 0 cut short, 2 failed" in done.stdout, "summary wrong")
     for run in (1, 2):
         expect(f"failed: run {run} of 2: exit code 3; report incomplete: run-{run}.txt: line 33:" in done.stdout,
                f"run {run}'s failure not said at the end")
@@ -294,7 +394,7 @@ def run_with_escape(command_line, environment, wait_seconds, run_labels):
             for _ in range(8):
                 hold_escape(window)
                 try:
-                    lines.wait_for(rf"^{run_label}: (done|FAILED)", 10)
+                    lines.wait_for(rf"^{run_label}: (done|CUT SHORT|FAILED)", 10)
                     break
                 except Failure:
                     continue
@@ -318,10 +418,23 @@ def copy_tool(tool, folder):
     return bin_dir, target
 
 
+def folder_state(folder):
+    """Every file of a folder with its bytes."""
+    state = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            state[name] = f.read()
+    return state
+
+
 def check_trace(tool, api, wine):
     folder = tempfile.mkdtemp(prefix="spritebench-results-trace-")
     bin_dir, target = copy_tool(tool, folder)
     shutil.copy2(os.path.join(os.path.dirname(tool), "QPlatTrans.png"), bin_dir)
+    # The user's own report of a direct run, under the name the traced program writes.
+    with open(os.path.join(bin_dir, REPORTS[API_PROGRAMS[api]]), "wb") as f:
+        f.write(b"a report of the user's own\r\n")
+    beside_the_tool = folder_state(bin_dir)
     out = os.path.join(folder, "runs")
     environment, log = (validated_environment(folder) if api == "vulkan" else (None, None))
     code, text, stderr = run_with_escape(
@@ -329,7 +442,7 @@ def check_trace(tool, api, wine):
                                  "--progress-every", "1"], environment, 6, ["run 1 of 1"])
     expect(code == 0, f"exit code {code}: {stderr}")
     expect(re.search(r"^run 1 of 1: started spritebench-\w+(\.exe)? traced at ", text, re.M), "no start line")
-    expect(re.search(r"^1 run, 1 complete, 0 failed; records in ", text, re.M), "no summary line")
+    expect(re.search(r"^1 run, 0 complete, 1 cut short, 0 failed; records in ", text, re.M), "no summary line")
     if log:
         check_validation_log(log)
     program = API_PROGRAMS[api] + (".exe" if wine else "")
@@ -340,16 +453,18 @@ def check_trace(tool, api, wine):
            f"program {record['program']}, driver {record['driver']}")
     expect(record["programPath"].endswith(os.path.basename(tool)), f"programPath {record['programPath']}")
     expect(record["failed"] is False and record["report"] == "run-1.txt", "run marked failed")
+    expect(record["cutShort"] is True, "run ended by Escape not marked cut short")
     check_record_against_report(record, os.path.join(out, "run-1.txt"))
     frames = read_frames(os.path.join(out, "run-1.frames.csv"))
     checked = check_frames_against_report(frames, record)
     timed = sum(1 for frame in frames if frame[8] is not None)
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
-    # The program's report is written where the program would write it, beside the tool.
-    report = {"gl": "TestData_OpenGL.txt", "d3d9": "TestData_DirectX9.txt", "vulkan": "TestData_Vulkan.txt",
-              "d3d11": "TestData_DirectX11.txt", "d3d12": "TestData_DirectX12.txt"}[api]
-    expect(os.path.exists(os.path.join(bin_dir, report)), "no report beside the tool")
+    # The trace ran in its output folder: beside the tool every file is as it was, the user's report too,
+    # and the output folder keeps the run's files alone (no sprite or report left from the run).
+    expect(folder_state(bin_dir) == beside_the_tool, f"the trace wrote beside the tool: {sorted(os.listdir(bin_dir))}")
+    expect(sorted(os.listdir(out)) == ["run-1.frames.csv", "run-1.json", "run-1.txt"],
+           f"the output folder holds {sorted(os.listdir(out))}")
 
     native = tool if not wine else None
     if native:
@@ -366,13 +481,19 @@ def check_trace(tool, api, wine):
 
 def check_trace_failing(tool):
     folder = tempfile.mkdtemp(prefix="spritebench-results-trace-fail-")
-    _, target = copy_tool(tool, folder)  # no sprite beside it
+    bin_dir, target = copy_tool(tool, folder)  # no sprite beside it
+    # Its report would land beside the programs: refused before any run.
+    done = subprocess.run([target, "trace", "--api", "gl", "--out", bin_dir], capture_output=True, text=True,
+                          timeout=300)
+    expect(done.returncode == 1 and done.stderr.count("\n") == 1 and "the programs' folder" in done.stderr,
+           f"a trace into the tool's folder: exit code {done.returncode}, {done.stderr!r}")
+    expect(os.listdir(bin_dir) == [os.path.basename(target)], f"the refused trace left {os.listdir(bin_dir)}")
     out = os.path.join(folder, "runs")
     done = subprocess.run([target, "trace", "--api", "gl", "--repeat", "2", "--out", out], capture_output=True,
                           text=True, timeout=300)
     print(done.stdout, done.stderr)
     expect(done.returncode == 1, f"exit code {done.returncode}, expected 1")
-    expect("2 runs, 0 complete, 2 failed" in done.stdout, "summary wrong")
+    expect("2 runs, 0 complete, 0 cut short, 2 failed" in done.stdout, "summary wrong")
     expect('spritebench-gl: cannot load sprite image "QPlatTrans.png"' in done.stderr, "the fault not named")
     for run in (1, 2):
         expect(f"failed: run {run} of 2: exit code 1" in done.stdout, f"run {run}'s failure not said at the end")
@@ -435,6 +556,32 @@ def check_info(tool, wine, api):
         expect(facts["renderer"]["api"] == "Direct3D 11" and facts["wineOpenGL"] is not None,
                f"JSON: {facts['renderer']}")
     print("info names the renderer and flags it")
+
+
+def check_adapters(tool, wine):
+    """info --adapters under Wine: DXGI's adapters, and for each of the five APIs the adapter it took or
+    what it draws on instead."""
+    done = subprocess.run(command(tool, wine) + ["info", "--adapters"], capture_output=True, text=True, timeout=600)
+    print(done.stdout)
+    expect(done.returncode == 0, f"exit code {done.returncode}: {done.stderr}")
+    expect(re.search(r"^Adapters \(DXGI, the high-performance adapter first\)$", done.stdout, re.M), "no adapter list")
+    adapters = re.findall(r"^  adapter (\d+) +(.+) \((hardware|software), vendor 0x[0-9a-f]{4}.*, device 0x[0-9a-f]{4}, "
+                          r"LUID 0x[0-9a-f]{8}:[0-9a-f]{8}, \d+ MB\)$", done.stdout, re.M)
+    expect(adapters and adapters[0][0] == "1", f"no adapter described: {adapters}")
+    takers = [name.strip() for line in re.findall(r"^    taken by +(.+)$", done.stdout, re.M) for name in line.split(",")]
+    others = re.findall(r"^  (OpenGL|Direct3D 9|Vulkan|Direct3D 11|Direct3D 12): +(.+)$", done.stdout, re.M)
+    named = sorted(takers + [api for api, _ in others])
+    expect(named == sorted(["OpenGL", "Direct3D 9", "Vulkan", "Direct3D 11", "Direct3D 12"]),
+           f"not every API said once which adapter it took: {named}")
+    # Wine's Direct3D 9 and 11 are one wined3d adapter: both LUIDs name DXGI's first adapter.
+    first = re.search(r"^  adapter 1 .*\n    taken by +(.+)$", done.stdout, re.M)
+    expect(first and {"Direct3D 9", "Direct3D 11"} <= {n.strip() for n in first.group(1).split(",")},
+           "Direct3D 9 and 11 did not take the first adapter")
+    facts = json.loads(subprocess.run(command(tool, wine) + ["info", "--adapters", "--json"], capture_output=True,
+                                      text=True, timeout=600).stdout)
+    expect(len(facts["adapters"]) == len(adapters) and "Direct3D 11" in facts["adapters"][0]["takenBy"],
+           f"JSON: {facts['adapters']}")
+    print("info lists the adapters and which API took which")
 
 
 def fake_record(tables, run, count, renderer):
@@ -570,6 +717,22 @@ def traced_frames():
     return FRAMES_HEADER + "\n" + "".join(row + "\n" for row in rows), points
 
 
+# Counts the cells of the page's cell tables and those whose text the layout put on more than one line.
+PROBE = """<script>
+const cells = [...document.querySelectorAll("table.cells td")];
+const wrapped = cells.filter(td => {
+  const range = document.createRange();
+  range.selectNodeContents(td);
+  return new Set([...range.getClientRects()].map(r => Math.round(r.top))).size > 1;
+});
+const out = document.createElement("pre");
+out.id = "probe";
+out.textContent = cells.length + " " + wrapped.length + " " + wrapped.slice(0, 5).map(td => td.textContent).join(" | ");
+document.body.appendChild(out);
+</script>
+"""
+
+
 def check_page(tool):
     folder = tempfile.mkdtemp(prefix="spritebench-results-page-")
     runs = os.path.join(folder, "runs-a")
@@ -631,6 +794,21 @@ def check_page(tool):
     expect("Radeon &lt;RX&gt; &amp; co" in dom.stdout, "renderer name not shown or not escaped")
     expect("software renderer" in dom.stdout, "software renderer not flagged")
 
+    # In a window too narrow for the cell tables, no cell of them wraps: a ratio keeps its mark, a median
+    # its range. A copy of the page measures, with the browser's own layout, each cell's lines of text.
+    with open(page, encoding="utf-8") as f:
+        probed = f.read().replace("</body>", PROBE + "</body>")
+    probe_page = os.path.join(folder, "probe.html")
+    with open(probe_page, "w", encoding="utf-8") as f:
+        f.write(probed)
+    dom = subprocess.run(browser + ["--window-size=640,800", "--dump-dom", "file://" + probe_page],
+                         capture_output=True, text=True, timeout=120)
+    found = re.search(r'<pre id="probe">(\d+) (\d+) (.*?)</pre>', dom.stdout, re.S)
+    expect(found, f"the probe did not run: {dom.stderr[-2000:]}")
+    cells, wrapped = int(found.group(1)), int(found.group(2))
+    expect(cells == 2 * 48 * (1 + 2 + 3 * 4), f"{cells} cells measured")  # cell name, A: 2, B..D: 4 each
+    expect(wrapped == 0, f"{wrapped} cells wrap onto more lines: {html.unescape(found.group(3))[:600]}")
+
     shot = os.path.join(folder, "shot.png")
     done = subprocess.run(browser + ["--window-size=1280,5200", f"--screenshot={shot}", url], capture_output=True,
                           text=True, timeout=120)
@@ -649,17 +827,22 @@ def check_page(tool):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["run", "failing", "info", "page", "trace", "trace-failing"])
+    parser.add_argument("mode", choices=["run", "cut-short", "failing", "info", "page", "trace", "trace-failing"])
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
     parser.add_argument("--api", default="gl", choices=["gl", "d3d9", "vulkan", "d3d11", "d3d12"])
+    parser.add_argument("--adapters", action="store_true", help="info: check info --adapters in place of --api")
     args = parser.parse_args()
     try:
         if args.mode == "run":
             check_run(args.tool, args.program, args.wine)
+        elif args.mode == "cut-short":
+            check_cut_short(args.tool, args.program)
         elif args.mode == "failing":
             check_failing(args.tool)
+        elif args.mode == "info" and args.adapters:
+            check_adapters(args.tool, args.wine)
         elif args.mode == "info":
             check_info(args.tool, args.wine, args.api)
         elif args.mode == "trace":

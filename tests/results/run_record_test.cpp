@@ -100,6 +100,15 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
          "field \"frames\" is not a string"},
         {"frames of an untraced run", edited([](auto& j) { j["frames"] = "run-1.frames.csv"; }),
          "field \"frames\" in a record not marked traced"},
+        {"cut short not a boolean", edited([](auto& j) { j["cutShort"] = "yes"; }),
+         "field \"cutShort\" is not true or false"},
+        {"a failed run cut short", edited([](auto& j) {
+             j["failed"] = true;
+             j["failure"] = "exit code 1";
+             j["exitCode"] = 1;
+             j["cutShort"] = true;
+         }),
+         "field \"cutShort\" is true in a record marked failed"},
     };
     for (const Case& c : cases) {
         try {
@@ -150,6 +159,32 @@ TEST(RunRecord, TracedRecordsSaySoAndOthersCarryNothingNew) {
     EXPECT_EQ(read.frames, "");
 }
 
+// Whether a run was cut short came after the first records. Written, it reads back as it was; a record
+// without it is taken from its tables: a sequence without every 30 fps count ended before its last ramp.
+TEST(RunRecord, CutShortIsKeptAndOlderRecordsAreJudgedByTheirTables) {
+    RunRecord escaped = SampleRecord();
+    escaped.cutShort = true;
+    EXPECT_EQ(RunRecordJson(escaped)["cutShort"], true);
+    ExpectSame(RunRecordFromJson(RunRecordJson(escaped).dump(), "e.json"), escaped);
+
+    RunRecord whole = SampleRecord();
+    for (std::size_t s = 0; s < 2; ++s) whole.tables.sequences[s].fps30.fill(4000);
+    const struct {
+        const char* name;
+        RunRecord record;
+        bool cutShort;
+    } older[] = {
+        // The sample's sequence 1 has 50 fps counts only: no ramp of it ended.
+        {"sample", SampleRecord(), true},
+        {"every 30 fps count", whole, false},
+    };
+    for (const auto& c : older) {
+        nlohmann::json json = RunRecordJson(c.record);
+        json.erase("cutShort");
+        EXPECT_EQ(RunRecordFromJson(json.dump(), "older.json").cutShort, c.cutShort) << c.name;
+    }
+}
+
 TEST(RunRecord, SoftwareRenderersAreFlagged) {
     struct Case {
         const char* renderer;
@@ -180,6 +215,57 @@ TEST(RunRecord, SoftwareRenderersAreFlagged) {
         info.deviceType = c.deviceType;
         EXPECT_EQ(IsSoftwareRenderer(info), c.software) << c.renderer;
     }
+}
+
+RendererInfo Named(const char* api, const char* renderer, const char* version, const char* driver) {
+    RendererInfo info;
+    info.api = api;
+    info.renderer = renderer;
+    info.version = version;
+    info.driver = driver;
+    return info;
+}
+
+// Lavapipe names its device after LLVM alone: which Mesa drew comes from the driver's own words, as
+// Debian 12's and its backports' lavapipe give them, and from OpenGL's version string.
+TEST(RunRecord, TheWarningNamesWhichMesaDrew) {
+    const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const RendererInfo system = Named("Vulkan", llvmpipe, "1.3.230", "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)");
+    const RendererInfo backports =
+        Named("Vulkan", llvmpipe, "1.4.305", "llvmpipe, Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6)");
+    const RendererInfo opengl = Named("OpenGL", llvmpipe, "4.5 (Compatibility Profile) Mesa 22.3.6", "");
+    const RendererInfo nvidia = Named("Vulkan", "NVIDIA GeForce GTX 1080", "1.3.242", "NVIDIA, 535.54.03");
+    const RendererInfo d3d12 = Named("Direct3D 12", "NVIDIA GeForce GTX 470", "feature level 11_1", "");
+    const std::string measures = "a software renderer: the counts measure the processor, not a GPU.";
+    const struct {
+        const char* name;
+        RendererFacts facts;
+        const char* release;  // of the renderer that draws
+        std::string warning;
+    } cases[] = {
+        {"Vulkan on the system's lavapipe",
+         {system, std::nullopt, ""},
+         "Mesa 22.3.6",
+         "warning: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6 is " + measures},
+        {"Direct3D 12 through vkd3d on the backports' lavapipe",
+         {d3d12, backports, ""},
+         "Mesa 25.0.7-2~bpo12+1",
+         "warning: Wine draws Direct3D 12 with llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1, " +
+             measures},
+        {"OpenGL",
+         {opengl, std::nullopt, ""},
+         "Mesa 22.3.6",
+         "warning: llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 22.3.6 is " + measures},
+        {"a GPU", {nvidia, std::nullopt, ""}, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MesaRelease(c.facts.wineOpenGL.value_or(*c.facts.renderer)), c.release) << c.name;
+        EXPECT_EQ(SoftwareWarning(c.facts), c.warning) << c.name;
+    }
+    EXPECT_EQ(RendererWithRelease(nvidia), "NVIDIA GeForce GTX 1080");
+    // Where the version is shown beside the name, OpenGL's names the release already.
+    EXPECT_EQ(RendererBesideVersion(opengl), "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(RendererBesideVersion(backports), "llvmpipe (LLVM 15.0.6, 256 bits) of Mesa 25.0.7-2~bpo12+1");
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx2d/native_device.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/vulkan/vulkan_api.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
 #include "tests/support/pixel_quads.h"
@@ -51,8 +53,7 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     VulkanDriverOptions options;
     options.validationMessages = [&](const std::string& message) { messages.push_back(message); };
     Opened opened = Open(options);
-    const VulkanDriverAccess access =
-        VulkanDriverFrame(*opened.driver, opened.driver->CreateTexture(WhiteTexel()));
+    const auto& device = *static_cast<const VulkanDevice*>(DriverNativeDevice(*opened.driver).device);
     // A sampler asking for anisotropic filtering that the device was not made with breaks a
     // valid-usage rule; the layer refuses it before it reaches the driver. (The device, a real object,
     // is what the message names: Wine passes on only messages whose objects it knows.)
@@ -61,8 +62,8 @@ TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     info.anisotropyEnable = VK_TRUE;
     info.maxAnisotropy = 2.0f;
     VkSampler sampler = VK_NULL_HANDLE;
-    if (vkCreateSampler(access.device->Device(), &info, nullptr, &sampler) == VK_SUCCESS)
-        vkDestroySampler(access.device->Device(), sampler, nullptr);
+    if (vkCreateSampler(device.Device(), &info, nullptr, &sampler) == VK_SUCCESS)
+        vkDestroySampler(device.Device(), sampler, nullptr);
     bool reported = false;
     for (const std::string& message : messages)
         reported = reported || message.find("anisotropyEnable") != std::string::npos;
@@ -177,6 +178,49 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
             EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
         EXPECT_GE(answers, 2);
     }
+}
+
+// A window without area, played through volk's entry point once the driver is open: while
+// `minimised`, the surface's capabilities say 0 x 0 as Windows' do for a minimised window. Each query
+// is counted (the swap chain asks once per rebuild).
+struct MinimisedSurface {
+    static inline PFN_vkGetPhysicalDeviceSurfaceCapabilitiesKHR real = nullptr;
+    static inline bool minimised = false;
+    static inline int queries = 0;
+
+    static VKAPI_ATTR VkResult VKAPI_CALL Capabilities(VkPhysicalDevice device, VkSurfaceKHR surface,
+                                                       VkSurfaceCapabilitiesKHR* out) {
+        ++queries;
+        const VkResult result = real(device, surface, out);
+        if (minimised) out->currentExtent = out->minImageExtent = out->maxImageExtent = VkExtent2D{0, 0};
+        return result;
+    }
+};
+
+// The swap chain found out of date while the window is minimised is rebuilt once a frame, not at
+// every draw; the frames show nothing until the window has area again, and then drawing goes on.
+TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
+    int answers = 0;
+    Opened opened = Open(FailingAt(VulkanCall::QueuePresent, 1, VK_ERROR_OUT_OF_DATE_KHR, &answers));
+    MinimisedSurface::real = vkGetPhysicalDeviceSurfaceCapabilitiesKHR;
+    vkGetPhysicalDeviceSurfaceCapabilitiesKHR = &MinimisedSurface::Capabilities;
+    const int texture = opened.driver->CreateTexture(WhiteTexel());
+    opened.driver->Clear();
+    MinimisedSurface::minimised = true;
+    opened.driver->Present();  // out of date
+
+    for (int frame = 0; frame < 3; ++frame) {
+        const int before = MinimisedSurface::queries;
+        opened.driver->Clear();
+        for (int quad = 0; quad < 50; ++quad)
+            opened.driver->DrawQuad(texture, PixelQuad(quad, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
+        opened.driver->Present();
+        EXPECT_EQ(MinimisedSurface::queries - before, 1) << frame;
+    }
+    MinimisedSurface::minimised = false;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+    opened.driver.reset();
+    vkGetPhysicalDeviceSurfaceCapabilitiesKHR = MinimisedSurface::real;
 }
 
 TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {

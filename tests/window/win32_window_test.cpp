@@ -52,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowGeometryTest,
                          ::testing::Values(GeometryCase{800, 600}, GeometryCase{640, 480},
                                            GeometryCase{321, 203}));
 
+TEST(Win32Window, OnAMonitorOfAnotherDpiTheClientKeepsItsSizeWhereWindowsPutsTheWindow) {
+    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    const HWND hwnd = HandleOf(*window);
+    // WM_DPICHANGED as Windows sends it on a move to a 150 % monitor: the new DPI in both words of
+    // wParam, the suggested window rectangle in lParam (its size Windows' guess, its place the one to take).
+    RECT suggested{40, 30, 40 + 1230, 30 + 960};
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    RECT placed{};
+    ASSERT_TRUE(GetWindowRect(hwnd, &placed));
+    EXPECT_EQ(placed.left, 40);
+    EXPECT_EQ(placed.top, 30);
+}
+
 TEST(Win32Window, HasCaptionSystemMenuAndMinimiseButOneFixedSize) {
     auto window = OpenDesktopWindow(kTitle, 800, 600);
     const auto style = static_cast<DWORD>(GetWindowLongW(HandleOf(*window), GWL_STYLE));

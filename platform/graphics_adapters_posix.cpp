@@ -1,0 +1,10 @@
+// No adapter list here: OpenGL and Vulkan name only the renderer they draw on.
+#include "platform/graphics_adapters.h"
+
+std::vector<GraphicsAdapter> QueryGraphicsAdapters() {
+    return {};
+}
+
+const char* GraphicsAdapterOrder() {
+    return "";
+}

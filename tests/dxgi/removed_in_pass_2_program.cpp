@@ -1,0 +1,77 @@
+// spritebench-d3d11 or spritebench-d3d12 (SPRITEBENCH_REMOVED_API 11 or 12) as the program is, but for
+// its device: the driver's result filter removes it at the first Present after pass 2's header reached
+// the report (the program writes each line through to the disk), answering that Present with
+// DXGI_ERROR_DEVICE_REMOVED. Direct3D 11 answers every call after it so too and gives the device's
+// reason as DXGI_ERROR_DEVICE_HUNG. For the fault row that checks what the program makes of a device
+// removed mid-run (tests/e2e/fault_matrix.py).
+#include "platform/windows/windows_include.h"
+#include <dxgi.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "apps/run_program.h"
+#include "platform/backend_table.h"
+#include "platform/graphics_backend.h"
+
+#if SPRITEBENCH_REMOVED_API == 11
+#include "platform/d3d11/d3d11_driver.h"
+#elif SPRITEBENCH_REMOVED_API == 12
+#include "platform/d3d12/d3d12_driver.h"
+#else
+#error "SPRITEBENCH_REMOVED_API is 11 or 12"
+#endif
+
+namespace {
+
+#if SPRITEBENCH_REMOVED_API == 11
+constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D11;
+using Options = D3D11DriverOptions;
+using Call = D3D11Call;
+constexpr Call kPresent = D3D11Call::Present;
+long AfterRemoval(Call call, long /*result*/) {
+    return call == D3D11Call::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
+}
+std::unique_ptr<RenderDriver> CreateDriver(Window& window, Options options) {
+    return CreateDirect3D11Driver(window, std::move(options));
+}
+#else
+constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D12;
+using Options = D3D12DriverOptions;
+using Call = D3D12Call;
+constexpr Call kPresent = D3D12Call::Present;
+long AfterRemoval(Call call, long result) {
+    return call == D3D12Call::Present ? static_cast<long>(DXGI_ERROR_DEVICE_REMOVED) : result;
+}
+std::unique_ptr<RenderDriver> CreateDriver(Window& window, Options options) {
+    return CreateDirect3D12Driver(window, std::move(options));
+}
+#endif
+
+bool Pass2Begun() {
+    std::ifstream report(Backend(kDriver).reportFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    return text.find("Test Two") != std::string::npos;
+}
+
+}  // namespace
+
+GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, int width, int height) {
+    if (driver != kDriver) ThrowBackendNotCarried(driver, kDriver);
+    GraphicsBackend backend;
+    backend.window = OpenDesktopWindow(title, width, height);
+    Options options;
+    options.resultFilter = [removed = false](Call call, long result) mutable -> long {
+        if (call == kPresent && !removed) removed = Pass2Begun();
+        return removed ? AfterRemoval(call, result) : result;
+    };
+    backend.driver = CreateDriver(*backend.window, std::move(options));
+    return backend;
+}
+
+int main() {
+    return RunProgram(kDriver);
+}
