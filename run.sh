@@ -12,6 +12,10 @@
 #                             backports' lavapipe: Wine's vkd3d samples no texture on the system's)
 # A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
 # the newer one that Direct3D 12 needs (scripts/backports_lavapipe.sh), for comparisons beside it.
+# Only what the variant builds and runs is installed (scripts/install_deps.sh run VARIANT), and only the
+# programs are configured and built (presets linux-programs, windows-programs; ./test.sh configures the
+# same folders with the tests again). A Windows variant also packs its program's zip in
+# build/windows/dist/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,14 +36,18 @@ if [[ $variant == d3d12 ]]; then
   lavapipe=backports
 fi
 
-scripts/install_deps.sh
+install=(run)
+if [[ $lavapipe == backports ]]; then install+=(--backports-lavapipe); fi
+scripts/install_deps.sh "${install[@]}" "$variant"
 source scripts/xvfb.sh
 
+targets=("${program%.exe}" spritebench-results)
 if [[ $preset == windows ]]; then
   scripts/build_mingw_libpng.sh
+  targets+=("${program%.exe}-zip")
 fi
-cmake --preset "$preset"
-cmake --build --preset "$preset" --target "${program%.exe}" spritebench-results
+cmake --preset "$preset-programs"
+cmake --build --preset "$preset" --target "${targets[@]}"
 if [[ $lavapipe == backports ]]; then
   # The loader reads it natively and under Wine alike; the run record names the driver it gave.
   icd=$(scripts/backports_lavapipe.sh icd)
@@ -77,4 +85,7 @@ if [[ $status -ne 0 ]]; then
 fi
 echo "Report: $folder/$report (kept as $runs/run-1.txt)"
 echo "Run record: $runs/run-1.json"
+if [[ $preset == windows ]]; then
+  echo "Windows package: build/$preset/dist/${program%.exe}.zip"
+fi
 cat "$folder/$report"

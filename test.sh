@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install_deps.sh
+scripts/install_deps.sh test
+# The Windows libpng comes first: the native suite's check of the build's packages configures the
+# Windows build too.
+scripts/build_mingw_libpng.sh
 source scripts/xvfb.sh
 
 if [[ -z ${DISPLAY:-} ]] || ! xdpyinfo >/dev/null 2>&1; then
@@ -25,7 +28,6 @@ check_private_xvfb
 ctest --preset linux -j2
 
 echo "== Windows cross build, tests under Wine"
-scripts/build_mingw_libpng.sh
 cmake --preset windows
 cmake --build --preset windows
 check_private_xvfb

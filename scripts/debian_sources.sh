@@ -2,10 +2,11 @@
 # names no mirror: the same mirror and key serve the source packages and the backports suite.
 # Sourced by the scripts that need one:
 #   debian_sources_has TYPE SUITE [FILE...]      true when an enabled entry has that type and suite
-#   debian_sources_stanza TYPES SUITES [FILE...] a deb822 stanza on the mirror and key of the
-#                                                machine's enabled "deb ... bookworm" entry
-#   debian_sources_add NAME TYPES SUITES         writes that stanza, for the suites no entry of that
-#                                                type has yet, to sources.list.d/NAME.sources
+#   debian_sources_stanza TYPES SUITES [FILE...] deb822 stanzas for those suites: each on the mirror
+#                                                and key of the machine's enabled deb entry for it,
+#                                                or else of its "deb ... bookworm" entry
+#   debian_sources_add NAME TYPES SUITES         writes those stanzas, for the suites no other entry
+#                                                of that type has yet, to sources.list.d/NAME.sources
 # FILE defaults to the machine's sources.list and sources.list.d; both formats are read.
 
 debian_sources_release=bookworm
@@ -78,29 +79,55 @@ debian_sources_has() {
 }
 
 debian_sources_stanza() {
-  local types=$1 suites=$2 uri key
+  local types=$1 suites=$2
   shift 2
-  read -r uri key < <(debian_sources_entries "$@" |
-    awk -v release="$debian_sources_release" '$1 == "deb" && $3 == release { print $2, $4; exit }') || true
-  if [[ -z ${uri:-} ]]; then
+  local entries
+  entries=$(debian_sources_entries "$@")
+  if ! awk -v release="$debian_sources_release" '$1 == "deb" && $3 == release { found = 1 } END { exit !found }' <<<"$entries"; then
     echo "debian_sources.sh: no enabled \"deb ... $debian_sources_release\" entry in the apt sources to take the mirror from" >&2
     return 1
   fi
-  printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$types" "$uri" "$suites"
-  if [[ $key != - ]]; then
-    printf 'Signed-By: %s\n' "$key"
-  fi
+  # A suite the machine takes binaries from keeps that entry's mirror and key (the security archive
+  # has its own); any other suite goes on the release's. One stanza per mirror and key, suites in the
+  # order given.
+  awk -v release="$debian_sources_release" -v types="$types" -v suites="$suites" '
+    $1 == "deb" && !($3 in mirror) { mirror[$3] = $2; key[$3] = $4 }
+    END {
+      n = split(suites, wanted, /[ \t]+/)
+      for (i = 1; i <= n; i++) {
+        suite = wanted[i]
+        if (suite == "") continue
+        source = (suite in mirror) ? suite : release
+        group = mirror[source] " " key[source]
+        if (!(group in listed)) { listed[group] = ""; order[++groups] = group; uri[group] = mirror[source]; signed[group] = key[source] }
+        listed[group] = listed[group] (listed[group] == "" ? "" : " ") suite
+      }
+      for (g = 1; g <= groups; g++) {
+        group = order[g]
+        if (g > 1) print ""
+        printf "Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n", types, uri[group], listed[group]
+        if (signed[group] != "-") printf "Signed-By: %s\n", signed[group]
+      }
+    }' <<<"$entries"
 }
 
 debian_sources_add() {
   local name=$1 types=$2 suites=$3 suite stanza missing=()
+  local own=/etc/apt/sources.list.d/$name.sources others=() file
+  # The entry's own file does not count: it is written whole, for every suite wanted.
+  while IFS= read -r file; do
+    [[ $file == "$own" ]] || others+=("$file")
+  done < <(debian_sources_files)
   for suite in $suites; do
-    debian_sources_has "${types%% *}" "$suite" || missing+=("$suite")
+    [[ ${#others[@]} -gt 0 ]] && debian_sources_has "${types%% *}" "$suite" "${others[@]}" || missing+=("$suite")
   done
   [[ ${#missing[@]} -gt 0 ]] || return 0
-  stanza=$(debian_sources_stanza "$types" "${missing[*]}") || return 1
+  stanza=$(debian_sources_stanza "$types" "${missing[*]}" "${others[@]}") || return 1
+  if [[ -f $own && $(cat "$own") == "$stanza" ]]; then
+    return 0
+  fi
   local sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-  printf '%s\n' "$stanza" | "${sudo_cmd[@]}" tee "/etc/apt/sources.list.d/$name.sources" >/dev/null
+  printf '%s\n' "$stanza" | "${sudo_cmd[@]}" tee "$own" >/dev/null
   "${sudo_cmd[@]}" apt-get update
 }

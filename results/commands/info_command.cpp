@@ -1,5 +1,6 @@
 // info: the machine and the renderer a benchmark run would draw on, as text or JSON.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,6 +26,22 @@ std::string Hex(std::uint32_t value) {
 
 void Field(const char* name, const std::string& value) {
     std::printf("  %-18s%s\n", name, value.empty() ? "(unknown)" : PrintableText(value).c_str());
+}
+
+// How to give the tool a display, for the fault of a renderer that could not be had with no DISPLAY:
+// the window it asks through needs an X server, natively and under Wine alike, and a machine without
+// one gets it from Xvfb (xvfb-run needs xauth, which Debian's xvfb only recommends).
+std::string DisplayAdvice([[maybe_unused]] const MachineInfo& machine) {
+#ifdef _WIN32
+    if (machine.wineVersion.empty()) return "";
+    const char* example = "xvfb-run -a wine spritebench-results.exe info";
+#else
+    const char* example = "xvfb-run -a spritebench-results info";
+#endif
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return "";
+    return std::string("; without a display, run it on a virtual one: ") + example +
+           " (Debian: apt-get install xvfb xauth)";
 }
 
 RendererInfo ValidText(RendererInfo info) {
@@ -306,7 +323,7 @@ int InfoCommand(GraphicsDriver driver, bool json, const FactSources& sources, bo
     }
     std::fflush(stdout);
     if (!rendererError.empty()) {
-        PrintFault(rendererError);
+        PrintFault(rendererError + DisplayAdvice(machine));
         return 1;
     }
     return 0;

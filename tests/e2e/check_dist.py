@@ -2,11 +2,13 @@
 """Checks a Windows package: the program, the results companion, the sprite and the README in one folder,
 and programs that import nothing but Windows system DLLs; the deliverable imports of the graphics APIs
 only its own. Vulkan, Direct3D 11 and 12, DXGI and the shader compiler are loaded when a program starts,
-so no program, the companion included, imports them.
+so no program, the companion included, imports them. The README names the program the zip holds and no
+other deliverable, and ends every line in CR LF, for Windows' editors.
 
   check_dist.py ZIP PROGRAM_NAME OBJDUMP
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -29,6 +31,21 @@ FOREIGN_GRAPHICS_API = {program: set().union(*OWN_GRAPHICS_API.values()) - own
                         for program, own in OWN_GRAPHICS_API.items()}
 
 
+def readme_problem(readme, program):
+    """What is wrong with a zip's README, or None."""
+    lines = readme.split(b"\r\n")
+    if lines[-1] != b"":
+        return "does not end in CR LF"
+    bare = [n + 1 for n, line in enumerate(lines) if b"\n" in line or b"\r" in line]
+    if bare:
+        return f"has a line ending other than CR LF at line {bare[0]}"
+    text = readme.decode("utf-8")
+    named = set(re.findall(r"spritebench-[a-z0-9]+\.exe", text)) - {"spritebench-results.exe"}
+    if named != {f"{program}.exe"}:
+        return f"names {sorted(named)}, not {program}.exe alone"
+    return None
+
+
 def main():
     archive, program, objdump = sys.argv[1:4]
     with zipfile.ZipFile(archive) as z:
@@ -37,6 +54,11 @@ def main():
         expected = sorted(f"{program}/{n}" for n in executables + ["QPlatTrans.png", "README.txt"])
         if names != expected:
             print(f"FAIL: {archive} holds {names}, expected {expected}", file=sys.stderr)
+            return 1
+        readme = z.read(f"{program}/README.txt")
+        problem = readme_problem(readme, program)
+        if problem:
+            print(f"FAIL: {archive}: README.txt {problem}", file=sys.stderr)
             return 1
         dlls = set()
         with tempfile.TemporaryDirectory() as folder:

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -191,6 +193,54 @@ TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
     }
     EXPECT_TRUE(fs::exists(page));
     EXPECT_FALSE(fs::exists(folder / "runs-1" / "run-1.json"));  // the machine facts could not be had: no run
+}
+
+// DISPLAY set to a value, or unset (nullptr), for one scope.
+class DisplayVariable {
+public:
+    explicit DisplayVariable(const char* value) {
+        if (const char* old = std::getenv("DISPLAY")) old_ = old;
+        Set(value);
+    }
+    ~DisplayVariable() { Set(old_ ? old_->c_str() : nullptr); }
+    DisplayVariable(const DisplayVariable&) = delete;
+    DisplayVariable& operator=(const DisplayVariable&) = delete;
+
+private:
+    static void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s("DISPLAY", value ? value : "");
+#else
+        if (value)
+            setenv("DISPLAY", value, 1);
+        else
+            unsetenv("DISPLAY");
+#endif
+    }
+    std::optional<std::string> old_;
+};
+
+TEST(Commands, InfoWithNoDisplaySaysInOneLineHowToGiveItOne) {
+    // Natively, or a Windows program under Wine: both draw on an X server.
+    FactSources sources = NoRenderer();
+    sources.machine = [] { return MachineInfo{"Linux", "6.1", "Xeon", 2, 8ull << 30, "8.0"}; };
+    struct Case {
+        const char* display;
+        bool advised;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{"", true}, Case{":4711", false}}) {
+        const DisplayVariable display(c.display);
+        const Result result = RunTool({"info"}, sources);
+        const std::string name = c.display ? std::string("DISPLAY=") + c.display : "DISPLAY unset";
+        EXPECT_EQ(result.code, 1) << name;
+        // The fault's one line says what failed, and how to give the tool a display when it has none.
+        EXPECT_EQ(Lines(result.err), 1u) << name << ": " << result.err;
+        EXPECT_EQ(result.err.rfind("spritebench-results: no display", 0), 0u) << name << ": " << result.err;
+        EXPECT_EQ(result.err.find("xvfb-run -a ") != std::string::npos, c.advised)
+            << name << ": " << result.err;
+        EXPECT_EQ(result.err.find("apt-get install xvfb xauth") != std::string::npos, c.advised)
+            << name << ": " << result.err;
+    }
 }
 
 // A hybrid laptop as DXGI lists it (the discrete GPU first) and what each API reports of itself: by

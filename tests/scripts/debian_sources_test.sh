@@ -43,6 +43,12 @@ check "deb822: several types and suites" \
   "$(printf 'Types: deb-src\nURIs: http://mirror.example/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg')" \
   "$(debian_sources_stanza deb-src "bookworm bookworm-updates" "$work/debian.sources")"
 
+# Source entries for the suites the machine takes binaries from: the security suite stays on the
+# security archive and its key, the others share the main mirror's stanza.
+check "deb822: each suite on its own entry's mirror and key" \
+  "$(printf 'Types: deb-src\nURIs: http://mirror.example/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\nTypes: deb-src\nURIs: http://security.example/debian-security\nSuites: bookworm-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg')" \
+  "$(debian_sources_stanza deb-src "bookworm bookworm-security bookworm-updates" "$work/security.sources" "$work/debian.sources")"
+
 # A disabled stanza before the real one, field names in another case, several mirrors, no key, and an
 # inline key whose armoured lines must not be read as fields.
 cat >"$work/mixed.sources" <<'EOF'
@@ -81,6 +87,9 @@ EOF
 check "one-line: spaced options, the key taken from them" \
   "$(printf 'Types: deb\nURIs: http://spaced.example/debian/\nSuites: bookworm-backports\nComponents: main\nSigned-By: /etc/apt/keyrings/debian.gpg')" \
   "$(debian_sources_stanza deb bookworm-backports "$work/sources.list")"
+check "one-line: a suite with no entry of its own goes on the release's mirror" \
+  "$(printf 'Types: deb-src\nURIs: http://spaced.example/debian/\nSuites: bookworm bookworm-backports\nComponents: main\nSigned-By: /etc/apt/keyrings/debian.gpg\n\nTypes: deb-src\nURIs: http://security.example/debian-security\nSuites: bookworm-security\nComponents: main')" \
+  "$(debian_sources_stanza deb-src "bookworm bookworm-security bookworm-backports" "$work/sources.list")"
 cat >"$work/plain.list" <<'EOF'
 deb [arch=amd64,i386 signed-by=/k.gpg] http://packed.example/debian bookworm main
 EOF
