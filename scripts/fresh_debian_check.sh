@@ -16,6 +16,7 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$repo/scripts/variants.sh"
 usage="usage: scripts/fresh_debian_check.sh [--variant VARIANT] [--test] [--jobs N] [FOLDER]"
 args=("$@")
 with_test=false
@@ -160,7 +161,9 @@ for what in "Report" "Run record" "Windows package"; do
   path=$(sed -n "s/^$what: \([^ ]*\).*/\1/p" "$folder/run.log" | tail -n 1)
   if [[ -z $path ]]; then
     # Only the Windows variants pack one.
-    [[ $what == "Windows package" && ! $variant =~ ^(d3d[0-9]+|.*-windows)$ ]] && continue
+    if [[ $what == "Windows package" ]] && resolve_variant "${variant:-gl}" && [[ $preset == linux ]]; then
+      continue
+    fi
     fail "$run named no ${what,,}"
   fi
   [[ -s $clone/$path ]] || fail "$run left no ${what,,} at $path"

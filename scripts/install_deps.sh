@@ -12,7 +12,8 @@
 # it unpacked into build/deps (scripts/backports_lavapipe.sh).
 set -euo pipefail
 
-usage="usage: install_deps.sh [--list] (run [--backports-lavapipe] [gl | vulkan | d3d9 | d3d11 | d3d12 | gl-windows | vulkan-windows] | test | windows-libpng)"
+source "$(dirname "${BASH_SOURCE[0]}")/variants.sh"
+usage="usage: install_deps.sh [--list] (run [--backports-lavapipe] [$(variant_names | sed 's/ / | /g')] | test | windows-libpng)"
 
 # Building natively: the compilers, CMake and the generator the presets name.
 native_build=(build-essential cmake ninja-build)
@@ -78,14 +79,17 @@ case ${1:-} in
     fi
     variant=${1:-gl}
     [[ $# -le 1 ]] || { echo "$usage" >&2; exit 2; }
-    case $variant in
-      gl) packages=("${native_program[@]}") ;;
-      vulkan) packages=("${native_program[@]}" "${vulkan_runtime[@]}") ;;
-      d3d9 | d3d11 | gl-windows) packages=("${windows_program[@]}") ;;
-      vulkan-windows) packages=("${windows_program[@]}" "${vulkan_runtime[@]}") ;;
-      # Wine's vkd3d samples no texture on the system's lavapipe.
-      d3d12) packages=("${windows_program[@]}" "${vulkan_runtime[@]}"); backports=true ;;
-      *) echo "$usage" >&2; exit 2 ;;
+    resolve_variant "$variant" || { echo "$usage" >&2; exit 2; }
+    if [[ $preset == linux ]]; then
+      packages=("${native_program[@]}")
+    else
+      packages=("${windows_program[@]}")
+    fi
+    # What draws through Vulkan runs on lavapipe: the Vulkan program, and Direct3D 12 through Wine's
+    # vkd3d, which samples no texture on the system's lavapipe.
+    case ${program%.exe} in
+      spritebench-vulkan) packages+=("${vulkan_runtime[@]}") ;;
+      spritebench-d3d12) packages+=("${vulkan_runtime[@]}"); backports=true ;;
     esac
     if $backports; then packages+=("${backports_lavapipe[@]}"); fi
     ;;

@@ -1,6 +1,7 @@
-# Sourced by run.sh: the variants it runs, read from the table of back ends (platform/backends.tsv). A
-# back end that exists outside Windows runs natively as <token> and in the Windows cross build as
-# <token>-windows; a Windows-only one runs in the Windows build as <token>.
+# Sourced by run.sh, install_deps.sh and fresh_debian_check.sh: the variants run.sh runs, read from the
+# table of back ends (platform/backends.tsv). A back end that exists outside Windows runs natively as
+# <token> and in the Windows cross build as <token>-windows; a Windows-only one runs in the Windows
+# build as <token>.
 #   variant_names               prints the variants, natives first, then the Windows build's
 #   resolve_variant VARIANT     sets preset, program and report; fails for a variant there is not
 
