@@ -4,7 +4,7 @@
 // frames in flight behind one fence. One indexed draw of four ring vertices per DrawQuad; a root
 // signature made in code (the texture's table, the vertex shader's table of dual-source weights, the
 // screen as root constants, a static nearest sampler) and one pipeline state per blend state, built at
-// start from the Direct3D 11 driver's shaders. Leaves out: depth, mipmaps, multisampling, resizing the
+// start from the shaders it shares with the Direct3D 11 driver. Leaves out: depth, mipmaps, multisampling, resizing the
 // swap chain (the program's window has a fixed size).
 #include "platform/d3d12/d3d12_driver.h"
 #include "platform/d3d12/d3d12_buffers.h"
@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "platform/backend_table.h"
-#include "platform/d3d11/d3d11_shaders.h"
 #include "platform/dxgi/dxgi_presentation.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
@@ -37,6 +36,7 @@
 #include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
@@ -85,7 +85,7 @@ D3D12Library LoadD3D12Library() {
     library.serializeRootSignature =
         RequireEntry<SerializeRootSignatureFunction>("d3d12.dll", "D3D12SerializeRootSignature");
     // The shaders' compiler too, so that a missing one is named before any device is made.
-    RequireD3D11ShaderCompiler();
+    RequireSpriteShaderCompiler();
     return library;
 }
 
@@ -549,9 +549,9 @@ void D3D12Driver::CreateRootSignature() {
 }
 
 void D3D12Driver::CreatePipelineStates() {
-    // The Direct3D 11 driver's shaders (platform/d3d11/sprite.hlsl, shader model 4.0): the same
-    // vertex and three pixel programs, the same weights.
-    const D3D11ShaderCode shaders = CompileD3D11Shaders();
+    // The shaders both Direct3D drivers draw with (platform/hlsl/sprite.hlsl, shader model 4.0): the
+    // same vertex and three pixel programs as Direct3D 11's, the same weights.
+    const SpriteShaderCode shaders = CompileSpriteShaders();
     const auto bytecode = [](const std::vector<unsigned char>& code) {
         return D3D12_SHADER_BYTECODE{code.data(), code.size()};
     };
