@@ -21,7 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -52,7 +51,6 @@ static_assert(std::is_same_v<HRESULT, long>, "D3D12DriverOptions passes HRESULTs
 constexpr int kFramesInFlight = kD3D12FramesInFlight;
 // Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
 constexpr std::uint32_t kInitialRingQuads = 4096;
-constexpr std::uint32_t kVerticesPerQuad = 4;
 // Shader-visible texture descriptors: the program makes two textures, tools and tests a few more.
 constexpr UINT kMaxTextures = 1024;
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
@@ -162,67 +160,6 @@ std::string BlobText(ID3DBlob* blob) {
     const std::size_t lineEnd = text.find('\n');
     return lineEnd == std::string::npos ? text : text.substr(0, lineEnd);
 }
-
-// Where one frame's quads go: an upload-heap buffer per frame in flight, written front to back. When
-// a frame needs more room, a buffer twice the size takes over for the rest of that frame and keeps
-// serving later frames; the old one is kept until the frame that used it is done. (The Vulkan
-// driver's ring keeps the same policy.)
-class D3D12VertexRing {
-public:
-    D3D12VertexRing() = default;
-    D3D12VertexRing(ID3D12Device& device, std::uint32_t quads) : device_(&device) { Allocate(quads); }
-
-    void StartFrame() {
-        used_ = 0;
-        if (!retired_.empty()) retired_.clear();
-    }
-
-    // Room for the next quad's four vertices and the index of its first vertex in the buffer bound
-    // on `list` from then on.
-    ModeVertex* NextQuad(ID3D12GraphicsCommandList& list, INT& firstVertex) {
-        if (used_ == capacity_) Grow(list);
-        firstVertex = static_cast<INT>(used_ * kVerticesPerQuad);
-        return vertices_ + used_++ * kVerticesPerQuad;
-    }
-
-    D3D12_VERTEX_BUFFER_VIEW View() const {
-        return {current_->GetGPUVirtualAddress(),
-                static_cast<UINT>(capacity_ * kVerticesPerQuad * sizeof(ModeVertex)), sizeof(ModeVertex)};
-    }
-
-private:
-    void Allocate(std::uint32_t quads) {
-        HRESULT result = S_OK;
-        ComPtr<ID3D12Resource> buffer = CreateHostBuffer(
-            *device_, D3D12_HEAP_TYPE_UPLOAD, UINT64{quads} * kVerticesPerQuad * sizeof(ModeVertex), result);
-        if (FAILED(result))
-            throw PlatformError(FailedCallText("CreateCommittedResource (vertex ring)", result));
-        void* mapped = MapWhole(*buffer, result, false);
-        if (FAILED(result)) throw PlatformError(FailedCallText("Map (vertex ring)", result));
-        if (current_) retired_.push_back(std::move(current_));
-        current_ = std::move(buffer);
-        vertices_ = static_cast<ModeVertex*>(mapped);
-        capacity_ = quads;
-        used_ = 0;
-    }
-
-    void Grow(ID3D12GraphicsCommandList& list) {
-        // A vertex buffer view's size is 32-bit.
-        constexpr std::uint32_t kLargest =
-            std::numeric_limits<UINT>::max() / (kVerticesPerQuad * sizeof(ModeVertex));
-        if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a vertex buffer holds");
-        Allocate(capacity_ > kLargest / 2 ? kLargest : capacity_ * 2);
-        const D3D12_VERTEX_BUFFER_VIEW view = View();
-        list.IASetVertexBuffers(0, 1, &view);
-    }
-
-    ID3D12Device* device_ = nullptr;
-    ComPtr<ID3D12Resource> current_;
-    std::vector<ComPtr<ID3D12Resource>> retired_;
-    ModeVertex* vertices_ = nullptr;
-    std::uint32_t capacity_ = 0;
-    std::uint32_t used_ = 0;
-};
 
 struct D3D12Frame {
     ComPtr<ID3D12CommandAllocator> allocator;
