@@ -54,6 +54,17 @@ void* MapWhole(ID3D12Resource& buffer, HRESULT& result, bool read) {
     return mapped;
 }
 
+D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
+                                         D3D12_RESOURCE_STATES after) {
+    D3D12_RESOURCE_BARRIER barrier{};
+    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+    barrier.Transition.pResource = resource;
+    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+    barrier.Transition.StateBefore = before;
+    barrier.Transition.StateAfter = after;
+    return barrier;
+}
+
 void D3D12VertexRing::Allocate(std::uint32_t quads) {
     HRESULT result = S_OK;
     ComPtr<ID3D12Resource> buffer = CreateHostBuffer(

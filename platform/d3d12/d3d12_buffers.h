@@ -25,6 +25,10 @@ ComPtr<ID3D12Resource> CreateDeviceBuffer(ID3D12Device& device, UINT64 bytes, HR
 // The whole buffer mapped; `read` when the host reads it back.
 void* MapWhole(ID3D12Resource& buffer, HRESULT& result, bool read);
 
+// A barrier moving every subresource of `resource` from one state to another.
+D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
+                                         D3D12_RESOURCE_STATES after);
+
 // Where one frame's quads go: an upload-heap buffer per frame in flight, written front to back. When
 // a frame needs more room, a buffer twice the size takes over for the rest of that frame and keeps
 // serving later frames; the old one is kept until the frame that used it is done. (The Vulkan
