@@ -18,7 +18,6 @@
 #include "platform/backend_table.h"
 #include "platform/d3d11/d3d11_frame_timing.h"
 #include "platform/d3d11/d3d11_pipeline.h"
-#include "platform/d3d11/d3d11_shaders.h"
 #include "platform/dxgi/dxgi_presentation.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
@@ -26,6 +25,7 @@
 #include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
@@ -131,7 +131,7 @@ D3D11Driver::D3D11Driver(Window& window, D3D11DriverOptions options) : options_(
     if (SystemLibraryEntry("d3d11.dll", "D3D11CreateDevice", whyNot) == nullptr)
         throw PlatformError("no Direct3D 11 on this system: " + whyNot);
     factory_.emplace();
-    RequireD3D11ShaderCompiler();
+    RequireSpriteShaderCompiler();
     CreateDevice();
     pipeline_ = std::make_unique<D3D11Pipeline>(*device_, width_, height_);
     CreateBuffers();

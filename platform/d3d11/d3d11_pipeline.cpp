@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/d3d11/d3d11_shaders.h"
 #include "platform/gfx2d/dual_source_weights.h"
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform_error.h"
 #include "platform/windows/hresult_text.h"
 
@@ -71,7 +71,7 @@ D3D11Texture CreateD3D11Texture(ID3D11Device& device, const RgbaImage& image) {
 }
 
 D3D11Pipeline::D3D11Pipeline(ID3D11Device& device, int width, int height) : width_(width), height_(height) {
-    const D3D11ShaderCode code = CompileD3D11Shaders();
+    const SpriteShaderCode code = CompileSpriteShaders();
     const auto check = [](const char* call, HRESULT result) {
         if (FAILED(result)) throw PlatformError("cannot set up Direct3D 11: " + FailedCallText(call, result));
     };

@@ -1,5 +1,11 @@
-// Buffers for the Direct3D 12 driver and the tools on its device.
+// Buffers for the Direct3D 12 driver and the tools on its device, and the driver's vertex ring.
 #include "platform/d3d12/d3d12_buffers.h"
+
+#include <limits>
+#include <utility>
+
+#include "platform/platform_error.h"
+#include "platform/windows/hresult_text.h"
 
 namespace {
 
@@ -46,4 +52,40 @@ void* MapWhole(ID3D12Resource& buffer, HRESULT& result, bool read) {
     const D3D12_RANGE nothing{0, 0};
     result = buffer.Map(0, read ? nullptr : &nothing, &mapped);
     return mapped;
+}
+
+D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
+                                         D3D12_RESOURCE_STATES after) {
+    D3D12_RESOURCE_BARRIER barrier{};
+    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+    barrier.Transition.pResource = resource;
+    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+    barrier.Transition.StateBefore = before;
+    barrier.Transition.StateAfter = after;
+    return barrier;
+}
+
+void D3D12VertexRing::Allocate(std::uint32_t quads) {
+    HRESULT result = S_OK;
+    ComPtr<ID3D12Resource> buffer = CreateHostBuffer(
+        *device_, D3D12_HEAP_TYPE_UPLOAD, UINT64{quads} * kVerticesPerQuad * sizeof(ModeVertex), result);
+    if (FAILED(result)) throw PlatformError(FailedCallText("CreateCommittedResource (vertex ring)", result));
+    void* mapped = MapWhole(*buffer, result, false);
+    if (FAILED(result)) throw PlatformError(FailedCallText("Map (vertex ring)", result));
+    if (current_) retired_.push_back(std::move(current_));
+    current_ = std::move(buffer);
+    vertices_ = static_cast<ModeVertex*>(mapped);
+    capacity_ = quads;
+    used_ = 0;
+}
+
+// The larger buffer is bound on `list` at once, for the rest of the frame's draws.
+void D3D12VertexRing::Grow(ID3D12GraphicsCommandList& list) {
+    // A vertex buffer view's size is 32-bit.
+    constexpr std::uint32_t kLargest =
+        std::numeric_limits<UINT>::max() / (kVerticesPerQuad * sizeof(ModeVertex));
+    if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a vertex buffer holds");
+    Allocate(capacity_ > kLargest / 2 ? kLargest : capacity_ * 2);
+    const D3D12_VERTEX_BUFFER_VIEW view = View();
+    list.IASetVertexBuffers(0, 1, &view);
 }

@@ -1,13 +1,16 @@
 // Direct3D 12 driver: d3d12.dll, dxgi.dll and d3dcompiler_47.dll loaded when it starts; a device at
 // feature level 11_0 (the first hardware adapter, else WARP), platform/dxgi's flip-model swap chain on
 // its direct queue, one command list recorded per frame on the allocator of its frame slot, at most two
-// frames in flight behind one fence. One indexed draw of four ring vertices per DrawQuad; a root
-// signature made in code (the texture's table, the vertex shader's table of dual-source weights, the
-// screen as root constants, a static nearest sampler) and one pipeline state per blend state, built at
-// start from the Direct3D 11 driver's shaders. Leaves out: depth, mipmaps, multisampling, resizing the
-// swap chain (the program's window has a fixed size).
+// frames in flight behind one fence. One indexed draw of four ring vertices per DrawQuad. Beside it:
+// the vertex ring (d3d12_buffers.h), the root signature and pipeline states (d3d12_pipeline.h), the
+// copies into video memory (d3d12_upload.h) and the timestamps (d3d12_frame_timing.h). Leaves out:
+// depth, mipmaps, multisampling, resizing the swap chain (the program's window has a fixed size).
 #include "platform/d3d12/d3d12_driver.h"
 #include "platform/d3d12/d3d12_buffers.h"
+#include "platform/d3d12/d3d12_call_check.h"
+#include "platform/d3d12/d3d12_frame_timing.h"
+#include "platform/d3d12/d3d12_pipeline.h"
+#include "platform/d3d12/d3d12_upload.h"
 
 #include "platform/windows/windows_include.h"
 // The Direct3D 12 header's methods that return structures are declared with an explicit return slot,
@@ -18,17 +21,14 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/backend_table.h"
-#include "platform/d3d11/d3d11_shaders.h"
 #include "platform/dxgi/dxgi_presentation.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
@@ -37,6 +37,7 @@
 #include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
+#include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
@@ -52,20 +53,14 @@ static_assert(std::is_same_v<HRESULT, long>, "D3D12DriverOptions passes HRESULTs
 constexpr int kFramesInFlight = kD3D12FramesInFlight;
 // Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
 constexpr std::uint32_t kInitialRingQuads = 4096;
-constexpr std::uint32_t kVerticesPerQuad = 4;
 // Shader-visible texture descriptors: the program makes two textures, tools and tests a few more.
 constexpr UINT kMaxTextures = 1024;
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
 constexpr DWORD kFrameTimeoutMs = 30 * 1000;
 constexpr DWORD kFenceWaitSliceMs = 100;
 
-constexpr DXGI_FORMAT kBackBufferFormat = DXGI_FORMAT_B8G8R8A8_UNORM;
-
 // The runtime's entry points, loaded from the system when the driver starts, so that the program starts
 // everywhere and can say which DLL is missing. (dxgi.dll is DxgiFactory's.)
-using SerializeRootSignatureFunction = HRESULT(WINAPI*)(const D3D12_ROOT_SIGNATURE_DESC* description,
-                                                        D3D_ROOT_SIGNATURE_VERSION version, ID3DBlob** blob,
-                                                        ID3DBlob** errors);
 struct D3D12Library {
     PFN_D3D12_CREATE_DEVICE createDevice = nullptr;
     SerializeRootSignatureFunction serializeRootSignature = nullptr;
@@ -85,177 +80,14 @@ D3D12Library LoadD3D12Library() {
     library.serializeRootSignature =
         RequireEntry<SerializeRootSignatureFunction>("d3d12.dll", "D3D12SerializeRootSignature");
     // The shaders' compiler too, so that a missing one is named before any device is made.
-    RequireD3D11ShaderCompiler();
+    RequireSpriteShaderCompiler();
     return library;
 }
-
-// Direct3D 12's blend factors, and their alpha counterparts for the alpha channel's blend.
-constexpr BlendFactorRow<D3D12_BLEND> kD3D12BlendFactors[] = {
-    {BlendFactor::Zero, D3D12_BLEND_ZERO},
-    {BlendFactor::One, D3D12_BLEND_ONE},
-    {BlendFactor::SourceAlpha, D3D12_BLEND_SRC_ALPHA},
-    {BlendFactor::OneMinusSourceAlpha, D3D12_BLEND_INV_SRC_ALPHA},
-    {BlendFactor::DestinationColour, D3D12_BLEND_DEST_COLOR},
-    {BlendFactor::SecondSourceColour, D3D12_BLEND_SRC1_COLOR},
-};
-static_assert(FollowsBlendFactors(kD3D12BlendFactors),
-              "one Direct3D 12 factor per BlendFactor, in enum order");
-constexpr BlendFactorRow<D3D12_BLEND> kD3D12AlphaBlendFactors[] = {
-    {BlendFactor::Zero, D3D12_BLEND_ZERO},
-    {BlendFactor::One, D3D12_BLEND_ONE},
-    {BlendFactor::SourceAlpha, D3D12_BLEND_SRC_ALPHA},
-    {BlendFactor::OneMinusSourceAlpha, D3D12_BLEND_INV_SRC_ALPHA},
-    {BlendFactor::DestinationColour, D3D12_BLEND_DEST_ALPHA},
-    {BlendFactor::SecondSourceColour, D3D12_BLEND_SRC1_ALPHA},
-};
-static_assert(FollowsBlendFactors(kD3D12AlphaBlendFactors),
-              "one alpha factor per BlendFactor, in enum order");
-
-// The masked mode without discard (which Wine's compiler refuses): its pixel shader writes alpha 1 for
-// texels at or above the cut and 0 below, and this blend keeps the destination where it wrote 0.
-constexpr BlendDescription kMaskedByBlend{true, BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha,
-                                          false};
-
-// Root parameters, in the order the root signature declares them: the pixel shaders' texture (t0),
-// the vertex shader's table of dual-source weights (its own t0) and the screen's size (b0).
-enum RootParameter : UINT { kTextureTable, kWeightTable, kScreenConstants, kRootParameterCount };
-
-struct ScreenConstants {
-    float pixelsToClip[2];  // 2 / width, 2 / height
-};
-
-// The shader's dualSourceWeights texture: one column per mode code, row 0 alphaConstant,
-// alphaFromTexel, alphaCut and row 1 keep, keepPerAlpha, source, as the 2D layer's table has them.
-constexpr int kWeightRows = 2;
-std::array<float, kDualSourceModeCount * kWeightRows * 4> DualSourceWeightTexels() {
-    std::array<float, kDualSourceModeCount * kWeightRows * 4> texels{};
-    for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
-        const DualSourceWeights& row = kDualSourceWeights[mode];
-        float* source = &texels[static_cast<std::size_t>(mode) * 4];
-        float* destination = &texels[static_cast<std::size_t>(kDualSourceModeCount + mode) * 4];
-        source[0] = row.alphaConstant;
-        source[1] = row.alphaFromTexel;
-        source[2] = row.alphaCut;
-        destination[0] = row.keep;
-        destination[1] = row.keepPerAlpha;
-        destination[2] = row.source;
-    }
-    return texels;
-}
-
-D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES before,
-                                         D3D12_RESOURCE_STATES after) {
-    D3D12_RESOURCE_BARRIER barrier{};
-    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    barrier.Transition.pResource = resource;
-    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    barrier.Transition.StateBefore = before;
-    barrier.Transition.StateAfter = after;
-    return barrier;
-}
-
-std::string BlobText(ID3DBlob* blob) {
-    if (blob == nullptr) return {};
-    std::string text(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    const std::size_t lineEnd = text.find('\n');
-    return lineEnd == std::string::npos ? text : text.substr(0, lineEnd);
-}
-
-// Where one frame's quads go: an upload-heap buffer per frame in flight, written front to back. When
-// a frame needs more room, a buffer twice the size takes over for the rest of that frame and keeps
-// serving later frames; the old one is kept until the frame that used it is done. (The Vulkan
-// driver's ring keeps the same policy.)
-class D3D12VertexRing {
-public:
-    D3D12VertexRing() = default;
-    D3D12VertexRing(ID3D12Device& device, std::uint32_t quads) : device_(&device) { Allocate(quads); }
-
-    void StartFrame() {
-        used_ = 0;
-        if (!retired_.empty()) retired_.clear();
-    }
-
-    // Room for the next quad's four vertices and the index of its first vertex in the buffer bound
-    // on `list` from then on.
-    ModeVertex* NextQuad(ID3D12GraphicsCommandList& list, INT& firstVertex) {
-        if (used_ == capacity_) Grow(list);
-        firstVertex = static_cast<INT>(used_ * kVerticesPerQuad);
-        return vertices_ + used_++ * kVerticesPerQuad;
-    }
-
-    D3D12_VERTEX_BUFFER_VIEW View() const {
-        return {current_->GetGPUVirtualAddress(),
-                static_cast<UINT>(capacity_ * kVerticesPerQuad * sizeof(ModeVertex)), sizeof(ModeVertex)};
-    }
-
-private:
-    void Allocate(std::uint32_t quads) {
-        HRESULT result = S_OK;
-        ComPtr<ID3D12Resource> buffer = CreateHostBuffer(
-            *device_, D3D12_HEAP_TYPE_UPLOAD, UINT64{quads} * kVerticesPerQuad * sizeof(ModeVertex), result);
-        if (FAILED(result))
-            throw PlatformError(FailedCallText("CreateCommittedResource (vertex ring)", result));
-        void* mapped = MapWhole(*buffer, result, false);
-        if (FAILED(result)) throw PlatformError(FailedCallText("Map (vertex ring)", result));
-        if (current_) retired_.push_back(std::move(current_));
-        current_ = std::move(buffer);
-        vertices_ = static_cast<ModeVertex*>(mapped);
-        capacity_ = quads;
-        used_ = 0;
-    }
-
-    void Grow(ID3D12GraphicsCommandList& list) {
-        // A vertex buffer view's size is 32-bit.
-        constexpr std::uint32_t kLargest =
-            std::numeric_limits<UINT>::max() / (kVerticesPerQuad * sizeof(ModeVertex));
-        if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a vertex buffer holds");
-        Allocate(capacity_ > kLargest / 2 ? kLargest : capacity_ * 2);
-        const D3D12_VERTEX_BUFFER_VIEW view = View();
-        list.IASetVertexBuffers(0, 1, &view);
-    }
-
-    ID3D12Device* device_ = nullptr;
-    ComPtr<ID3D12Resource> current_;
-    std::vector<ComPtr<ID3D12Resource>> retired_;
-    ModeVertex* vertices_ = nullptr;
-    std::uint32_t capacity_ = 0;
-    std::uint32_t used_ = 0;
-};
 
 struct D3D12Frame {
     ComPtr<ID3D12CommandAllocator> allocator;
     D3D12VertexRing ring;
     UINT64 fenceValue = 0;  // signalled when the frame's last commands are done
-};
-
-class D3D12Driver;
-
-// Frame timing: two timestamp queries per slot, resolved into a read-back buffer in the frame's own
-// commands; a slot is read once the fence has passed the frame that resolved it.
-class D3D12TimestampSlots final : public TimestampSlots {
-public:
-    D3D12TimestampSlots(D3D12Driver& driver, ComPtr<ID3D12QueryHeap> heap, ComPtr<ID3D12Resource> results,
-                        const UINT64* mapped, UINT64 frequency)
-        : driver_(driver),
-          heap_(std::move(heap)),
-          results_(std::move(results)),
-          mapped_(mapped),
-          frequency_(frequency) {}
-    ~D3D12TimestampSlots() override { results_->Unmap(0, nullptr); }
-
-    void WriteBegin(int slot) override;
-    void WriteEnd(int slot) override;
-    Read ReadSlot(int slot, std::uint64_t& nanoseconds) override;
-
-private:
-    D3D12Driver& driver_;
-    ComPtr<ID3D12QueryHeap> heap_;
-    ComPtr<ID3D12Resource> results_;
-    const UINT64* mapped_;
-    UINT64 frequency_;
-    std::array<UINT64, kCount> doneAt_{};  // the fence value after which the slot's results are there
 };
 
 class D3D12Driver final : public RenderDriver, public NativeDeviceSource {
@@ -279,11 +111,6 @@ public:
         if (frameTimer_) frameTimer_->Collect(into);
     }
 
-    // For the timestamp slots.
-    ID3D12GraphicsCommandList& List() { return *list_; }
-    UINT64 NextFenceValue() const { return nextFenceValue_; }
-    UINT64 CompletedFenceValue() const { return fence_->GetCompletedValue(); }
-
     NativeDevice Native(int texture, int blendState) override;
     // For the tools that draw through the driver's device.
     void ReleaseWhenDone(ComPtr<IUnknown> object);
@@ -293,9 +120,7 @@ private:
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
     [[noreturn]] void Fail(const char* call, HRESULT result) const;
-    DeviceRemovedReason RemovedReason() const {
-        return [device = device_.Get()] { return static_cast<long>(device->GetDeviceRemovedReason()); };
-    }
+    DeviceRemovedReason RemovedReason() const { return D3D12RemovedReason(*device_); }
     void Check(const char* call, HRESULT result) const {
         if (FAILED(result)) Fail(call, result);
     }
@@ -310,8 +135,6 @@ private:
     void RunCopyList(const std::function<void(ID3D12GraphicsCommandList&)>& record);
     void UploadQuadIndices();
     void CreateSwapChain(HWND hwnd, UINT width, UINT height);
-    void CreateRootSignature();
-    void CreatePipelineStates();
     void OpenFrame();
     void BindFrameState();
     UINT64 SubmitList();
@@ -341,8 +164,7 @@ private:
     D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
     ComPtr<ID3D12RootSignature> rootSignature_;
-    // One per blend state (kBlendStates), the dual-source one at its index 0.
-    std::array<ComPtr<ID3D12PipelineState>, kBlendStateCount> pipelines_;
+    D3D12PipelineStates pipelines_;
     ComPtr<ID3D12Fence> fence_;
     HANDLE fenceEvent_ = nullptr;
     UINT64 nextFenceValue_ = 1;
@@ -356,7 +178,7 @@ private:
     ComPtr<ID3D12Resource> readBack_;
     UINT64 readBackBytes_ = 0;
     std::vector<ComPtr<ID3D12Resource>> textures_;
-    ScreenConstants screen_{};
+    D3D12ScreenConstants screen_{};
     // The weights' texture, its view in the heap's last slot (after every image's).
     ComPtr<ID3D12Resource> weights_;
 
@@ -380,8 +202,8 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
     Check("CreateCommandQueue", device_->CreateCommandQueue(&queue, __uuidof(ID3D12CommandQueue),
                                                             reinterpret_cast<void**>(queue_.Put())));
     CreateSwapChain(hwnd, static_cast<UINT>(client.right), static_cast<UINT>(client.bottom));
-    CreateRootSignature();
-    CreatePipelineStates();
+    rootSignature_ = CreateD3D12RootSignature(*device_, library_.serializeRootSignature);
+    pipelines_ = CreateD3D12PipelineStates(*device_, *rootSignature_);
 
     Check("CreateFence", device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, __uuidof(ID3D12Fence),
                                               reinterpret_cast<void**>(fence_.Put())));
@@ -413,7 +235,7 @@ D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(
 
     const auto weightTexels = DualSourceWeightTexels();
     std::string failure;
-    weights_ = UploadTexture(kDualSourceModeCount, kWeightRows, DXGI_FORMAT_R32G32B32A32_FLOAT, 16,
+    weights_ = UploadTexture(kDualSourceModeCount, kD3D12WeightRows, DXGI_FORMAT_R32G32B32A32_FLOAT, 16,
                              weightTexels.data(), kMaxTextures, failure);
     if (!weights_)
         throw PlatformError("cannot set up Direct3D 12: the dual-source weights' texture: " + failure);
@@ -497,111 +319,6 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
     }
 }
 
-void D3D12Driver::CreateRootSignature() {
-    D3D12_DESCRIPTOR_RANGE texture{};
-    texture.RangeType = D3D12_DESCRIPTOR_RANGE_TYPE_SRV;
-    texture.NumDescriptors = 1;
-    texture.BaseShaderRegister = 0;
-    texture.OffsetInDescriptorsFromTableStart = 0;
-
-    D3D12_ROOT_PARAMETER parameters[kRootParameterCount]{};
-    parameters[kTextureTable].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
-    parameters[kTextureTable].DescriptorTable.NumDescriptorRanges = 1;
-    parameters[kTextureTable].DescriptorTable.pDescriptorRanges = &texture;
-    parameters[kTextureTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
-    parameters[kWeightTable].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
-    parameters[kWeightTable].DescriptorTable.NumDescriptorRanges = 1;
-    parameters[kWeightTable].DescriptorTable.pDescriptorRanges = &texture;
-    parameters[kWeightTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
-    parameters[kScreenConstants].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
-    parameters[kScreenConstants].Constants = {0, 0, sizeof(ScreenConstants) / 4};
-    parameters[kScreenConstants].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
-
-    // Nearest sampling, clamped to the texture's edge.
-    D3D12_STATIC_SAMPLER_DESC sampler{};
-    sampler.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
-    sampler.AddressU = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-    sampler.AddressV = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-    sampler.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
-    sampler.MaxLOD = D3D12_FLOAT32_MAX;
-    sampler.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
-    sampler.ShaderRegister = 0;
-    sampler.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
-
-    D3D12_ROOT_SIGNATURE_DESC description{};
-    description.NumParameters = kRootParameterCount;
-    description.pParameters = parameters;
-    description.NumStaticSamplers = 1;
-    description.pStaticSamplers = &sampler;
-    description.Flags = D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
-
-    ComPtr<ID3DBlob> blob;
-    ComPtr<ID3DBlob> errors;
-    const HRESULT result =
-        library_.serializeRootSignature(&description, D3D_ROOT_SIGNATURE_VERSION_1, blob.Put(), errors.Put());
-    if (FAILED(result))
-        throw PlatformError(FailedCallText("D3D12SerializeRootSignature", result) + ": " +
-                            BlobText(errors.Get()));
-    Check("CreateRootSignature",
-          device_->CreateRootSignature(0, blob->GetBufferPointer(), blob->GetBufferSize(),
-                                       __uuidof(ID3D12RootSignature),
-                                       reinterpret_cast<void**>(rootSignature_.Put())));
-}
-
-void D3D12Driver::CreatePipelineStates() {
-    // The Direct3D 11 driver's shaders (platform/d3d11/sprite.hlsl, shader model 4.0): the same
-    // vertex and three pixel programs, the same weights.
-    const D3D11ShaderCode shaders = CompileD3D11Shaders();
-    const auto bytecode = [](const std::vector<unsigned char>& code) {
-        return D3D12_SHADER_BYTECODE{code.data(), code.size()};
-    };
-
-    const D3D12_INPUT_ELEMENT_DESC layout[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(ModeVertex, x),
-         D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(ModeVertex, u),
-         D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(ModeVertex, r),
-         D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-    };
-
-    for (int state = 0; state < kBlendStateCount; ++state) {
-        const BlendDescription& blend = kBlendStates[state].alphaTest ? kMaskedByBlend : kBlendStates[state];
-        const std::vector<unsigned char>& pixelShader = state == kDualSourceBlendState
-                                                            ? shaders.dualSourcePixel
-                                                        : kBlendStates[state].alphaTest ? shaders.maskedPixel
-                                                                                        : shaders.spritePixel;
-        D3D12_GRAPHICS_PIPELINE_STATE_DESC description{};
-        description.pRootSignature = rootSignature_.Get();
-        description.VS = bytecode(shaders.spriteVertex);
-        description.PS = bytecode(pixelShader);
-        D3D12_RENDER_TARGET_BLEND_DESC& target = description.BlendState.RenderTarget[0];
-        target.BlendEnable = blend.blend ? TRUE : FALSE;
-        target.SrcBlend = BlendFactorIn(kD3D12BlendFactors, blend.source);
-        target.DestBlend = BlendFactorIn(kD3D12BlendFactors, blend.destination);
-        target.BlendOp = D3D12_BLEND_OP_ADD;
-        target.SrcBlendAlpha = BlendFactorIn(kD3D12AlphaBlendFactors, blend.source);
-        target.DestBlendAlpha = BlendFactorIn(kD3D12AlphaBlendFactors, blend.destination);
-        target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
-        target.LogicOp = D3D12_LOGIC_OP_NOOP;
-        target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
-        description.SampleMask = UINT_MAX;
-        description.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
-        description.RasterizerState.CullMode = D3D12_CULL_MODE_NONE;  // mirrored quads are drawn
-        description.RasterizerState.DepthClipEnable = TRUE;
-        description.DepthStencilState.DepthEnable = FALSE;
-        description.DepthStencilState.StencilEnable = FALSE;
-        description.InputLayout = {layout, static_cast<UINT>(std::size(layout))};
-        description.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
-        description.NumRenderTargets = 1;
-        description.RTVFormats[0] = kBackBufferFormat;
-        description.SampleDesc.Count = 1;
-        Check("CreateGraphicsPipelineState",
-              device_->CreateGraphicsPipelineState(&description, __uuidof(ID3D12PipelineState),
-                                                   reinterpret_cast<void**>(pipelines_[state].Put())));
-    }
-}
-
 void D3D12Driver::WaitForFence(UINT64 value) {
     const UINT64 completed = fence_->GetCompletedValue();
     if (completed == UINT64_MAX) Fail("ID3D12Fence::GetCompletedValue", DXGI_ERROR_DEVICE_REMOVED);
@@ -680,75 +397,19 @@ int D3D12Driver::CreateTexture(const RgbaImage& image) {
     return static_cast<int>(textures_.size()) - 1;
 }
 
-// A texture of `width` x `height` texels of `texelBytes` each, rows from the top, copied through an
-// upload buffer on a list of its own (a frame being recorded goes on undisturbed, and the queue runs
-// the copy before any frame submitted later), with its view in the heap's slot `slot`. Null with
+// Staged, then copied on a list of its own, with its view in the heap's slot `slot`. Null with
 // `failure` naming the call that failed.
 ComPtr<ID3D12Resource> D3D12Driver::UploadTexture(int width, int height, DXGI_FORMAT format, int texelBytes,
                                                   const void* texels, std::size_t slot,
                                                   std::string& failure) {
-    D3D12_RESOURCE_DESC description{};
-    description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-    description.Width = static_cast<UINT64>(width);
-    description.Height = static_cast<UINT>(height);
-    description.DepthOrArraySize = 1;
-    description.MipLevels = 1;
-    description.Format = format;
-    description.SampleDesc.Count = 1;
-    description.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_DEFAULT;
-    ComPtr<ID3D12Resource> texture;
-    HRESULT result = device_->CreateCommittedResource(
-        &heap, D3D12_HEAP_FLAG_NONE, &description, D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
-        __uuidof(ID3D12Resource), reinterpret_cast<void**>(texture.Put()));
-    if (FAILED(result)) {
-        failure = FailedCallText("CreateCommittedResource", result);
-        return {};
-    }
-
-    // The texels go through an upload buffer in the copy's row layout (rows aligned to 256 bytes).
-    D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint{};
-    UINT64 uploadBytes = 0;
-    device_->GetCopyableFootprints(&description, 0, 1, 0, &footprint, nullptr, nullptr, &uploadBytes);
-    ComPtr<ID3D12Resource> upload = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, uploadBytes, result);
-    if (FAILED(result)) {
-        failure = FailedCallText("CreateCommittedResource (upload)", result);
-        return {};
-    }
-    auto* mapped = static_cast<std::uint8_t*>(MapWhole(*upload, result, false));
-    if (FAILED(result)) {
-        failure = FailedCallText("Map", result);
-        return {};
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(texelBytes);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(mapped + footprint.Offset + static_cast<std::size_t>(y) * footprint.Footprint.RowPitch,
-                    static_cast<const std::uint8_t*>(texels) + static_cast<std::size_t>(y) * rowBytes,
-                    rowBytes);
-    upload->Unmap(0, nullptr);
-
-    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
-        D3D12_TEXTURE_COPY_LOCATION destination{};
-        destination.pResource = texture.Get();
-        destination.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-        destination.SubresourceIndex = 0;
-        D3D12_TEXTURE_COPY_LOCATION source{};
-        source.pResource = upload.Get();
-        source.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-        source.PlacedFootprint = footprint;
-        copy.CopyTextureRegion(&destination, 0, 0, 0, &source, nullptr);
-        // Both the pixel shaders (images) and the vertex shader (the weights) read textures.
-        const D3D12_RESOURCE_BARRIER toShader = TransitionBarrier(
-            texture.Get(), D3D12_RESOURCE_STATE_COPY_DEST,
-            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
-        copy.ResourceBarrier(1, &toShader);
-    });
+    D3D12TextureUpload staged = StageD3D12Texture(*device_, width, height, format, texelBytes, texels, failure);
+    if (!staged.texture) return {};
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) { RecordTextureCopy(copy, staged); });
 
     D3D12_CPU_DESCRIPTOR_HANDLE view = textureHeap_->GetCPUDescriptorHandleForHeapStart();
     view.ptr += slot * textureStride_;
-    device_->CreateShaderResourceView(texture.Get(), nullptr, view);
-    return texture;
+    device_->CreateShaderResourceView(staged.texture.Get(), nullptr, view);
+    return std::move(staged.texture);
 }
 
 // Records a list of its own (a frame being recorded goes on undisturbed, and the queue runs it before
@@ -771,29 +432,12 @@ void D3D12Driver::RunCopyList(const std::function<void(ID3D12GraphicsCommandList
     WaitForFence(value);
 }
 
-// The quads' index buffer in the default heap, as Direct3D 11's immutable one, so that each draw reads
-// its indices from video memory, not across the bus from an upload heap (which Microsoft's
-// D3D12_HEAP_TYPE documentation meant for data the CPU writes once and the GPU reads once, short of
-// the GPU's full bandwidth). The upload buffer it is copied from goes once the copy is done.
+// The upload buffer the indices are copied from goes once the copy is done.
 void D3D12Driver::UploadQuadIndices() {
-    HRESULT result = S_OK;
-    ComPtr<ID3D12Resource> upload =
-        CreateHostBuffer(*device_, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
-    Check("CreateCommittedResource (index upload)", result);
-    void* mapped = MapWhole(*upload, result, false);
-    Check("Map (index upload)", result);
-    std::memcpy(mapped, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
-    upload->Unmap(0, nullptr);
-
-    quadIndices_ = CreateDeviceBuffer(*device_, sizeof kQuadTriangleIndices, result);
-    Check("CreateCommittedResource (index buffer)", result);
-    RunCopyList([&](ID3D12GraphicsCommandList& copy) {
-        copy.CopyBufferRegion(quadIndices_.Get(), 0, upload.Get(), 0, sizeof kQuadTriangleIndices);
-        const D3D12_RESOURCE_BARRIER toIndices = TransitionBarrier(
-            quadIndices_.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_INDEX_BUFFER);
-        copy.ResourceBarrier(1, &toIndices);
-    });
-    indexView_ = {quadIndices_->GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
+    D3D12QuadIndexUpload staged = StageQuadIndices(*device_);
+    RunCopyList([&](ID3D12GraphicsCommandList& copy) { RecordQuadIndexCopy(copy, staged); });
+    quadIndices_ = std::move(staged.indices);
+    indexView_ = QuadIndexView(*quadIndices_);
 }
 
 void D3D12Driver::Clear() {
@@ -912,51 +556,10 @@ RendererInfo D3D12Driver::Describe() const {
 }
 
 bool D3D12Driver::StartFrameTiming() {
-    if (frameTimer_) return true;
-    UINT64 frequency = 0;
-    if (FAILED(queue_->GetTimestampFrequency(&frequency)) || frequency == 0) return false;
-    D3D12_QUERY_HEAP_DESC heapDescription{};
-    heapDescription.Type = D3D12_QUERY_HEAP_TYPE_TIMESTAMP;
-    heapDescription.Count = 2 * TimestampSlots::kCount;
-    ComPtr<ID3D12QueryHeap> heap;
-    if (FAILED(device_->CreateQueryHeap(&heapDescription, __uuidof(ID3D12QueryHeap),
-                                        reinterpret_cast<void**>(heap.Put()))))
-        return false;
-    HRESULT result = S_OK;
-    ComPtr<ID3D12Resource> results = CreateHostBuffer(*device_, D3D12_HEAP_TYPE_READBACK,
-                                                      2 * TimestampSlots::kCount * sizeof(UINT64), result);
-    if (FAILED(result)) return false;
-    // A read-back buffer may stay mapped; each slot is read only after the fence says it was written.
-    const void* mapped = MapWhole(*results, result, true);
-    if (FAILED(result)) return false;
-    frameTimer_ = StartFrameTimer(std::make_unique<D3D12TimestampSlots>(
-        *this, std::move(heap), std::move(results), static_cast<const UINT64*>(mapped), frequency));
-    return true;
-}
-
-void D3D12TimestampSlots::WriteBegin(int slot) {
-    driver_.List().EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, static_cast<UINT>(2 * slot));
-}
-
-void D3D12TimestampSlots::WriteEnd(int slot) {
-    ID3D12GraphicsCommandList& list = driver_.List();
-    list.EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, static_cast<UINT>(2 * slot + 1));
-    list.ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, static_cast<UINT>(2 * slot), 2,
-                          results_.Get(), static_cast<UINT64>(2 * slot) * sizeof(UINT64));
-    // The frame's list is submitted with the next fence value.
-    doneAt_[static_cast<std::size_t>(slot)] = driver_.NextFenceValue();
-}
-
-TimestampSlots::Read D3D12TimestampSlots::ReadSlot(int slot, std::uint64_t& nanoseconds) {
-    const UINT64 completed = driver_.CompletedFenceValue();
-    if (completed == UINT64_MAX) return Read::Lost;  // a removed device
-    if (completed < doneAt_[static_cast<std::size_t>(slot)]) return Read::Pending;
-    const UINT64 begin = mapped_[2 * slot];
-    const UINT64 end = mapped_[2 * slot + 1];
-    if (end < begin) return Read::Lost;
-    nanoseconds =
-        static_cast<std::uint64_t>(static_cast<double>(end - begin) * 1e9 / static_cast<double>(frequency_));
-    return Read::Ready;
+    if (!frameTimer_)
+        frameTimer_ =
+            StartFrameTimer(CreateD3D12TimestampSlots(*device_, *queue_, *list_, *fence_, nextFenceValue_));
+    return frameTimer_ != nullptr;
 }
 
 NativeDevice D3D12Driver::Native(int texture, int blendState) {

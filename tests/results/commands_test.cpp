@@ -481,8 +481,9 @@ TEST(Commands, TraceWithoutADriverToTakeSaysHowToChooseOne) {
     // Beside these tests lie either several programs or none: either way no driver is the one to take.
     const Result result = RunTool({"trace", "--out", (ScratchFolder() / "runs").string()}, Hostile());
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("beside this tool; say which driver to trace with --api"), std::string::npos)
-        << result.err;
+    // "no benchmark program beside this tool in FOLDER; ..." or "A, B lie beside this tool; ...".
+    EXPECT_NE(result.err.find("beside this tool"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("; say which driver to trace with --api"), std::string::npos) << result.err;
     EXPECT_EQ(Lines(result.err), 1u);
 }
 

@@ -1,13 +1,13 @@
 // Compiling sprite.hlsl: each entry point once, with optimisation and strictness on; the compiler's
 // first error line goes into the message.
-#include "platform/d3d11/d3d11_shaders.h"
+#include "platform/hlsl/hlsl_shaders.h"
 
 #include "platform/windows/windows_include.h"
 #include <d3dcompiler.h>
 
 #include <cstring>
 
-#include "platform/d3d11/sprite_hlsl.h"
+#include "platform/hlsl/sprite_hlsl.h"
 #include "platform/platform_error.h"
 #include "platform/windows/com_ptr.h"
 #include "platform/windows/hresult_text.h"
@@ -50,16 +50,16 @@ std::vector<unsigned char> Compile(pD3DCompile compile, const char* entry, const
 
 }  // namespace
 
-void RequireD3D11ShaderCompiler() {
+void RequireSpriteShaderCompiler() {
     LoadCompiler();
 }
 
-D3D11ShaderCode CompileD3D11Shaders() {
+SpriteShaderCode CompileSpriteShaders() {
     const pD3DCompile compile = LoadCompiler();
-    D3D11ShaderCode shaders;
-    shaders.spriteVertex = Compile(compile, "SpriteVertex", kD3D11VertexProfile);
-    shaders.spritePixel = Compile(compile, "SpritePixel", kD3D11PixelProfile);
-    shaders.maskedPixel = Compile(compile, "MaskedPixel", kD3D11PixelProfile);
-    shaders.dualSourcePixel = Compile(compile, "DualSourcePixel", kD3D11PixelProfile);
+    SpriteShaderCode shaders;
+    shaders.spriteVertex = Compile(compile, "SpriteVertex", kSpriteVertexProfile);
+    shaders.spritePixel = Compile(compile, "SpritePixel", kSpritePixelProfile);
+    shaders.maskedPixel = Compile(compile, "MaskedPixel", kSpritePixelProfile);
+    shaders.dualSourcePixel = Compile(compile, "DualSourcePixel", kSpritePixelProfile);
     return shaders;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d11/d3d11_shaders.h"
+#include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform_error.h"
 
 namespace {
@@ -15,10 +15,10 @@ bool IsBytecode(const std::vector<unsigned char>& code) {
     return code.size() > 32 && std::string(code.begin(), code.begin() + 4) == "DXBC";
 }
 
-TEST(D3D11Shaders, EveryEntryPointCompiles) {
-    D3D11ShaderCode code;
+TEST(SpriteShaders, EveryEntryPointCompiles) {
+    SpriteShaderCode code;
     try {
-        code = CompileD3D11Shaders();
+        code = CompileSpriteShaders();
     } catch (const PlatformError& error) {
         FAIL() << error.what();
     }

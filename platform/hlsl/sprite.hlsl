@@ -1,4 +1,4 @@
-// Every quad of the 2D layer on Direct3D 11 (shader model 4.0, compiled at run time). Three pixel
+// Every quad of the 2D layer on Direct3D 11 and 12 (shader model 4.0, compiled at run time). Three pixel
 // programs share the vertex program:
 //   SpritePixel      the modulated texel, for the blend states of one mode each
 //   MaskedPixel      the same with its alpha made 0 or 1 by "alpha >= 128/255", for BLEND_MASK's
