@@ -53,7 +53,7 @@ backports_lavapipe=(python3 "${vulkan_runtime[@]}")
 native_tests=(libgtest-dev libgmock-dev libbenchmark-dev python3 libxtst-dev xdotool imagemagick vulkan-tools
   vulkan-validationlayers chromium)
 # The Windows tests: GoogleTest's sources, built with the cross compiler.
-windows_tests=(googletest)
+win32_tests=(googletest)
 # Fuzzing (fuzz preset, scripts/fuzz_png.sh, scripts/fuzz_report.sh): clang with libFuzzer and the
 # sanitizers' runtimes, and LLVM's archiver, which CMake takes for clang whenever it is there.
 fuzz=(clang libclang-rt-14-dev llvm)
@@ -96,7 +96,7 @@ case ${1:-} in
   test)
     [[ $# -eq 1 ]] || { echo "$usage" >&2; exit 2; }
     packages=("${native_program[@]}" "${windows_program[@]}" "${vulkan_runtime[@]}" "${backports_lavapipe[@]}"
-      "${native_tests[@]}" "${windows_tests[@]}" "${fuzz[@]}")
+      "${native_tests[@]}" "${win32_tests[@]}" "${fuzz[@]}")
     backports=true
     ;;
   windows-libpng)

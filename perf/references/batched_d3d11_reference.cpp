@@ -2,7 +2,7 @@
 // DrawIndexed per texture run, on the driver's device and context with the driver's drawing state
 // (D3D11Pipeline): the frame's mode's blend state and program for a frame of one mode, the dual-source
 // state (every mode, by vertex) for a frame of mixed modes.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 
 #include <cstdint>
@@ -18,8 +18,8 @@
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Direct3D 12 reference: a frame's quads in one DrawIndexedInstanced per texture run, recorded into
 // the driver's open frame with the driver's root signature, pipelines and textures, from upload-heap
 // vertex and index buffers of its own (one pair per frame in flight).
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // As the driver includes it: methods that return structures take an explicit return slot.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
@@ -21,8 +21,8 @@
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Direct3D 9 reference: a frame's quads as one triangle list per run of quads sharing texture (and
 // mode, where mixed frames are drawn right), with the fixed-function state of the run's mode.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d9.h>
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include "platform/gfx2d/native_device.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Direct3D rigs (Windows builds): each driver and its one-call reference on its device or in its
 // frames. Direct3D 11 and 12 differ only in their names and the words for their calls.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d9.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 // state filter judges it. Leaves out: depth and stencil, multisampling, mipmaps.
 #include "platform/d3d11/d3d11_driver.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
@@ -27,9 +27,9 @@
 #include "platform/gfx2d/texture_check.h"
 #include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
+#include "platform/win32/system_library.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // frame's commands to the device).
 #include "platform/d3d11/d3d11_frame_timing.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 
 #include <array>
 #include <cstdint>
 
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // textures as the driver makes them. Shared with the tools that draw through the driver's device.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 
 #include <array>
 
 #include "platform/gfx2d/blend_states.h"
 #include "platform/image/rgba_image.h"
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 struct D3D11Texture {
     ComPtr<ID3D11Texture2D> texture;

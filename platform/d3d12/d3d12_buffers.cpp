@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/platform_error.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // driver and the tools that draw on its device; and the driver's vertex ring, made of such buffers.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // Methods that return structures take an explicit return slot, as the API's own DLLs expect.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gfx2d/mode_vertex.h"
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 // A buffer of `bytes` on the upload or read-back heap, in the state its heap requires; `result` says
 // whether it was made.

@@ -2,7 +2,7 @@
 // device's removal reason, asked for only once the call has failed.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // Methods that return structures take an explicit return slot, as the API's own DLLs expect.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>

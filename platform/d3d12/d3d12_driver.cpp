@@ -12,7 +12,7 @@
 #include "platform/d3d12/d3d12_pipeline.h"
 #include "platform/d3d12/d3d12_upload.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // The Direct3D 12 header's methods that return structures are declared with an explicit return slot,
 // the calling convention the API's own DLLs use.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
@@ -40,9 +40,9 @@
 #include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
+#include "platform/win32/system_library.h"
 
 namespace {
 

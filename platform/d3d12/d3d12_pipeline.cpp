@@ -11,7 +11,7 @@
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/hlsl/hlsl_shaders.h"
 #include "platform/platform_error.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

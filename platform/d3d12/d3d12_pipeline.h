@@ -4,7 +4,7 @@
 // draw with, and the weights' texels as the vertex shader's table holds them.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // Methods that return structures take an explicit return slot, as the API's own DLLs expect.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
@@ -13,7 +13,7 @@
 
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/dual_source_weights.h"
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 // Root parameters, in the order the root signature declares them: the pixel shaders' texture (t0),
 // the vertex shader's table of dual-source weights (its own t0) and the screen's size (b0).

@@ -8,7 +8,7 @@
 #include "platform/d3d12/d3d12_buffers.h"
 #include "platform/d3d12/d3d12_call_check.h"
 #include "platform/gfx2d/mode_vertex.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/hresult_text.h"
 
 D3D12TextureUpload StageD3D12Texture(ID3D12Device& device, int width, int height, DXGI_FORMAT format,
                                      int texelBytes, const void* texels, std::string& failure) {

@@ -4,14 +4,14 @@
 // them; the upload buffer may go once they are done.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 // Methods that return structures take an explicit return slot, as the API's own DLLs expect.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
 
 #include <string>
 
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 struct D3D12TextureUpload {
     ComPtr<ID3D12Resource> texture;  // null when staging failed

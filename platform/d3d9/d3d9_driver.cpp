@@ -4,7 +4,7 @@
 // read-back. Leaves out: depth/stencil, vertex buffers, shaders, default-pool resources.
 #include "platform/d3d9/d3d9_driver.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d9.h>
 
 #include <cstdint>
@@ -27,8 +27,8 @@
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/services/win32_text.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DXGI's adapters in the program's order of preference, and the LUID of the one every back end takes.
 #include "platform/dxgi/dxgi_adapters.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <dxgi1_6.h>
 
 #include <exception>

@@ -2,7 +2,7 @@
 // words for a removed device.
 #include "platform/dxgi/dxgi_presentation.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <dxgi1_5.h>
 
 #include <string>
@@ -12,8 +12,8 @@
 #include "platform/dxgi/dxgi_adapters.h"
 #include "platform/gfx2d/gpu_vendors.h"
 #include "platform/services/win32_text.h"
-#include "platform/windows/hresult_text.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/hresult_text.h"
+#include "platform/win32/system_library.h"
 
 static_assert(std::is_same_v<HRESULT, long>, "the DXGI header passes HRESULTs as long");
 

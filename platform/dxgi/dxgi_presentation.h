@@ -19,7 +19,7 @@
 
 #include "platform/gfx2d/render_driver.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 struct IUnknown;
 struct IDXGIFactory2;

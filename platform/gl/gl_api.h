@@ -4,7 +4,7 @@
 
 // <GL/gl.h> on Windows declares its functions with WINGDIAPI/APIENTRY, which <windows.h> defines.
 #if defined(_WIN32)
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #endif
 #include <GL/gl.h>
 

@@ -2,16 +2,16 @@
 // first error line goes into the message.
 #include "platform/hlsl/hlsl_shaders.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3dcompiler.h>
 
 #include <cstring>
 
 #include "platform/hlsl/sprite_hlsl.h"
 #include "platform/platform_error.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
+#include "platform/win32/system_library.h"
 
 namespace {
 

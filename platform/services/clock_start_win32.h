@@ -2,7 +2,7 @@
 // a test can replace: the 1 ms timer period, and no power throttling of the process.
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 struct ClockStartCalls {
     UINT(WINAPI* beginPeriod)(UINT period);

@@ -2,7 +2,7 @@
 // performance counter, and at start the 1 ms timer period without power throttling.
 #include "platform/services/system.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <timeapi.h>
 
 #include <string>

@@ -2,7 +2,7 @@
 // NUL inside it.
 #include "platform/services/win32_text.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 std::string Utf8FromUtf16(std::wstring_view text) {
     if (text.empty()) return {};

@@ -1,6 +1,6 @@
 // What Windows gives the Vulkan back end: the loader library (vulkan-1.dll) and a surface on the
 // program's Win32 window (VK_KHR_win32_surface).
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include "platform/vulkan/vulkan_api.h"
 
@@ -10,7 +10,7 @@
 
 PFN_vkGetInstanceProcAddr OpenVulkanLoader(std::string& whyNot) {
     // Kept loaded for the life of the process, as volk's own loader keeps it. From the system folder
-    // only, as every other system DLL here (platform/windows/system_library.h): the Vulkan loader is
+    // only, as every other system DLL here (platform/win32/system_library.h): the Vulkan loader is
     // installed there by the GPU's driver or the Vulkan Runtime (as Khronos' loader documentation
     // describes its Windows installation), and a vulkan-1.dll beside the program or in the working
     // folder is never taken for it.

@@ -1,7 +1,7 @@
 // The Win32 window, for code that needs more than the Window interface (a surface on its HWND).
 #pragma once
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <string>
 

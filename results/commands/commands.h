@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_adapters.h"
 #include "platform/platform.h"
-#include "platform/renderer_query.h"
-#include "platform/services/system_info.h"
 #include "results/core/renderer_facts.h"
+#include "results/system/graphics_adapters.h"
+#include "results/system/renderer_query.h"
+#include "results/system/system_info.h"
 
 // Where the commands get the facts they report: the platform's own queries in the program
 // (PlatformFactSources); tests hand in others, such as a processor name that is not UTF-8 or a query

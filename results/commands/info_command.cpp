@@ -9,12 +9,12 @@
 
 #include "platform/backend_table.h"
 #include "platform/gfx2d/gpu_vendors.h"
-#include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
 #include "results/core/adapter_match.h"
 #include "results/core/printable_text.h"
 #include "results/core/run_record.h"
+#include "results/core/utf8_text.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "bench/report_layout.h"
 #include "platform/backend_table.h"
 #include "platform/platform_error.h"
-#include "platform/services/process.h"
 #include "platform/services/system.h"
-#include "platform/services/utf8_text.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
 #include "results/core/run_reach.h"
 #include "results/core/run_record.h"
+#include "results/core/utf8_text.h"
+#include "results/system/process.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gfx2d/render_driver.h"
-#include "platform/graphics_adapters.h"
+#include "results/system/graphics_adapters.h"
 
 // The adapter of the renderer's LUID; else the only one with its vendor and device ids; else, for an
 // API that names its vendor only in words (OpenGL), the only hardware adapter whose vendor that text

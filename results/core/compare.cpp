@@ -7,10 +7,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/services/utf8_text.h"
 #include "results/core/printable_text.h"
 #include "results/core/rank_test.h"
 #include "results/core/run_record.h"
+#include "results/core/utf8_text.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/renderer_query.h"
-#include "platform/services/system_info.h"
 #include "results/core/cost_model.h"
 #include "results/core/report_reader.h"
 #include "results/core/run_reach.h"
+#include "results/system/renderer_query.h"
+#include "results/system/system_info.h"
 
 // A zero cell was not reached; it takes no part in medians, spreads, ratios and tests.
 struct CellStats {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/services/utf8_text.h"
+#include "results/core/utf8_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/renderer_query.h"
+#include "results/system/renderer_query.h"
 
 // The renderer a driver uses, asked through the project's own window and driver code. Under Wine,
 // Direct3D 9 and 11 are translated to the host's OpenGL and their adapter is one Wine makes up, so the OpenGL

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/renderer_query.h"
-#include "platform/services/system_info.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_reader.h"
+#include "results/system/renderer_query.h"
+#include "results/system/system_info.h"
 
 inline constexpr const char* RUN_RECORD_FORMAT = "spritebench-run";
 inline constexpr int RUN_RECORD_VERSION = 1;

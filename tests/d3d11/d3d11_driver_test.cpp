@@ -1,7 +1,7 @@
 // What only the Direct3D 11 driver has: a removed device (driven through its result filter on a
 // healthy device), its texture limit and description, the vertex ring's wrap within a frame, and its
 // reset after a tool drew through the same context. Its pixels are the shared scenes in tests/render.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 #include <dxgi.h>
 

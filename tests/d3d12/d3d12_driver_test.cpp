@@ -4,7 +4,7 @@
 // the device's own removal reason (S_OK here: the device is still there), and the driver then closes
 // without waiting for work that will never finish. And the swap chain as the driver makes it on its
 // queue, read back from DXGI. Its pixels are the shared scenes in tests/render.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
 #include <dxgi1_3.h>
@@ -16,8 +16,8 @@
 
 #include "platform/d3d12/d3d12_driver.h"
 #include "platform/dxgi/dxgi_presentation.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/system_library.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/window/window.h"

@@ -5,7 +5,7 @@
 // over, so the device is certainly busy when the buffer goes. Under the validation layer the first
 // must be reported (VUID-vkDestroyBuffer-buffer-00922) and the second must not (tests/d3d12).
 //   d3d12_release_in_use at-once|when-done
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <d3d12.h>
 
@@ -22,9 +22,9 @@
 #include "platform/gfx2d/mode_vertex.h"
 #include "platform/gfx2d/native_device.h"
 #include "platform/platform_error.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/hresult_text.h"
 #include "platform/window/window.h"
-#include "platform/windows/com_ptr.h"
-#include "platform/windows/hresult_text.h"
 
 namespace {
 

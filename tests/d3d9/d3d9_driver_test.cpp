@@ -1,6 +1,6 @@
 // What only the Direct3D 9 driver has: the lost-device path (driven through its result filter on a
 // healthy device) and textures padded to power-of-two sides.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d9.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The adapter order the back ends take, on stand-in DXGI objects: the high-performance GPU first
 // where the factory has IDXGIFactory6, else EnumAdapters1's order, software adapters passed over
 // either way; and the adapter's LUID as the back ends compare it.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <dxgi1_2.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // DXGI as the Direct3D 11 and 12 back ends use it: the words for a removed device, adapters as
 // RendererInfo, and a flip-model swap chain on a Direct3D 11 device on a real window.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/dxgi/dxgi_presentation.h"
-#include "platform/windows/system_library.h"
+#include "platform/win32/system_library.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Stand-in DXGI objects for the adapter-order tests: their interfaces in C form, each slot served by
 // name, any other call a test failure.
 #define CINTERFACE
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <dxgi1_6.h>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // DXGI_ERROR_DEVICE_REMOVED. Direct3D 11 answers every call after it so too and gives the device's
 // reason as DXGI_ERROR_DEVICE_HUNG. For the fault row that checks what the program makes of a device
 // removed mid-run (tests/e2e/fault_matrix.py).
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <dxgi.h>
 
 #include <fstream>

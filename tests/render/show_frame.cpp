@@ -1,7 +1,7 @@
 // A Windows program for the on-screen test: opens the benchmark's window on the driver named by its
 // argument, shows a known frame, says "shown" on standard output and keeps presenting it until it
 // sees Escape held, then exits with 0 (1 when Escape never comes within 30 s).
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <cstdio>
 #include <cstring>

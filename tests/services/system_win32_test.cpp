@@ -1,7 +1,7 @@
 // Windows process services under Wine: the executable's folder becomes the current directory; the
 // millisecond clock is the performance counter in whole milliseconds, and the start of a run asks for
 // the 1 ms timer period and no power throttling.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <timeapi.h>
 
 #include <gtest/gtest.h>

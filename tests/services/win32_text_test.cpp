@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/services/win32_text.h"
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 namespace {
 

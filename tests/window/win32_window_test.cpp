@@ -1,6 +1,6 @@
 // The Win32 window under Wine: geometry, style and title, the ignored close request, Escape through the
 // message queue, activation clearing keys, and the WGL context of the OpenGL window (platform/gl).
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/hresult_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Machine facts on Linux: kernel name and release from uname, the processor's own name from
 // /proc/cpuinfo, online processors and physical memory from sysconf.
-#include "platform/services/system_info.h"
+#include "results/system/system_info.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

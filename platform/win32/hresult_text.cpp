@@ -1,8 +1,8 @@
 // The names of the HRESULTs the project's Windows code meets: COM's general ones, DXGI's, and those
 // of Direct3D 9, 11 and 12.
-#include "platform/windows/hresult_text.h"
+#include "platform/win32/hresult_text.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <d3d9.h>
 

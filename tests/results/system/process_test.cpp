@@ -1,7 +1,7 @@
 // ChildProcess against a real child (process_probe, built beside this test): exit codes, arguments
 // that need quoting or are not ASCII reaching the child byte for byte, the working folder, bounded
 // waits, Kill, and start-up failures that name what failed.
-#include "platform/services/process.h"
+#include "results/system/process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/platform_error.h"
 
 #ifdef _WIN32
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #else
 #include <unistd.h>
 

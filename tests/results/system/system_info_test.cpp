@@ -1,6 +1,6 @@
 // QueryMachineInfo against what the system says through other doors: /proc on Linux, the C++
 // library's processor count, and (in the Windows build's test run, which is under Wine) Wine.
-#include "platform/services/system_info.h"
+#include "results/system/system_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Child processes on Windows: CreateProcessW with a command line quoted so that the C runtime's
 // parser (the MSVC argv rules) hands the child exactly the arguments given, and only the standard
 // streams inherited (a handle list, so files the caller has open do not leak into the child).
-#include "platform/services/process.h"
+#include "results/system/process.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <algorithm>
 #include <string>

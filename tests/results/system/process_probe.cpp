@@ -17,7 +17,7 @@
 
 #ifdef _WIN32
 #include "platform/services/win32_text.h"
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #else
 #include <fcntl.h>
 #endif

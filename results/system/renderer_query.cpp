@@ -1,6 +1,6 @@
 // QueryRendererInfo: the renderer a benchmark run would draw on, found the way the run finds it: the
 // benchmark's window and driver opened through the same back end selection, asked, and closed.
-#include "platform/renderer_query.h"
+#include "results/system/renderer_query.h"
 
 #include "platform/desktop_platform.h"
 #include "platform/graphics_backend.h"

@@ -6,7 +6,7 @@
 // NVIDIA, "Enabling High Performance Graphics Rendering on Optimus Systems" (TB-05942-003): a
 // DWORD NvOptimusEnablement, bit 0 set. AMD GPUOpen, "Selecting the Best Graphics Device to Run a
 // 3D Intensive Application": AmdPowerXpressRequestHighPerformance, non-zero.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 extern "C" {
 __declspec(dllexport) DWORD NvOptimusEnablement = 0x00000001;

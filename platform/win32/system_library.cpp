@@ -1,8 +1,8 @@
 // Loads from the system folder only (LOAD_LIBRARY_SEARCH_SYSTEM32), so that a DLL of the same name
 // beside the program is never taken for the system's.
-#include "platform/windows/system_library.h"
+#include "platform/win32/system_library.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <map>
 #include <mutex>

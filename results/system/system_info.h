@@ -1,5 +1,5 @@
 // What the results companion reports about the machine a run used (system_info_posix.cpp,
-// system_info_win32.cpp). The renderer is platform/renderer_query.h.
+// system_info_win32.cpp). The renderer is results/system/renderer_query.h.
 #pragma once
 
 #include <cstdint>

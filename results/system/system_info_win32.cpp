@@ -1,9 +1,9 @@
 // Machine facts on Windows: the real version from ntdll (GetVersionEx answers what the manifest
 // allows), the processor's name from the registry or CPUID, active processors in every group,
 // physical memory, and Wine's version where Wine's ntdll exports it.
-#include "platform/services/system_info.h"
+#include "results/system/system_info.h"
 
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #if defined(_MSC_VER)
 #include <intrin.h>

@@ -1,5 +1,5 @@
 // The machine's adapters on Windows: DXGI's, in the back ends' order (platform/dxgi/dxgi_adapters.h).
-#include "platform/graphics_adapters.h"
+#include "results/system/graphics_adapters.h"
 
 #include "platform/dxgi/dxgi_adapters.h"
 

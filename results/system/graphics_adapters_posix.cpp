@@ -1,5 +1,5 @@
 // No adapter list here: OpenGL and Vulkan name only the renderer they draw on.
-#include "platform/graphics_adapters.h"
+#include "results/system/graphics_adapters.h"
 
 std::vector<GraphicsAdapter> QueryGraphicsAdapters() {
     return {};

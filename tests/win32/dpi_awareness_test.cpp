@@ -1,9 +1,9 @@
-// The application manifest every program carries (platform/windows/spritebench.manifest), as Windows'
+// The application manifest every program carries (platform/win32/spritebench.manifest), as Windows'
 // own API reports it to a process that carries it. Wine 8 makes every process per-monitor aware
 // (GetThreadDpiAwarenessContext answers per-monitor with a manifest or without), so the manifest's
 // settings are read back from the process's activation context, where Windows takes them from when
 // it starts the program; the awareness and the window are checked beside them.
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 
 #include <gtest/gtest.h>
 

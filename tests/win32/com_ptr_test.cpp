@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/windows/com_ptr.h"
+#include "platform/win32/com_ptr.h"
 
 namespace {
 

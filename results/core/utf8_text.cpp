@@ -1,6 +1,6 @@
 // ValidUtf8: a strict UTF-8 decoder (no overlong forms, no surrogates, nothing beyond U+10FFFF) that
 // copies well-formed sequences and replaces each maximal ill-formed subpart.
-#include "platform/services/utf8_text.h"
+#include "results/core/utf8_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/services/utf8_text.h"
+#include "results/core/utf8_text.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "platform/platform_error.h"
 #include "tests/support/version_text.h"
-#include "platform/renderer_query.h"
+#include "results/system/renderer_query.h"
 
 #ifdef _WIN32
-#include "platform/windows/windows_include.h"
+#include "platform/win32/windows_include.h"
 #include <d3d9.h>
 #endif
 

@@ -1,7 +1,7 @@
 // Child processes on POSIX (glibc 2.34 or later): posix_spawn, which reports a failed exec such as a
 // missing program as its own error, so Start can name the reason; the working folder changed and the
 // caller's other descriptors closed in the child before the exec; waitpid polled for a bounded wait.
-#include "platform/services/process.h"
+#include "results/system/process.h"
 
 #include <signal.h>
 #include <spawn.h>
