@@ -25,6 +25,7 @@
 #include "platform/gfx2d/draw_state_filter.h"
 #include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/read_back.h"
+#include "platform/gfx2d/render_driver.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/services/win32_text.h"
 #include "platform/win32/com_ptr.h"
@@ -185,7 +186,7 @@ void D3D9Driver::ChooseAdapter() {
     const auto luidOf = [&](UINT ordinal, std::uint64_t& luid) {
         LUID value{};
         if (FAILED(owned->GetAdapterLUID(ordinal, &value))) return false;
-        luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(value.HighPart)) << 32) | value.LowPart;
+        luid = PackedAdapterLuid(value.LowPart, value.HighPart);
         return true;
     };
     if (wanted) {

@@ -11,6 +11,7 @@
 
 #include "platform/dxgi/dxgi_adapters.h"
 #include "platform/gfx2d/gpu_vendors.h"
+#include "platform/gfx2d/render_driver.h"
 #include "platform/services/win32_text.h"
 #include "platform/win32/hresult_text.h"
 #include "platform/win32/system_library.h"
@@ -125,9 +126,7 @@ DxgiAdapterFacts DescribeDxgiAdapter(IDXGIAdapter1* adapter) {
     facts.dedicatedVideoMemory = description.DedicatedVideoMemory;
     facts.software = (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
                      IsMicrosoftBasicRenderDriver(description.VendorId, description.DeviceId);
-    facts.luid =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(description.AdapterLuid.HighPart)) << 32) |
-        description.AdapterLuid.LowPart;
+    facts.luid = PackedAdapterLuid(description.AdapterLuid.LowPart, description.AdapterLuid.HighPart);
     return facts;
 }
 

@@ -99,6 +99,12 @@ struct RendererInfo {
     bool operator==(const RendererInfo&) const = default;
 };
 
+// A LUID's two halves as RendererInfo::adapterLuid keeps them: HighPart (signed in Windows' LUID) in
+// the upper 32 bits, LowPart below.
+inline std::uint64_t PackedAdapterLuid(std::uint32_t lowPart, std::int32_t highPart) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(highPart)) << 32) | lowPart;
+}
+
 class RenderDriver {
 public:
     virtual ~RenderDriver() = default;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx2d/render_driver.h"
 #include "platform/platform_error.h"
 
 namespace {
@@ -112,7 +113,7 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
             std::int32_t high = 0;
             std::memcpy(&low, ids.deviceLUID, sizeof low);
             std::memcpy(&high, ids.deviceLUID + sizeof low, sizeof high);
-            choice.luid = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | low;
+            choice.luid = PackedAdapterLuid(low, high);
         }
     }
     if (properties.apiVersion >= VK_API_VERSION_1_2 ||

@@ -451,16 +451,8 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
     copy.imageExtent = {extent.width, extent.height, 1};
     vkCmdCopyImageToBuffer(commands_, swapchain_.Image(imageIndex_), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                            readBack_.Handle(), 1, &copy);
-    VkBufferMemoryBarrier toHost{};
-    toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
-    toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-    toHost.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toHost.buffer = readBack_.Handle();
-    toHost.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr,
-                         1, &toHost, 0, nullptr);
+    RecordBufferBarrier(commands_, readBack_.Handle(), VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_HOST_READ_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT);
     Submit(VK_NULL_HANDLE);
     VulkanFrame& frame = Frame();
     CheckVulkanDone(Filtered(VulkanCall::WaitForFences,

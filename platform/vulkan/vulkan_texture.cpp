@@ -57,8 +57,8 @@ void Upload(const VulkanDevice& device, VkCommandPool pool, const RgbaImage& ima
     const VulkanBuffer staging(device, image.pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     std::memcpy(staging.Mapped(), image.pixels.data(), image.pixels.size());
     RunOnce(device, pool, [&](VkCommandBuffer commands) {
-        RecordImageBarrier(commands, target, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                           VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+        RecordImageBarrier(commands, target, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           0, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
                            VK_PIPELINE_STAGE_TRANSFER_BIT);
         VkBufferImageCopy copy{};
         copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
@@ -91,6 +91,20 @@ void RecordImageBarrier(VkCommandBuffer commands, VkImage image, VkImageLayout f
     vkCmdPipelineBarrier(commands, fromStage, toStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
+void RecordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, VkAccessFlags fromAccess,
+                         VkAccessFlags toAccess, VkPipelineStageFlags fromStage,
+                         VkPipelineStageFlags toStage) {
+    VkBufferMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+    barrier.srcAccessMask = fromAccess;
+    barrier.dstAccessMask = toAccess;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.buffer = buffer;
+    barrier.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(commands, fromStage, toStage, 0, 0, nullptr, 1, &barrier, 0, nullptr);
+}
+
 VulkanBuffer UploadVulkanIndexBuffer(const VulkanDevice& device, VkCommandPool pool, const void* data,
                                      VkDeviceSize size) {
     VulkanBuffer staging(device, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
@@ -100,16 +114,9 @@ VulkanBuffer UploadVulkanIndexBuffer(const VulkanDevice& device, VkCommandPool p
     RunOnce(device, pool, [&](VkCommandBuffer commands) {
         const VkBufferCopy copy{0, 0, size};
         vkCmdCopyBuffer(commands, staging.Handle(), indices.Handle(), 1, &copy);
-        VkBufferMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_INDEX_READ_BIT;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.buffer = indices.Handle();
-        barrier.size = VK_WHOLE_SIZE;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 0,
-                             nullptr, 1, &barrier, 0, nullptr);
+        RecordBufferBarrier(commands, indices.Handle(), VK_ACCESS_TRANSFER_WRITE_BIT,
+                            VK_ACCESS_INDEX_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                            VK_PIPELINE_STAGE_VERTEX_INPUT_BIT);
     });
     return indices;
 }

@@ -30,3 +30,7 @@ void DestroyVulkanTexture(VkDevice device, VulkanTexture& texture);
 void RecordImageBarrier(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkImageLayout to,
                         VkAccessFlags fromAccess, VkAccessFlags toAccess, VkPipelineStageFlags fromStage,
                         VkPipelineStageFlags toStage);
+// One barrier over the whole of `buffer`, between the given accesses and stages.
+void RecordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, VkAccessFlags fromAccess,
+                         VkAccessFlags toAccess, VkPipelineStageFlags fromStage,
+                         VkPipelineStageFlags toStage);
