@@ -156,7 +156,7 @@ std::size_t PickVulkanDevice(const std::vector<VulkanDeviceCandidate>& candidate
                              std::optional<std::uint64_t> preferred) {
     // By LUID first: the loader's order and the device types say nothing of which GPU of a hybrid
     // laptop the other APIs draw on, and Direct3D 12 on Windows names adapters by the same LUID
-    // ("VkPhysicalDeviceIDProperties", Vulkan specification).
+    // (Khronos' Vulkan reference page of VkPhysicalDeviceIDProperties).
     if (preferred)
         for (std::size_t i = 0; i < candidates.size(); ++i)
             if (candidates[i].luidValid && candidates[i].luid == *preferred) return i;

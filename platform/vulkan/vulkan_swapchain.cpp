@@ -115,8 +115,8 @@ bool VulkanSwapchain::Build(VkRenderPass pass) {
                               : VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
     info.presentMode = presentMode_;
     // With clipped, pixels of the images under another window or off the screen need not be owned and
-    // read back undefined (the Vulkan specification, VkSwapchainCreateInfoKHR::clipped): images that
-    // may be copied back keep every pixel.
+    // read back undefined (Khronos' Vulkan reference page of VkSwapchainCreateInfoKHR::clipped):
+    // images that may be copied back keep every pixel.
     info.clipped = canReadBack_ ? VK_FALSE : VK_TRUE;
     info.oldSwapchain = old;
     const VkResult result = vkCreateSwapchainKHR(device, &info, nullptr, &swapchain_);
