@@ -139,14 +139,20 @@ def report_cells(report_path):
                      passes[number]["collision"][fps] for fps in (50, 30)} for number in (1, 2)}
 
 
-def check_run(tool, program, wine):
-    folder = tempfile.mkdtemp(prefix="spritebench-results-e2e-")
+def program_in_scratch(program, prefix):
+    """A copy of the program and its sprite in bin/ of a new scratch folder, and the folder's runs/ path
+    for the records: (folder, the copied program, runs)."""
+    folder = tempfile.mkdtemp(prefix=prefix)
     bin_dir = os.path.join(folder, "bin")
     os.mkdir(bin_dir)
     target = os.path.join(bin_dir, os.path.basename(program))
     shutil.copy2(program, target)
     shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
-    out = os.path.join(folder, "runs")
+    return folder, target, os.path.join(folder, "runs")
+
+
+def check_run(tool, program, wine):
+    folder, target, out = program_in_scratch(program, "spritebench-results-e2e-")
     code, text, stderr = run_with_escape(
         command(tool, wine) + ["run", "--repeat", "2", "--out", host_path(out, wine), "--progress-every", "1",
                                host_path(target, wine)], None, 1.5, ["run 1 of 2", "run 2 of 2"])
@@ -198,13 +204,7 @@ def check_run(tool, program, wine):
 
 
 def check_cut_short(tool, program):
-    folder = tempfile.mkdtemp(prefix="spritebench-results-cut-")
-    bin_dir = os.path.join(folder, "bin")
-    os.mkdir(bin_dir)
-    target = os.path.join(bin_dir, os.path.basename(program))
-    shutil.copy2(program, target)
-    shutil.copy2(os.path.join(os.path.dirname(program), "QPlatTrans.png"), bin_dir)
-    out = os.path.join(folder, "runs")
+    folder, target, out = program_in_scratch(program, "spritebench-results-cut-")
     errors = tempfile.TemporaryFile(mode="w+")
     process = subprocess.Popen([tool, "run", "--repeat", "1", "--out", out, target], stdout=subprocess.PIPE,
                                stderr=errors, text=True, errors="replace")
