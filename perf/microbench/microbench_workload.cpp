@@ -2,10 +2,12 @@
 // do nearly nothing (the body's own cost), and through the real 2D layer over a driver that draws
 // nothing (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite).
 // A real driver's own share is measured on the real program with a sampling profiler. Both kinds draw
-// in frames of kSpritesPerFrame sprites (sprite_frames.h).
+// in frames of kSpritesPerFrame sprites (sprite_frames.h). Beside them, sequence 2's busy loop: its
+// time is the proof that its 66,049 iterations really run (optimised away it would take nanoseconds).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_state.h"
+#include "bench/busy_loop.h"
 #include "bench/sprite_workload.h"
 #include "perf/common/counting_platform.h"
 #include "perf/common/null_render_driver.h"
@@ -53,5 +55,13 @@ void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(driver.Quads());
 }
 BENCHMARK(BM_SpriteWorkloadGraphics2D)->Apply(WorkloadStages);
+
+void BM_BusyLoop(benchmark::State& state) {
+    for (auto _ : state) RunBusyLoop();
+    constexpr double kIterationsPerCall = 257.0 * 257.0;
+    state.counters["loop_iterations_per_s"] = benchmark::Counter(
+        kIterationsPerCall * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

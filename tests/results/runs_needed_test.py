@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""perf/scripts/runs_needed.py's model against every split counted here and against the arithmetic of the
+"""scripts/runs_needed.py's model against every split counted here and against the arithmetic of the
 line: its exact test with ties, its distribution of U without ties, and its calls at 5 % over a family.
 
-    runs_needed_test.py PATH/TO/perf/scripts/runs_needed.py
+    runs_needed_test.py PATH/TO/scripts/runs_needed.py
 """
 import importlib.util
 import itertools

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """How many runs a side compare needs before it tells a difference in one cell, or in a sequence.
 
-    perf/scripts/runs_needed.py [--spread 0.08 [--count 5000]] [--level-spread 0.04] [--cells 48]
+    scripts/runs_needed.py [--spread 0.08 [--count 5000]] [--level-spread 0.04] [--cells 48]
     spritebench-results compare runs-a runs-b --json > aa.json
-    perf/scripts/runs_needed.py aa.json
+    scripts/runs_needed.py aa.json
 
 The first form takes a cell's run-to-run spread (coefficient of variation), a sequence level's, or
 both, directly; the second reads the spreads of an A/A comparison (at least 5 runs an input) and
