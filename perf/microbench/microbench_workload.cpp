@@ -24,25 +24,8 @@ void WorkloadStages(benchmark::internal::Benchmark* b) {
     for (int stage : {0, 2, 8, 38, 40, 46}) b->Arg(stage);
 }
 
-void BM_SpriteWorkloadCounting(benchmark::State& state) {
-    CountingPlatform platform;
-    BenchState bench;
-    bench.stage = static_cast<std::int32_t>(state.range(0));
-    SpriteFrames frames(platform);
-    for (auto _ : state) {
-        RunSpriteWorkload(platform, bench, 1);
-        frames.SpriteDrawn();
-    }
-    frames.Finish();
-    benchmark::DoNotOptimize(platform.Last());
-    state.counters["draws"] = static_cast<double>(platform.Draws());
-}
-BENCHMARK(BM_SpriteWorkloadCounting)->Apply(WorkloadStages);
-
-void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
-    NullRenderDriver driver;
-    SpritePlatform platform(driver);
-    const Handle sprite = platform.AddImage(PerfSprite());
+// The timed loop both kinds share: the stage's sprites, one after another, in the program's frames.
+void DrawSprites(benchmark::State& state, Platform& platform, Handle sprite) {
     BenchState bench;
     bench.stage = static_cast<std::int32_t>(state.range(0));
     SpriteFrames frames(platform);
@@ -51,6 +34,20 @@ void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
         frames.SpriteDrawn();
     }
     frames.Finish();
+}
+
+void BM_SpriteWorkloadCounting(benchmark::State& state) {
+    CountingPlatform platform;
+    DrawSprites(state, platform, 1);
+    benchmark::DoNotOptimize(platform.Last());
+    state.counters["draws"] = static_cast<double>(platform.Draws());
+}
+BENCHMARK(BM_SpriteWorkloadCounting)->Apply(WorkloadStages);
+
+void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
+    NullRenderDriver driver;
+    SpritePlatform platform(driver);
+    DrawSprites(state, platform, platform.AddImage(PerfSprite()));
     benchmark::DoNotOptimize(driver.Checksum());
     state.counters["quads"] = static_cast<double>(driver.Quads());
 }
