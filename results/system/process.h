@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,4 +25,7 @@ public:
     // Ends the process at once (for callers that give up on it); Wait then reports 137 (128 + SIGKILL)
     // on every system. Does nothing once the process has ended.
     virtual void Kill() = 0;
+    // The processor time (user and system) the process took, in seconds, once Wait has seen it end;
+    // unknown before, or where the system does not say.
+    virtual std::optional<double> ProcessorSeconds() const = 0;
 };

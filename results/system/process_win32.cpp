@@ -94,6 +94,7 @@ public:
 
     bool Wait(int timeoutMs, int& exitCode) override;
     void Kill() override;
+    std::optional<double> ProcessorSeconds() const override;
 
 private:
     HANDLE process_;
@@ -124,6 +125,16 @@ bool Win32ChildProcess::Wait(int timeoutMs, int& exitCode) {
     }
     exitCode = exitCode_;
     return true;
+}
+
+std::optional<double> Win32ChildProcess::ProcessorSeconds() const {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!ended_ || !GetProcessTimes(process_, &created, &exited, &kernel, &user)) return std::nullopt;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
 }
 
 void Win32ChildProcess::Kill() {
