@@ -127,9 +127,17 @@ bool Win32ChildProcess::Wait(int timeoutMs, int& exitCode) {
     return true;
 }
 
+// Wine answers GetProcessTimes for another process with the caller's own times: there a child's time
+// is not known.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 std::optional<double> Win32ChildProcess::ProcessorSeconds() const {
     FILETIME created{}, exited{}, kernel{}, user{};
-    if (!ended_ || !GetProcessTimes(process_, &created, &exited, &kernel, &user)) return std::nullopt;
+    if (!ended_ || UnderWine() || !GetProcessTimes(process_, &created, &exited, &kernel, &user))
+        return std::nullopt;
     const auto seconds = [](const FILETIME& time) {
         return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
                1e7;

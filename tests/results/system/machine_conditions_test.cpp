@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -153,6 +154,17 @@ std::optional<double> RunProbe(std::unique_ptr<ChildProcess>& child) {
 // leaves the run's own out. The machine is shared, so the bounds hold whatever else runs: the other
 // program's second is a floor, and the run's second must be missing from what the figure counts.
 TEST(ProcessorLoad, AnotherProgramsTimeCountsAndTheRunsOwnDoesNot) {
+    // The build that runs its tests under Wine says so: Wine answers a child's times with the caller's
+    // own, so the child's time, and with it the figure, is unknown there.
+    const char* expectWine = std::getenv("SPRITEBENCH_EXPECT_WINE");
+    if (expectWine != nullptr && std::string(expectWine) == "1") {
+        ProcessorLoadMeter meter;
+        meter.Start();
+        auto run = ChildProcess::Start(ProbePath(), {"spin", "200"}, {});
+        EXPECT_FALSE(RunProbe(run));
+        EXPECT_FALSE(meter.OtherProgramsCores(run->ProcessorSeconds()));
+        return;
+    }
     for (const char* runMode : {"sleep", "spin"}) {
         const bool runSpins = std::string(runMode) == "spin";
         ProcessorLoadMeter meter;
