@@ -189,12 +189,12 @@ def check_run(tool, program, wine):
         expect(record["renderer"] is not None and record["renderer"]["software"] is True,
                f"renderer {record['renderer']} {record['rendererError']}")
         expect(record["report"] == f"run-{run}.txt", "report name")
-        # The machine's state: every run's load measured natively (the machine is shared, so its figure is
-        # only a number; under Wine a child's processor time is not known, nor then the load), and on
-        # Windows (Wine too) the adapters counted; a display scale known wherever there is a display.
+        # The machine's state: every run's load measured (the machine is shared, so its figure is only a
+        # number), and on Windows (Wine too) the adapters counted; a display scale known wherever there is
+        # a display.
         conditions = record["conditions"]
         load = conditions["otherProgramsCores"] if isinstance(conditions, dict) else "no conditions"
-        expect(load is None if wine else isinstance(load, (int, float)) and load >= 0, f"conditions {conditions}")
+        expect(isinstance(load, (int, float)) and load >= 0, f"conditions {conditions}")
         expect(conditions["dpiScalePercent"] is not None, f"no display scale under a display: {conditions}")
         if wine:
             expect(isinstance(conditions["hardwareAdapters"], int), f"no adapter count: {conditions}")

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -141,10 +140,13 @@ TEST(ConditionsReaders, ThisMachinesAnswersAreOfTheDocumentedKinds) {
     ASSERT_TRUE(OwnProcessorSeconds());
 }
 
-// Waits for a probe to end; its processor time.
+// Waits for a probe to end, in the short waits `run` watches its runs with (under Wine a child's time
+// is what was last seen at a wait); its processor time.
 std::optional<double> RunProbe(std::unique_ptr<ChildProcess>& child) {
     int code = -1;
-    EXPECT_TRUE(child->Wait(120000, code));
+    bool ended = false;
+    for (int waited = 0; !ended && waited < 120000; waited += 50) ended = child->Wait(50, code);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(code, 0);
     return child->ProcessorSeconds();
 }
@@ -152,19 +154,9 @@ std::optional<double> RunProbe(std::unique_ptr<ChildProcess>& child) {
 // Another program spins one core for a second of its own processor time while the measured run idles,
 // then while the run spins a second of its own beside it. The figure counts the other program and
 // leaves the run's own out. The machine is shared, so the bounds hold whatever else runs: the other
-// program's second is a floor, and the run's second must be missing from what the figure counts.
+// program's second is a floor, and the run's second must be missing from what the figure counts. (Under
+// Wine a child's time is sampled while it runs, and its last wait's worth may be missing.)
 TEST(ProcessorLoad, AnotherProgramsTimeCountsAndTheRunsOwnDoesNot) {
-    // The build that runs its tests under Wine says so: Wine answers a child's times with the caller's
-    // own, so the child's time, and with it the figure, is unknown there.
-    const char* expectWine = std::getenv("SPRITEBENCH_EXPECT_WINE");
-    if (expectWine != nullptr && std::string(expectWine) == "1") {
-        ProcessorLoadMeter meter;
-        meter.Start();
-        auto run = ChildProcess::Start(ProbePath(), {"spin", "200"}, {});
-        EXPECT_FALSE(RunProbe(run));
-        EXPECT_FALSE(meter.OtherProgramsCores(run->ProcessorSeconds()));
-        return;
-    }
     for (const char* runMode : {"sleep", "spin"}) {
         const bool runSpins = std::string(runMode) == "spin";
         ProcessorLoadMeter meter;
@@ -177,11 +169,11 @@ TEST(ProcessorLoad, AnotherProgramsTimeCountsAndTheRunsOwnDoesNot) {
         ASSERT_TRUE(runSeconds && otherSeconds) << runMode;
         const std::optional<ProcessorLoadMeter::Seconds> seconds = meter.Measure(runSeconds);
         ASSERT_TRUE(seconds) << runMode;
-        EXPECT_GE(*otherSeconds, 0.99) << runMode;
+        EXPECT_GE(*otherSeconds, 0.9) << runMode;
         if (runSpins) {
-            EXPECT_GE(*runSeconds, 0.99);
+            EXPECT_GE(*runSeconds, 0.9);
         } else {
-            EXPECT_LT(*runSeconds, 0.2);
+            EXPECT_LT(*runSeconds, 0.5);  // starting a program under Wine takes a little
         }
         // The machine saw both; the figure keeps the other program's second and not the run's.
         EXPECT_GE(seconds->machineBusy, 0.9 + (runSpins ? 0.9 : 0)) << runMode;
