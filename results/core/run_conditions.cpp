@@ -88,8 +88,10 @@ std::vector<std::string> ConditionWarnings(const std::vector<std::optional<Machi
     if (adapters > 1)
         lines.push_back("warning: the machine has " + std::to_string(adapters) +
                         " hardware graphics adapters; " +
-                        (renderer ? "the runs drew on " + RendererName(*renderer)
-                                  : std::string("which one the runs drew on is unknown")) +
+                        (renderer ? std::string(n == 1 ? "the run" : "the runs") + " drew on " +
+                                        RendererName(*renderer)
+                                  : std::string("which one ") + (n == 1 ? "the run" : "the runs") +
+                                        " drew on is unknown") +
                         ": another API or program may draw on another one.");
     return lines;
 }

@@ -72,7 +72,7 @@ TEST(ConditionWarnings, OneLineForEachConditionThatBendsTheCounts) {
          "and its counts may be low.\n"},
         {"other programs just below it", [](MachineConditions& c) { c.otherProgramsCores = 0.49; }, ""},
         {"two hardware adapters", [](MachineConditions& c) { c.hardwareAdapters = 2; },
-         "warning: the machine has 2 hardware graphics adapters; the runs drew on NVIDIA GeForce RTX 3060 "
+         "warning: the machine has 2 hardware graphics adapters; the run drew on NVIDIA GeForce RTX 3060 "
          "Laptop GPU (Direct3D 11): another API or program may draw on another one.\n"},
         // Neither bends the counts on its own (docs/run-record.md).
         {"a high refresh rate and scaling", [](MachineConditions& c) {
