@@ -115,8 +115,11 @@ std::optional<double> ModeRate(const XRRModeInfo& mode) {
 
 // The primary output's mode, else the first output's that is lit.
 std::optional<double> RefreshRate(Display* display) {
-    int event = 0, error = 0;
-    if (!XRRQueryExtension(display, &event, &error)) return std::nullopt;
+    // XRRGetScreenResourcesCurrent is RandR 1.3's.
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        (major == 1 && minor < 3) || major < 1)
+        return std::nullopt;
     const Window root = DefaultRootWindow(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (resources == nullptr) return std::nullopt;
@@ -177,12 +180,25 @@ std::optional<int> ReadHardwareAdapterCount(const std::string& root) {
     return cards;
 }
 
+namespace {
+
+// Xlib's own handler ends the process on any error: a server that refuses a query only leaves the
+// value unknown.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
 DisplayConditions ReadDisplayConditions() {
     DisplayConditions conditions;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return conditions;
+    const auto previous = XSetErrorHandler(IgnoreXError);
     conditions.refreshHz = RefreshRate(display);
     conditions.dpiScalePercent = DpiScale(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return conditions;
 }

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "results/system/process.h"
 
@@ -132,23 +135,38 @@ TEST(ConditionsReaders, ThisMachinesAnswersAreOfTheDocumentedKinds) {
     }
     EXPECT_FALSE(conditions.otherProgramsCores);  // a run's, not the machine's
 #ifdef _WIN32
-    // Every Windows (and Wine) answers these.
+    // Every Windows (and Wine) answers these; Wine says mains or battery from the host's supplies.
     EXPECT_TRUE(conditions.hardwareAdapters);
+    const char* expectWine = std::getenv("SPRITEBENCH_EXPECT_WINE");
+    if (expectWine != nullptr && std::string(expectWine) == "1") {
+        EXPECT_TRUE(conditions.powerSource);
+    }
 #endif
     ASSERT_TRUE(ReadMachineBusySeconds("/"));
     EXPECT_GT(*ReadMachineBusySeconds("/"), 0);
     ASSERT_TRUE(OwnProcessorSeconds());
 }
 
-// Waits for a probe to end, in the short waits `run` watches its runs with (under Wine a child's time
-// is what was last seen at a wait); its processor time.
-std::optional<double> RunProbe(std::unique_ptr<ChildProcess>& child) {
-    int code = -1;
-    bool ended = false;
-    for (int waited = 0; !ended && waited < 120000; waited += 50) ended = child->Wait(50, code);
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(code, 0);
-    return child->ProcessorSeconds();
+// Waits for probes to end, each in the short waits `run` watches its run with (under Wine a child's time
+// is what was last seen at a wait); their processor times.
+std::vector<std::optional<double>> RunProbes(const std::vector<ChildProcess*>& children) {
+    std::vector<bool> ended(children.size(), false);
+    for (int waited = 0; waited < 120000 && std::find(ended.begin(), ended.end(), false) != ended.end();
+         waited += 50) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            int code = -1;
+            if (!ended[i] && children[i]->Wait(25, code)) {
+                ended[i] = true;
+                EXPECT_EQ(code, 0);
+            }
+        }
+    }
+    std::vector<std::optional<double>> seconds;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        EXPECT_TRUE(ended[i]) << "probe " << i << " did not end";
+        seconds.push_back(children[i]->ProcessorSeconds());
+    }
+    return seconds;
 }
 
 // Another program spins one core for a second of its own processor time while the measured run idles,
@@ -164,8 +182,8 @@ TEST(ProcessorLoad, AnotherProgramsTimeCountsAndTheRunsOwnDoesNot) {
         auto other = ChildProcess::Start(ProbePath(), {"spin", "1000"}, {});
         auto run = ChildProcess::Start(ProbePath(), {runMode, runSpins ? "1000" : "300"}, {});
         EXPECT_FALSE(run->ProcessorSeconds()) << "known before the process ended";
-        const std::optional<double> runSeconds = RunProbe(run);
-        const std::optional<double> otherSeconds = RunProbe(other);
+        const std::vector<std::optional<double>> probes = RunProbes({run.get(), other.get()});
+        const std::optional<double> runSeconds = probes[0], otherSeconds = probes[1];
         ASSERT_TRUE(runSeconds && otherSeconds) << runMode;
         const std::optional<ProcessorLoadMeter::Seconds> seconds = meter.Measure(runSeconds);
         ASSERT_TRUE(seconds) << runMode;
