@@ -258,16 +258,17 @@ int EveryApiInfo(bool json, const FactSources& sources) {
 }  // namespace
 
 FactSources PlatformFactSources() {
-    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters, [] { return ReadMachineConditions(); }};
+    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters,
+            [] { return ReadMachineConditions(); }};
 }
 
 std::optional<MachineConditions> AskConditions(const FactSources& sources) {
     if (!sources.conditions) return std::nullopt;
     try {
         MachineConditions conditions = sources.conditions();
-        for (std::optional<std::string>* text : {&conditions.powerSource, &conditions.powerPlan,
-                                                 &conditions.powerPlanGuid, &conditions.cpuGovernor,
-                                                 &conditions.cpuFrequencyDriver})
+        for (std::optional<std::string>* text :
+             {&conditions.powerSource, &conditions.powerPlan, &conditions.powerPlanGuid,
+              &conditions.cpuGovernor, &conditions.cpuFrequencyDriver})
             if (*text) **text = ValidUtf8(**text);
         return conditions;
     } catch (const std::exception&) {

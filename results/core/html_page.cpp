@@ -162,8 +162,8 @@ std::string CompareHtml(const Comparison& comparison) {
             html << "<tr class=\"cut-short\"><td></td><td class=\"name warn\" colspan=\"4\">"
                  << Markup(CutShortLine(run)) << "</td></tr>\n";
         for (const std::string& warning : InputConditionWarnings(input))
-            html << "<tr class=\"condition\"><td></td><td class=\"name warn\" colspan=\"4\">" << Escape(warning)
-                 << "</td></tr>\n";
+            html << "<tr class=\"condition\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Escape(warning) << "</td></tr>\n";
     }
     html << "</table>\n";
     if (const std::string renderers = DifferentRenderersLine(comparison.inputs); !renderers.empty())

@@ -17,7 +17,8 @@ std::string Share(int k, std::size_t n) {
 
 template <typename Test>
 int Count(const std::vector<std::optional<MachineConditions>>& runs, Test test) {
-    return static_cast<int>(std::count_if(runs.begin(), runs.end(), [&](const auto& c) { return c && test(*c); }));
+    return static_cast<int>(
+        std::count_if(runs.begin(), runs.end(), [&](const auto& c) { return c && test(*c); }));
 }
 
 // powersave among the governors, where it is the generic one that holds the clock at its lowest.
@@ -57,46 +58,44 @@ std::vector<std::string> ConditionWarnings(const std::vector<std::optional<Machi
         lines.push_back("warning: battery saver was on" + Share(k, n) +
                         ": Windows holds the machine back to save power, and the counts with it.");
     std::string plan = "Power saver";
-    if (const int k = Count(runs,
-                            [&](const MachineConditions& c) {
-                                if (c.powerPlanGuid != POWER_SAVER_SCHEME) return false;
-                                if (c.powerPlan) plan = *c.powerPlan;
-                                return true;
-                            }))
+    if (const int k = Count(runs, [&](const MachineConditions& c) {
+            if (c.powerPlanGuid != POWER_SAVER_SCHEME) return false;
+            if (c.powerPlan) plan = *c.powerPlan;
+            return true;
+        }))
         lines.push_back("warning: the power plan was \"" + plan + "\"" + Share(k, n) +
                         ": it holds the processor back, and the counts with it.");
     if (const int k = Count(runs, ThrottlingGovernor))
         lines.push_back("warning: the processor's frequency governor was powersave" + Share(k, n) +
                         ": it keeps the processor at its lowest clock, and the counts with it.");
     double most = 0;
-    if (const int k = Count(runs,
-                            [&](const MachineConditions& c) {
-                                if (!c.otherProgramsCores || *c.otherProgramsCores < BUSY_MACHINE_CORES)
-                                    return false;
-                                most = std::max(most, *c.otherProgramsCores);
-                                return true;
-                            }))
-        lines.push_back(n == 1 ? "warning: other programs used " + Cores(most) +
-                                     " cores on average during the run: they took processor time from it, and "
-                                     "its counts may be low."
-                               : "warning: other programs used up to " + Cores(most) + " cores on average" +
-                                     Share(k, n) + ": they took processor time from those runs, and their "
-                                     "counts may be low.");
+    if (const int k = Count(runs, [&](const MachineConditions& c) {
+            if (!c.otherProgramsCores || *c.otherProgramsCores < BUSY_MACHINE_CORES) return false;
+            most = std::max(most, *c.otherProgramsCores);
+            return true;
+        }))
+        lines.push_back(
+            n == 1 ? "warning: other programs used " + Cores(most) +
+                         " cores on average during the run: they took processor time from it, and "
+                         "its counts may be low."
+                   : "warning: other programs used up to " + Cores(most) + " cores on average" + Share(k, n) +
+                         ": they took processor time from those runs, and their "
+                         "counts may be low.");
     int adapters = 0;
     for (const auto& c : runs)
         if (c && c->hardwareAdapters) adapters = std::max(adapters, *c->hardwareAdapters);
     if (adapters > 1)
-        lines.push_back("warning: the machine has " + std::to_string(adapters) +
-                        " hardware graphics adapters; " +
-                        (renderer ? std::string(n == 1 ? "the run" : "the runs") + " drew on " +
-                                        RendererName(*renderer)
-                                  : std::string("which one ") + (n == 1 ? "the run" : "the runs") +
-                                        " drew on is unknown") +
-                        ": another API or program may draw on another one.");
+        lines.push_back(
+            "warning: the machine has " + std::to_string(adapters) + " hardware graphics adapters; " +
+            (renderer
+                 ? std::string(n == 1 ? "the run" : "the runs") + " drew on " + RendererName(*renderer)
+                 : std::string("which one ") + (n == 1 ? "the run" : "the runs") + " drew on is unknown") +
+            ": another API or program may draw on another one.");
     return lines;
 }
 
-std::string DifferentRenderersLine(const std::vector<DrawnOn>& inputs, const std::vector<std::string>& names) {
+std::string DifferentRenderersLine(const std::vector<DrawnOn>& inputs,
+                                   const std::vector<std::string>& names) {
     // The renderer that drew, and the text that names it.
     std::vector<std::pair<const RendererInfo*, std::string>> known;
     for (std::size_t i = 0; i < inputs.size() && i < names.size(); ++i) {

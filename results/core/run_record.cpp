@@ -77,7 +77,8 @@ struct Reader {
         const json& value = Field(object, name, where);
         return value.is_null() ? nullptr : &value;
     }
-    std::optional<std::string> NullableString(const json& object, const char* name, const std::string& where) const {
+    std::optional<std::string> NullableString(const json& object, const char* name,
+                                              const std::string& where) const {
         if (!Nullable(object, name, where)) return std::nullopt;
         return String(object, name, where);
     }
@@ -86,8 +87,8 @@ struct Reader {
         const json* value = Nullable(object, name, where);
         if (!value) return std::nullopt;
         if (!value->is_number() || value->get<double>() < 0 || value->get<double>() > hi)
-            Fail("field \"" + where + "." + name + "\" is not a number from 0 to " + std::to_string(static_cast<long>(hi)) +
-                 " or null");
+            Fail("field \"" + where + "." + name + "\" is not a number from 0 to " +
+                 std::to_string(static_cast<long>(hi)) + " or null");
         return value->get<double>();
     }
     std::optional<int> NullableInteger(const json& object, const char* name, int lo, int hi,

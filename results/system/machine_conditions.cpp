@@ -32,7 +32,8 @@ double ProcessorLoadMeter::Seconds::Other() const {
     return std::max(0.0, machineBusy - own - child);
 }
 
-std::optional<ProcessorLoadMeter::Seconds> ProcessorLoadMeter::Measure(std::optional<double> childSeconds) const {
+std::optional<ProcessorLoadMeter::Seconds> ProcessorLoadMeter::Measure(
+    std::optional<double> childSeconds) const {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::optional<double> busy = ReadMachineBusySeconds(root_);
     const std::optional<double> own = OwnProcessorSeconds();

@@ -17,8 +17,8 @@ struct MachineConditions {
     // joined by ", "; and the cpufreq driver they run on ("intel_pstate", "acpi-cpufreq").
     std::optional<std::string> cpuGovernor;
     std::optional<std::string> cpuFrequencyDriver;
-    std::optional<double> refreshHz;     // the display's current mode
-    std::optional<int> dpiScalePercent;  // 100 at 96 dpi
+    std::optional<double> refreshHz;      // the display's current mode
+    std::optional<int> dpiScalePercent;   // 100 at 96 dpi
     std::optional<int> hardwareAdapters;  // graphics adapters that are not software ones
     // Processor time other programs took during one run, in cores on average; set per run.
     std::optional<double> otherProgramsCores;

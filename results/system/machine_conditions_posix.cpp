@@ -212,7 +212,8 @@ std::optional<double> ReadMachineBusySeconds(const std::string& root) {
     std::istringstream fields(line.substr(4));
     std::vector<unsigned long long> ticks;
     for (std::string field; fields >> field;) {
-        if (field.find_first_not_of("0123456789") != std::string::npos || field.size() > 19) return std::nullopt;
+        if (field.find_first_not_of("0123456789") != std::string::npos || field.size() > 19)
+            return std::nullopt;
         ticks.push_back(std::stoull(field));
     }
     if (ticks.size() < 4) return std::nullopt;

@@ -37,8 +37,9 @@ DWORD MajorVersion() {
 std::string GuidText(const GUID& guid) {
     char text[40];
     std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
-                  guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
+                  guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+                  guid.Data4[7]);
     return text;
 }
 
@@ -47,8 +48,8 @@ void ActiveScheme(PowerConditions& power) {
     if (PowerGetActiveScheme(nullptr, &scheme) != ERROR_SUCCESS || scheme == nullptr) return;
     power.powerPlanGuid = GuidText(*scheme);
     DWORD size = 0;
-    if (PowerReadFriendlyName(nullptr, scheme, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
-        size < 4096) {
+    if (PowerReadFriendlyName(nullptr, scheme, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+        size > 0 && size < 4096) {
         std::vector<wchar_t> name(size / sizeof(wchar_t) + 1, L'\0');
         if (PowerReadFriendlyName(nullptr, scheme, nullptr, nullptr, reinterpret_cast<UCHAR*>(name.data()),
                                   &size) == ERROR_SUCCESS &&
@@ -67,9 +68,10 @@ std::optional<int> SystemDpi() {
     const auto setContext = user32 ? reinterpret_cast<SetContextProc>(reinterpret_cast<void*>(
                                          GetProcAddress(user32, "SetThreadDpiAwarenessContext")))
                                    : nullptr;
-    const auto getDpi = user32 ? reinterpret_cast<GetDpiProc>(
-                                     reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))
-                               : nullptr;
+    const auto getDpi =
+        user32
+            ? reinterpret_cast<GetDpiProc>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))
+            : nullptr;
     if (setContext != nullptr && getDpi != nullptr) {
         const DPI_AWARENESS_CONTEXT before = setContext(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
         const UINT dpi = getDpi();

@@ -98,8 +98,8 @@ bool UnderWine() {
 std::optional<double> ListedProcessorSeconds(DWORD pid) {
     using QueryProc = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const auto query = ntdll ? reinterpret_cast<QueryProc>(reinterpret_cast<void*>(
-                                   GetProcAddress(ntdll, "NtQuerySystemInformation")))
+    const auto query = ntdll ? reinterpret_cast<QueryProc>(
+                                   reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
                              : nullptr;
     if (query == nullptr) return std::nullopt;
     // SYSTEM_PROCESS_INFORMATION entries, 8-byte aligned.

@@ -328,7 +328,8 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     ASSERT_TRUE(record.conditions);
     EXPECT_EQ(record.conditions->powerPlan, "Power" + R + " saver\x1B[2J");
     EXPECT_EQ(record.conditions->cpuGovernor, "powersave" + R);
-    EXPECT_NE(result.out.find("warning: the power plan was \"Power" + R + " saver\\x1b[2J\""), std::string::npos)
+    EXPECT_NE(result.out.find("warning: the power plan was \"Power" + R + " saver\\x1b[2J\""),
+              std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("warning: the machine ran on battery"), std::string::npos) << result.out;
     // show says the same of the record, each warning on a line of its own below the machine's.
@@ -337,7 +338,8 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_TRUE(Printable(shown.out));
     EXPECT_NE(shown.out.find("[software renderer]\nwarning: the machine ran on battery: "), std::string::npos)
         << shown.out;
-    EXPECT_NE(shown.out.find("\nwarning: the power plan was \"Power" + R + " saver\\x1b[2J\": "), std::string::npos)
+    EXPECT_NE(shown.out.find("\nwarning: the power plan was \"Power" + R + " saver\\x1b[2J\": "),
+              std::string::npos)
         << shown.out;
     EXPECT_FALSE(record.failed) << record.failure;
     EXPECT_EQ(record.tables.sequences[0].fps50[0], 1000);

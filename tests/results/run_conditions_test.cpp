@@ -28,8 +28,15 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(ConditionWarnings, OneLineForEachConditionThatBendsTheCounts) {
     using Edit = void (*)(MachineConditions&);
-    const RendererInfo gpu{"Direct3D 11", "NVIDIA", "NVIDIA GeForce RTX 3060 Laptop GPU", "feature level 12_1",
-                           "", 0x10DE, 0x2560, "", ""};
+    const RendererInfo gpu{"Direct3D 11",
+                           "NVIDIA",
+                           "NVIDIA GeForce RTX 3060 Laptop GPU",
+                           "feature level 12_1",
+                           "",
+                           0x10DE,
+                           0x2560,
+                           "",
+                           ""};
     const struct {
         const char* name;
         Edit edit;
@@ -40,21 +47,25 @@ TEST(ConditionWarnings, OneLineForEachConditionThatBendsTheCounts) {
          "warning: the machine ran on battery: on battery a laptop holds its processor and GPU back, and the "
          "counts with them.\n"},
         {"battery saver", [](MachineConditions& c) { c.batterySaver = true; },
-         "warning: battery saver was on: Windows holds the machine back to save power, and the counts with it.\n"},
+         "warning: battery saver was on: Windows holds the machine back to save power, and the counts with "
+         "it.\n"},
         {"battery saver off", [](MachineConditions& c) { c.batterySaver = false; }, ""},
         // By the scheme's GUID: its name is in the user's language.
-        {"the power saver scheme", [](MachineConditions& c) {
+        {"the power saver scheme",
+         [](MachineConditions& c) {
              c.powerPlan = "Energiesparmodus";
              c.powerPlanGuid = "a1841308-3541-4fab-bc81-f71556f20b4a";
          },
          "warning: the power plan was \"Energiesparmodus\": it holds the processor back, and the counts with "
          "it.\n"},
-        {"a balanced scheme called power saver", [](MachineConditions& c) {
+        {"a balanced scheme called power saver",
+         [](MachineConditions& c) {
              c.powerPlan = "Power saver";
              c.powerPlanGuid = "381b4222-f694-41f0-9685-ff5bb260df2e";
          },
          ""},
-        {"powersave on acpi-cpufreq", [](MachineConditions& c) {
+        {"powersave on acpi-cpufreq",
+         [](MachineConditions& c) {
              c.cpuGovernor = "performance, powersave";
              c.cpuFrequencyDriver = "acpi-cpufreq";
          },
@@ -62,20 +73,23 @@ TEST(ConditionWarnings, OneLineForEachConditionThatBendsTheCounts) {
          "clock, and the counts with it.\n"},
         // intel_pstate's own powersave scales the clock with the load.
         {"powersave on intel_pstate", [](MachineConditions& c) { c.cpuGovernor = "powersave"; }, ""},
-        {"a governor whose name holds powersave", [](MachineConditions& c) {
+        {"a governor whose name holds powersave",
+         [](MachineConditions& c) {
              c.cpuGovernor = "powersave2";
              c.cpuFrequencyDriver = "acpi-cpufreq";
          },
          ""},
         {"other programs at the threshold", [](MachineConditions& c) { c.otherProgramsCores = 0.5; },
-         "warning: other programs used 0.5 cores on average during the run: they took processor time from it, "
+         "warning: other programs used 0.5 cores on average during the run: they took processor time from "
+         "it, "
          "and its counts may be low.\n"},
         {"other programs just below it", [](MachineConditions& c) { c.otherProgramsCores = 0.49; }, ""},
         {"two hardware adapters", [](MachineConditions& c) { c.hardwareAdapters = 2; },
          "warning: the machine has 2 hardware graphics adapters; the run drew on NVIDIA GeForce RTX 3060 "
          "Laptop GPU (Direct3D 11): another API or program may draw on another one.\n"},
         // Neither bends the counts on its own (docs/run-record.md).
-        {"a high refresh rate and scaling", [](MachineConditions& c) {
+        {"a high refresh rate and scaling",
+         [](MachineConditions& c) {
              c.refreshHz = 144;
              c.dpiScalePercent = 150;
          },
@@ -94,13 +108,14 @@ TEST(ConditionWarnings, OneLineForEachConditionThatBendsTheCounts) {
     busier.otherProgramsCores = 2.44;
     onBattery.powerSource = "battery";
     onBattery.hardwareAdapters = 2;
-    EXPECT_EQ(Joined(ConditionWarnings({busy, std::nullopt, busier, onBattery}, std::nullopt)),
-              "warning: the machine ran on battery in 1 of 4 runs: on battery a laptop holds its processor and "
-              "GPU back, and the counts with them.\n"
-              "warning: other programs used up to 2.4 cores on average in 2 of 4 runs: they took processor time "
-              "from those runs, and their counts may be low.\n"
-              "warning: the machine has 2 hardware graphics adapters; which one the runs drew on is unknown: "
-              "another API or program may draw on another one.\n");
+    EXPECT_EQ(
+        Joined(ConditionWarnings({busy, std::nullopt, busier, onBattery}, std::nullopt)),
+        "warning: the machine ran on battery in 1 of 4 runs: on battery a laptop holds its processor and "
+        "GPU back, and the counts with them.\n"
+        "warning: other programs used up to 2.4 cores on average in 2 of 4 runs: they took processor time "
+        "from those runs, and their counts may be low.\n"
+        "warning: the machine has 2 hardware graphics adapters; which one the runs drew on is unknown: "
+        "another API or program may draw on another one.\n");
 }
 
 RunRecord OnRenderer(const char* api, const char* vendor, const char* renderer, std::uint32_t vendorId,

@@ -147,8 +147,16 @@ TEST(RunRecord, ConditionsRoundTripAndOlderRecordsReadAsUnknown) {
     EXPECT_EQ(RunRecordFromJson(json.dump(), "f.json").conditions, record.conditions);
 
     RunRecord known = SampleRecord();
-    known.conditions = MachineConditions{"battery", false, "Power saver", "a1841308-3541-4fab-bc81-f71556f20b4a",
-                                         std::nullopt, std::nullopt, 144.0, 150, 0, 0.0};
+    known.conditions = MachineConditions{"battery",
+                                         false,
+                                         "Power saver",
+                                         "a1841308-3541-4fab-bc81-f71556f20b4a",
+                                         std::nullopt,
+                                         std::nullopt,
+                                         144.0,
+                                         150,
+                                         0,
+                                         0.0};
     EXPECT_EQ(RunRecordFromJson(RunRecordJson(known).dump(), "f.json").conditions, known.conditions);
     known.conditions = MachineConditions{};
     const nlohmann::json unknown = RunRecordJson(known);
