@@ -60,7 +60,8 @@ void ActiveScheme(PowerConditions& power) {
 }
 
 // The system's DPI as a DPI-aware program sees it: this tool is not one, and an unaware thread is
-// told 96 whatever the scaling. Windows before 10 1607 has no thread awareness: GetDeviceCaps then.
+// told 96 whatever the scaling. Windows before 10 1607 has no thread awareness: the DPI it applied,
+// or GetDeviceCaps where it keeps none.
 std::optional<int> SystemDpi() {
     using SetContextProc = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
     using GetDpiProc = UINT(WINAPI*)();
@@ -74,10 +75,20 @@ std::optional<int> SystemDpi() {
             : nullptr;
     if (setContext != nullptr && getDpi != nullptr) {
         const DPI_AWARENESS_CONTEXT before = setContext(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
-        const UINT dpi = getDpi();
-        if (before != nullptr) setContext(before);
-        if (dpi > 0) return static_cast<int>(dpi);
+        if (before != nullptr) {
+            const UINT dpi = getDpi();
+            setContext(before);
+            if (dpi > 0) return static_cast<int>(dpi);
+        }
     }
+    // Windows 7 to 8.1 keep the DPI they applied at sign-in here; an unaware program's GetDeviceCaps
+    // is told 96 where the display scales it.
+    DWORD applied = 0;
+    DWORD size = sizeof applied;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop\\WindowMetrics", L"AppliedDPI",
+                     RRF_RT_REG_DWORD, nullptr, &applied, &size) == ERROR_SUCCESS &&
+        applied > 0)
+        return static_cast<int>(applied);
     const HDC screen = GetDC(nullptr);
     if (screen == nullptr) return std::nullopt;
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
