@@ -93,7 +93,10 @@ int ShowCommand(const std::string& file, bool json) {
         input.renderer = record.renderer;
         input.wineOpenGL = record.wineOpenGL;
         input.runs.push_back(record.tables);
-        std::printf("%s\n%s\n\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
+        input.conditions.push_back(record.conditions);
+        std::printf("%s\n%s\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
+        for (const std::string& warning : InputConditionWarnings(input)) std::printf("%s\n", warning.c_str());
+        std::printf("\n");
         PrintTables(record.tables, record.completeSequences);
         if (record.traced && !model) std::printf("\nTraced, but no frames were kept: no cost model.\n");
         if (model) {

@@ -9,6 +9,7 @@
 
 #include "results/core/renderer_facts.h"
 #include "results/core/report_reader.h"
+#include "results/system/machine_conditions.h"
 #include "results/system/renderer_query.h"
 #include "results/system/system_info.h"
 
@@ -41,6 +42,9 @@ struct RunRecord {
     // its frames went to `frames` (relative to the record; empty when none were kept).
     bool traced = false;
     std::string frames;
+    // The machine's state during the run (the load) and when the command started (the rest); unknown
+    // in records written before it was kept.
+    std::optional<MachineConditions> conditions;
     bool operator==(const RunRecord&) const = default;
 };
 
@@ -48,6 +52,8 @@ nlohmann::json MachineJson(const MachineInfo& machine);
 // `software`: this renderer, or the one it is drawn with, rasterises on the processor.
 nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
+// Every member, null where unknown.
+nlohmann::json ConditionsJson(const MachineConditions& conditions);
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
 nlohmann::json RunRecordJson(const RunRecord& record);
 // A document as text, indented by two. Bytes that are not UTF-8 come out as U+FFFD rather than stopping
