@@ -160,6 +160,7 @@ public:
 
 private:
     void ApplyBlendState(int mode);
+    void WarmUp();
     void ThrowIfLost() const {
         if (contextLost || emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()))
             throw PlatformError("the WebGL 2 context was lost");
@@ -202,6 +203,7 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
                           reinterpret_cast<const void*>(offsetof(WebGlVertex, colour)));
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, OnContextLost);
     ResetDeviceState();
+    WarmUp();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) throw PlatformError("cannot set up WebGL 2: " + GlErrorText(error));
 }
@@ -212,6 +214,20 @@ WebGlDriver::~WebGlDriver() {
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
     for (const GLuint program : programs_) glDeleteProgram(program);
+}
+
+// Browsers compile a draw's shaders and blend state for the device at the first draw that uses them
+// (SwiftShader: tens of milliseconds each), which would fall into the first frames of the first ramp
+// that meets each mode. One zero-size draw per mode, waited for, does it before the run.
+void WebGlDriver::WarmUp() {
+    for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
+        ApplyBlendState(mode);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    std::uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ResetDeviceState();
 }
 
 void WebGlDriver::ResetDeviceState() {
