@@ -5,7 +5,8 @@
 // the page offers into --out under the names the page gives them. Prints one JSON line: the page's
 // state, its fault line and the files written. For run.sh and the browser tests.
 //   run_page.js --folder DIR [--out DIR] [--sprite PNG] [--escape-after SECONDS] [--timeout SECONDS]
-//               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--script FILE]
+//               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
+// The files are taken as a person takes them: through the page's download links.
 "use strict";
 
 const fs = require("fs");
@@ -15,7 +16,7 @@ const path = require("path");
 const { chromium } = require("playwright-core");
 
 function parseArguments(argv) {
-  const options = { flags: [], screenshots: [], timeout: 3600, escapeAfter: null };
+  const options = { flags: [], screenshots: [], timeout: 3600, escapeAfter: null, scale: 1 };
   for (let i = 0; i < argv.length; ++i) {
     const value = () => {
       if (i + 1 >= argv.length) throw new Error(argv[i] + " needs a value");
@@ -33,7 +34,8 @@ function parseArguments(argv) {
         options.screenshots.push({ at: Number(at), file });
         break;
       }
-      case "--script": options.script = value(); break;
+      case "--scale": options.scale = Number(value()); break;
+      case "--headless": options.headless = true; break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -77,20 +79,20 @@ async function main() {
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
-    headless: !process.env.DISPLAY,
+    headless: options.headless || !process.env.DISPLAY,
     args: ["--disable-background-networking", "--disable-component-update", "--no-first-run", ...options.flags],
   });
   const result = { state: null, fault: "", files: [] };
   try {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1200 }, deviceScaleFactor: 1 });
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1200 },
+      deviceScaleFactor: options.scale, acceptDownloads: true });
     const tab = await context.newPage();
     tab.on("console", (message) => { if (process.env.SPRITEBENCH_PAGE_LOG) console.error("page:", message.text()); });
-    await tab.goto(options.sprite || options.script ? url : url + "?start");
-    if (options.sprite || options.script) {
+    await tab.goto(options.sprite ? url : url + "?start");
+    if (options.sprite) {
       await tab.waitForFunction(() => window.spritebench && window.spritebench.ready);
-      if (options.sprite) await tab.setInputFiles("#sprite", options.sprite);
-      if (options.sprite) await tab.waitForFunction(() => window.spritebench.sprite !== null);
-      if (options.script) await tab.evaluate(fs.readFileSync(options.script, "utf8"));
+      await tab.setInputFiles("#sprite", options.sprite);
+      await tab.waitForFunction(() => window.spritebench.sprite !== null);
       await tab.click("#start");
     }
     const startedAt = Date.now();
@@ -111,23 +113,23 @@ async function main() {
     await Promise.all(timers.filter((_, i) => options.screenshots[i].at * 1000 <= Date.now() - startedAt + 1));
     const page = await tab.evaluate(() => {
       const p = window.spritebench;
+      const canvas = document.getElementById("canvas");
+      const offered = (id) => { const link = document.getElementById(id); return !link.hidden && !!link.download; };
       return { state: p.state, fault: p.record && p.record.failure, line: document.getElementById("line").textContent,
-        reportName: p.reportName, report: p.report ? Array.from(p.report) : null, recordName: p.recordName,
-        record: p.record ? JSON.stringify(p.record, null, 2) + "\n" : null,
-        canvasHidden: document.getElementById("canvas").hidden, title: document.title,
-        canvas: { width: document.getElementById("canvas").width, height: document.getElementById("canvas").height } };
+        canvasHidden: canvas.hidden, title: document.title, report: offered("report-link"), record: offered("record-link"),
+        canvas: { width: canvas.width, height: canvas.height, cssWidth: canvas.getBoundingClientRect().width,
+          cssHeight: canvas.getBoundingClientRect().height } };
     });
     Object.assign(result, { state: page.state, fault: page.fault || "", line: page.line, title: page.title,
       canvas: page.canvas, canvasHidden: page.canvasHidden });
     if (options.out) {
       fs.mkdirSync(options.out, { recursive: true });
-      if (page.report) {
-        fs.writeFileSync(path.join(options.out, page.reportName), Buffer.from(page.report));
-        result.files.push(path.join(options.out, page.reportName));
-      }
-      if (page.record) {
-        fs.writeFileSync(path.join(options.out, page.recordName), page.record);
-        result.files.push(path.join(options.out, page.recordName));
+      for (const [id, wanted] of [["#report-link", page.report], ["#record-link", page.record]]) {
+        if (!wanted) continue;
+        const [download] = await Promise.all([tab.waitForEvent("download"), tab.click(id)]);
+        const file = path.join(options.out, download.suggestedFilename());
+        await download.saveAs(file);
+        result.files.push(file);
       }
     }
   } finally {
