@@ -50,8 +50,9 @@ void main() {
 }
 )";
 
-// The texel's colour times the quad's, its alpha alone. The masked program drops texels whose alpha
-// is below 128/255: 127/255 < 0.5 <= 128/255.
+// The texel's colour times the quad's, its alpha alone, rounded to a whole 8-bit value as every other
+// driver's modulation is (the blender then rounds once more, as theirs do). The masked program drops
+// texels whose alpha is below 128/255: 127/255 < 0.5 <= 128/255.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D image;
@@ -63,7 +64,8 @@ void main() {
 #ifdef MASKED
     if (texel.a < 0.5) discard;
 #endif
-    fragment = vec4(texel.rgb * tint, texel.a);
+    vec3 product = floor(texel.rgb * 255.0 + 0.5) * floor(tint * 255.0 + 0.5);
+    fragment = vec4(floor((product + 127.0) / 255.0) / 255.0, texel.a);
 }
 )";
 
