@@ -9,8 +9,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,32 +37,45 @@ constexpr BlendFactorRow<GLenum> kWebGlBlendFactors[] = {
 };
 static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendFactor, in enum order");
 
-// Screen pixels to clip space, y down; texture coordinates and the vertex colour pass on.
+// Screen pixels to clip space, y down; the quad's map from screen to texels and its colour pass on.
 constexpr const char* kVertexShader = R"(#version 300 es
 uniform vec2 toClip;
 in vec2 position;
-in vec2 texCoord;
+in vec4 toTexels;
+in vec2 texelOrigin;
 in vec4 colour;
-out vec2 uv;
-out vec3 tint;
+flat out vec4 screenToTexels;
+flat out vec2 texelAt;
+flat out vec3 tint;
 void main() {
-    uv = texCoord;
+    screenToTexels = toTexels;
+    texelAt = texelOrigin;
     tint = colour.rgb;
     gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
 
-// The texel's colour times the quad's, its alpha alone, rounded to a whole 8-bit value as every other
-// driver's modulation is (the blender then rounds once more, as theirs do). The masked program drops
-// texels whose alpha is below 128/255: 127/255 < 0.5 <= 128/255.
+// The texel under the pixel centre, found from the centre itself through the quad's map rather than
+// from interpolated texture coordinates: the rasteriser's interpolation lands a centre that lies
+// exactly on a texel boundary on either side of it, and the rule is the texel at or after it (nearest
+// sampling). Clamped to the image's edge. Its colour times the quad's, its alpha alone, rounded to a
+// whole 8-bit value as every other driver's modulation is (the blender then rounds once more, as
+// theirs do). The masked program drops texels whose alpha is below 128/255: 127/255 < 0.5 <= 128/255.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
+precision highp int;
 uniform sampler2D image;
-in vec2 uv;
-in vec3 tint;
+uniform float screenHeight;
+flat in vec4 screenToTexels;
+flat in vec2 texelAt;
+flat in vec3 tint;
 out vec4 fragment;
 void main() {
-    vec4 texel = texture(image, uv);
+    // The drawing buffer's rows run upward; the screen's downward.
+    vec2 centre = vec2(gl_FragCoord.x, screenHeight - gl_FragCoord.y);
+    vec2 at = texelAt + vec2(dot(screenToTexels.xy, centre), dot(screenToTexels.zw, centre));
+    ivec2 size = textureSize(image, 0);
+    vec4 texel = texelFetch(image, clamp(ivec2(floor(at)), ivec2(0), size - 1), 0);
 #ifdef MASKED
     if (texel.a < 0.5) discard;
 #endif
@@ -69,10 +84,40 @@ void main() {
 }
 )";
 
+// Every vertex of a quad carries the quad's affine map from screen pixels to texels,
+// texel = (toTexels.xy . p, toTexels.zw . p) + texelOrigin.
 struct WebGlVertex {
-    float x, y, u, v;
+    float x, y;
+    float toTexels[4];
+    float texelOrigin[2];
     std::uint8_t colour[4];
 };
+
+// The map of a quad (a parallelogram: corners 0, 1 and 3 fix it) from screen to texels of a texture
+// of width x height. A quad of no area covers no pixel centre: any map does.
+void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexels[4], float origin[2]) {
+    const QuadVertex& c0 = quad.corner[0];
+    const QuadVertex& c1 = quad.corner[1];
+    const QuadVertex& c3 = quad.corner[3];
+    // p = c0 + s * (c1 - c0) + t * (c3 - c0); u runs with s, v with t.
+    const double ax = c1.x - c0.x, ay = c1.y - c0.y, bx = c3.x - c0.x, by = c3.y - c0.y;
+    const double det = ax * by - bx * ay;
+    if (det == 0.0) {
+        toTexels[0] = toTexels[1] = toTexels[2] = toTexels[3] = 0.0f;
+        origin[0] = origin[1] = 0.0f;
+        return;
+    }
+    // s = ( by * dx - bx * dy) / det, t = (-ay * dx + ax * dy) / det, with d = p - c0.
+    const double du = (static_cast<double>(c1.u) - c0.u) * width;
+    const double dv = (static_cast<double>(c3.v) - c0.v) * height;
+    const double sx = by / det, sy = -bx / det, tx = -ay / det, ty = ax / det;
+    toTexels[0] = static_cast<float>(du * sx);
+    toTexels[1] = static_cast<float>(du * sy);
+    toTexels[2] = static_cast<float>(dv * tx);
+    toTexels[3] = static_cast<float>(dv * ty);
+    origin[0] = static_cast<float>(c0.u * static_cast<double>(width) - du * (sx * c0.x + sy * c0.y));
+    origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
+}
 
 // Quads in flight share no vertex slot until the ring comes round: rewriting the slot a queued draw
 // still reads would make the browser copy or wait.
@@ -123,8 +168,9 @@ GLuint LinkProgram(bool masked) {
     glAttachShader(program, fragmentShader);
     // One attribute layout for both programs, so switching program keeps the vertex array.
     glBindAttribLocation(program, 0, "position");
-    glBindAttribLocation(program, 1, "texCoord");
-    glBindAttribLocation(program, 2, "colour");
+    glBindAttribLocation(program, 1, "toTexels");
+    glBindAttribLocation(program, 2, "texelOrigin");
+    glBindAttribLocation(program, 3, "colour");
     glLinkProgram(program);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
@@ -175,7 +221,11 @@ private:
     GLuint vertexArray_ = 0;
     GLuint vertexBuffer_ = 0;
     int nextSlot_ = 0;
+    struct TextureSize {
+        int width, height;
+    };
     std::vector<GLuint> textures_;
+    std::vector<TextureSize> textureSizes_;
     DrawStateFilter filter_{false};
 };
 
@@ -188,6 +238,7 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
         glUniform2f(glGetUniformLocation(program, "toClip"), 2.0f / static_cast<float>(width_),
                     2.0f / static_cast<float>(height_));
         glUniform1i(glGetUniformLocation(program, "image"), 0);
+        glUniform1f(glGetUniformLocation(program, "screenHeight"), static_cast<float>(height_));
     }
     glGenVertexArrays(1, &vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
@@ -199,9 +250,13 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(WebGlVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(WebGlVertex, u)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WebGlVertex, toTexels)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WebGlVertex, texelOrigin)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(WebGlVertex, colour)));
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, OnContextLost);
     ResetDeviceState();
@@ -270,6 +325,7 @@ int WebGlDriver::CreateTexture(const RgbaImage& image) {
         throw TextureError(image, std::string(reason) + " (" + GlErrorText(error) + ")");
     }
     textures_.push_back(name);
+    textureSizes_.push_back({image.width, image.height});
     const int index = static_cast<int>(textures_.size()) - 1;
     filter_.TextureBound(index);
     return index;
@@ -292,10 +348,21 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     const QuadStates states = filter_.Next(texture, blend);
     if (states.bindTexture) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
     if (states.setBlendState) ApplyBlendState(states.blendState);
+    const TextureSize& size = textureSizes_[static_cast<std::size_t>(texture)];
     std::array<WebGlVertex, 4> vertices;
+    ScreenToTexels(quad, size.width, size.height, vertices[0].toTexels, vertices[0].texelOrigin);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const QuadVertex& corner = quad.corner[i];
-        vertices[i] = {corner.x, corner.y, corner.u, corner.v, {colour.r, colour.g, colour.b, 255}};
+        WebGlVertex& vertex = vertices[i];
+        vertex.x = quad.corner[i].x;
+        vertex.y = quad.corner[i].y;
+        if (i > 0) {
+            std::copy(std::begin(vertices[0].toTexels), std::end(vertices[0].toTexels), vertex.toTexels);
+            std::copy(std::begin(vertices[0].texelOrigin), std::end(vertices[0].texelOrigin), vertex.texelOrigin);
+        }
+        vertex.colour[0] = colour.r;
+        vertex.colour[1] = colour.g;
+        vertex.colour[2] = colour.b;
+        vertex.colour[3] = 255;
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(vertices)) * nextSlot_,
                     static_cast<GLsizeiptr>(sizeof(vertices)), vertices.data());
