@@ -139,7 +139,11 @@ async function main() {
   console.log(JSON.stringify(result));
 }
 
-main().catch((error) => {
-  console.error("run_page.js: " + error.message);
-  process.exit(1);
-});
+module.exports = { serve, chromiumPath };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error("run_page.js: " + error.message);
+    process.exit(1);
+  });
+}
