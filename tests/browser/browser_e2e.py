@@ -8,7 +8,8 @@ through run_page.js), with what the page offers checked as the desktop programs'
   browser_e2e.py escape FOLDER RESULTS_TOOL    Escape held ends both passes early, on a display of scale 2
                                                (the canvas stays 800 x 600 device pixels)
   browser_e2e.py fault ROW FOLDER RESULTS_TOOL a fault: its one line on the page in place of the canvas,
-                                               a failed record and no report; ROW no_webgl2 or bad_sprite
+                                               a failed record and no report; ROW no_webgl2,
+                                               context_lost or bad_sprite
 
 Every record is read back by `spritebench-results show`.
 """
@@ -124,6 +125,8 @@ FAULTS = {
     # Chromium without WebGL 2: the context cannot be had.
     "no_webgl2": (["--chromium-flag", "--disable-webgl2"],
                   "{program}: cannot set up WebGL 2: this browser offers no WebGL 2 context"),
+    # The context lost in the middle of pass 1 (WEBGL_lose_context): the frame after it stops the run.
+    "context_lost": (["--lose-context-after", "3"], "{program}: the WebGL 2 context was lost"),
     # A file picked on the page that is no PNG replaces the sprite, and the loader refuses it.
     "bad_sprite": (["--sprite", "@not_a_png"], "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),
 }

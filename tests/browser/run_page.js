@@ -6,6 +6,7 @@
 // state, its fault line and the files written. For run.sh and the browser tests.
 //   run_page.js --folder DIR [--out DIR] [--sprite PNG] [--escape-after SECONDS] [--timeout SECONDS]
 //               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
+//               [--lose-context-after SECONDS]   (WEBGL_lose_context on the page's canvas mid-run)
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -36,6 +37,7 @@ function parseArguments(argv) {
       }
       case "--scale": options.scale = Number(value()); break;
       case "--headless": options.headless = true; break;
+      case "--lose-context-after": options.loseContextAfter = Number(value()); break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -102,6 +104,13 @@ async function main() {
     for (const shot of options.screenshots)
       timers.push(new Promise((resolve) => setTimeout(() =>
         tab.screenshot({ path: shot.file, fullPage: true }).then(resolve, resolve), shot.at * 1000)));
+    if (options.loseContextAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.loseContextAfter * 1000))]);
+      await tab.evaluate(() => {
+        const gl = document.getElementById("canvas").getContext("webgl2");
+        if (gl) gl.getExtension("WEBGL_lose_context").loseContext();
+      });
+    }
     if (options.escapeAfter !== null) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.escapeAfter * 1000))]);
       // Held across several frames, as a person holds it.
