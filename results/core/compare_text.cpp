@@ -197,6 +197,7 @@ std::string DescribeInput(const CompareInput& input) {
         const MachineInfo& m = *input.machine;
         out << "; " << m.osName << " " << m.osVersion;
         if (!m.wineVersion.empty()) out << " (Wine " << m.wineVersion << ")";
+        if (!m.browser.empty()) out << " (" << m.browser << ")";
         out << ", " << m.cpuModel << ", " << m.logicalCores << " cores";
     }
     if (input.renderer) {
