@@ -29,7 +29,7 @@ function showLine(text, fault) {
 
 // A fault must never leave a blank canvas behind: the line takes its place.
 function fail(text) {
-  if (page.state === "failed" || page.state === "ended") return;
+  if (page.finishing) return;
   document.getElementById("canvas").hidden = true;
   showLine(text, true);
   finish(1, text);
@@ -124,7 +124,7 @@ function reportSequences(text) {
 const SOFTWARE = /swiftshader|llvmpipe|softpipe|lavapipe|\bwarp\b|basic render|gdi generic/i;
 
 // The renderer as WebGL names it, unmasked where the browser allows; asked on a canvas of its own.
-function describeRenderer() {
+async function describeWebGL2() {
   const gl = document.createElement("canvas").getContext("webgl2");
   if (!gl) return { renderer: null, error: "the browser offers no WebGL 2 context" };
   const info = gl.getExtension("WEBGL_debug_renderer_info");
@@ -137,6 +137,21 @@ function describeRenderer() {
     },
     error: "",
   };
+}
+
+// Each browser back end's renderer query, by the driver name the page carries (platform/backends.tsv).
+const RENDERER_QUERIES = {
+  "WebGL 2": describeWebGL2,
+};
+
+async function describeRenderer() {
+  const query = RENDERER_QUERIES[page.driver];
+  if (!query) return { renderer: null, error: "the page knows no renderer query for " + page.driver };
+  try {
+    return await query();
+  } catch (error) {
+    return { renderer: null, error: String(error && error.message || error) };
+  }
 }
 
 // The machine as the browser tells it: the operating system and browser from user-agent client
@@ -173,7 +188,9 @@ function offer(link, name, bytes, type) {
 }
 
 async function finish(exitCode, fault) {
-  if (page.state === "ended" || page.state === "failed") return;
+  // Once: a fault and the body's end may both arrive, and what follows waits on the browser.
+  if (page.finishing) return;
+  page.finishing = true;
   const ended = performance.now();
   let report = null;
   if (exitCode === 0) {
@@ -189,7 +206,7 @@ async function finish(exitCode, fault) {
   const sequences = report ? reportSequences(text) : [];
   const failures = failed ? [fault] : [];
   if (!failed && sequences.length !== 2) failures.push("the report is not a complete report");
-  const described = describeRenderer();
+  const described = await describeRenderer();
   const record = {
     format: "spritebench-run", version: 1, program: page.program, programPath: location.href.split("?")[0],
     driver: page.driver, run: 1, runCount: 1,
