@@ -7,6 +7,7 @@
 //   run_page.js --folder DIR [--out DIR] [--sprite PNG] [--escape-after SECONDS] [--timeout SECONDS]
 //               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
 //               [--lose-context-after SECONDS]   (WEBGL_lose_context on the page's canvas mid-run)
+//               [--screenshot-end FILE]          (the page as the run ended)
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -38,6 +39,7 @@ function parseArguments(argv) {
       case "--scale": options.scale = Number(value()); break;
       case "--headless": options.headless = true; break;
       case "--lose-context-after": options.loseContextAfter = Number(value()); break;
+      case "--screenshot-end": options.screenshotEnd = value(); break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -119,6 +121,7 @@ async function main() {
       await tab.keyboard.up("Escape");
     }
     await ended;
+    if (options.screenshotEnd) await tab.screenshot({ path: options.screenshotEnd, fullPage: true });
     await Promise.all(timers.filter((_, i) => options.screenshots[i].at * 1000 <= Date.now() - startedAt + 1));
     const page = await tab.evaluate(() => {
       const p = window.spritebench;
