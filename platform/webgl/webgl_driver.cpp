@@ -248,7 +248,8 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
                  GL_DYNAMIC_DRAW);
     constexpr auto stride = static_cast<GLsizei>(sizeof(WebGlVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(WebGlVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WebGlVertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(WebGlVertex, toTexels)));
@@ -357,7 +358,8 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
         vertex.y = quad.corner[i].y;
         if (i > 0) {
             std::copy(std::begin(vertices[0].toTexels), std::end(vertices[0].toTexels), vertex.toTexels);
-            std::copy(std::begin(vertices[0].texelOrigin), std::end(vertices[0].texelOrigin), vertex.texelOrigin);
+            std::copy(std::begin(vertices[0].texelOrigin), std::end(vertices[0].texelOrigin),
+                      vertex.texelOrigin);
         }
         vertex.colour[0] = colour.r;
         vertex.colour[1] = colour.g;
@@ -384,7 +386,8 @@ void WebGlDriver::ApplyBlendState(int mode) {
 }
 
 RgbaImage WebGlDriver::ReadBackBuffer() {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                                     4);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return ImageFromBackBuffer(pixels.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 4,
                                PixelBytes::Rgba, RowOrder::BottomUp);
@@ -392,6 +395,7 @@ RgbaImage WebGlDriver::ReadBackBuffer() {
 
 // The unmasked strings of WEBGL_debug_renderer_info, where the browser offers the extension; an empty
 // string where it does not.
+// clang-format off
 EM_JS(char*, spritebench_webgl_unmasked, (int renderer), {
     const gl = GL.currentContext && GL.currentContext.GLctx;
     const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
@@ -401,6 +405,7 @@ EM_JS(char*, spritebench_webgl_unmasked, (int renderer), {
     stringToUTF8(text, copy, size);
     return copy;
 });
+// clang-format on
 
 std::string Unmasked(bool renderer) {
     char* text = spritebench_webgl_unmasked(renderer ? 1 : 0);
