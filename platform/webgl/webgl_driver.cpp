@@ -1,5 +1,7 @@
-// WebGL 2 driver: one drawArrays per quad from a ring of vertex slots, behind the shared state filter,
-// so that only a texture or blend state that changed is sent. WebGL 2 has no dual-source blending
+// WebGL 2 driver: per quad one uniform upload and one drawArrays of four vertices made from it, behind
+// the shared state filter, so that only a texture or blend state that changed is sent. (A vertex
+// buffer written per quad costs about 25 us a call in Chromium, which copies the buffer aside while a
+// queued draw still reads it; a uniform array costs a fraction of that.) WebGL 2 has no dual-source blending
 // here, so every mode has its own state, and the masked mode its own program that discards texels
 // below 128/255. Each Present reads one pixel back: Chromium queues WebGL frames for seconds
 // otherwise (glFinish does not wait there), and a benchmark's frame must be drawn when it ends.
@@ -9,10 +11,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,20 +36,20 @@ constexpr BlendFactorRow<GLenum> kWebGlBlendFactors[] = {
 };
 static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendFactor, in enum order");
 
-// Screen pixels to clip space, y down; the quad's map from screen to texels and its colour pass on.
+// The quad, as DrawQuad uploads it (kQuadVectors vec4s):
+//   quad[0]  corners 0 and 1 (top-left, top-right), screen pixels
+//   quad[1]  corners 3 and 2 (bottom-left, bottom-right): with [0], a strip of two triangles
+//   quad[2]  the map from screen to texels, texel = (quad[2].xy . p, quad[2].zw . p) + quad[3].xy
+//   quad[3]  xy: that map's origin
+//   quad[4]  rgb: the colour, 0..1
+// The vertex shader places corner gl_VertexID of the strip, screen pixels to clip space, y down.
+constexpr int kQuadVectors = 5;
 constexpr const char* kVertexShader = R"(#version 300 es
 uniform vec2 toClip;
-in vec2 position;
-in vec4 toTexels;
-in vec2 texelOrigin;
-in vec4 colour;
-flat out vec4 screenToTexels;
-flat out vec2 texelAt;
-flat out vec3 tint;
+uniform vec4 quad[5];
 void main() {
-    screenToTexels = toTexels;
-    texelAt = texelOrigin;
-    tint = colour.rgb;
+    vec4 pair = quad[gl_VertexID / 2];
+    vec2 position = (gl_VertexID % 2 == 0) ? pair.xy : pair.zw;
     gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
@@ -66,14 +65,13 @@ precision highp float;
 precision highp int;
 uniform sampler2D image;
 uniform float screenHeight;
-flat in vec4 screenToTexels;
-flat in vec2 texelAt;
-flat in vec3 tint;
+uniform vec4 quad[5];
 out vec4 fragment;
 void main() {
     // The drawing buffer's rows run upward; the screen's downward.
     vec2 centre = vec2(gl_FragCoord.x, screenHeight - gl_FragCoord.y);
-    vec2 at = texelAt + vec2(dot(screenToTexels.xy, centre), dot(screenToTexels.zw, centre));
+    vec2 at = quad[3].xy + vec2(dot(quad[2].xy, centre), dot(quad[2].zw, centre));
+    vec3 tint = quad[4].rgb;
     ivec2 size = textureSize(image, 0);
     vec4 texel = texelFetch(image, clamp(ivec2(floor(at)), ivec2(0), size - 1), 0);
 #ifdef MASKED
@@ -83,15 +81,6 @@ void main() {
     fragment = vec4(floor((product + 127.0) / 255.0) / 255.0, texel.a);
 }
 )";
-
-// Every vertex of a quad carries the quad's affine map from screen pixels to texels,
-// texel = (toTexels.xy . p, toTexels.zw . p) + texelOrigin.
-struct WebGlVertex {
-    float x, y;
-    float toTexels[4];
-    float texelOrigin[2];
-    std::uint8_t colour[4];
-};
 
 // The map of a quad (a parallelogram: corners 0, 1 and 3 fix it) from screen to texels of a texture
 // of width x height. A quad of no area covers no pixel centre: any map does.
@@ -118,10 +107,6 @@ void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexel
     origin[0] = static_cast<float>(c0.u * static_cast<double>(width) - du * (sx * c0.x + sy * c0.y));
     origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
 }
-
-// Quads in flight share no vertex slot until the ring comes round: rewriting the slot a queued draw
-// still reads would make the browser copy or wait.
-constexpr int kRingQuads = 4096;
 
 std::string GlErrorText(GLenum error) {
     switch (error) {
@@ -166,11 +151,6 @@ GLuint LinkProgram(bool masked) {
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
-    // One attribute layout for both programs, so switching program keeps the vertex array.
-    glBindAttribLocation(program, 0, "position");
-    glBindAttribLocation(program, 1, "toTexels");
-    glBindAttribLocation(program, 2, "texelOrigin");
-    glBindAttribLocation(program, 3, "colour");
     glLinkProgram(program);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
@@ -217,10 +197,10 @@ private:
     int width_;
     int height_;
     GLint maxTextureSize_ = 0;
-    GLuint programs_[2] = {0, 0};  // plain, masked
-    GLuint vertexArray_ = 0;
-    GLuint vertexBuffer_ = 0;
-    int nextSlot_ = 0;
+    GLuint programs_[2] = {0, 0};     // plain, masked
+    GLint quadUniforms_[2] = {0, 0};  // each program's quad[]
+    GLint quadUniform_ = -1;          // the current program's
+    GLuint vertexArray_ = 0;          // holds no attribute: the vertices come from quad[]
     struct TextureSize {
         int width, height;
     };
@@ -233,7 +213,9 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     programs_[0] = LinkProgram(false);
     programs_[1] = LinkProgram(true);
-    for (const GLuint program : programs_) {
+    for (int i = 0; i < 2; ++i) {
+        const GLuint program = programs_[i];
+        quadUniforms_[i] = glGetUniformLocation(program, "quad");
         glUseProgram(program);
         glUniform2f(glGetUniformLocation(program, "toClip"), 2.0f / static_cast<float>(width_),
                     2.0f / static_cast<float>(height_));
@@ -241,24 +223,6 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
         glUniform1f(glGetUniformLocation(program, "screenHeight"), static_cast<float>(height_));
     }
     glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(WebGlVertex) * 4 * kRingQuads), nullptr,
-                 GL_DYNAMIC_DRAW);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(WebGlVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebGlVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebGlVertex, toTexels)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebGlVertex, texelOrigin)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebGlVertex, colour)));
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, OnContextLost);
     ResetDeviceState();
     WarmUp();
@@ -269,7 +233,6 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
 WebGlDriver::~WebGlDriver() {
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, nullptr);
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-    glDeleteBuffers(1, &vertexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
     for (const GLuint program : programs_) glDeleteProgram(program);
 }
@@ -280,7 +243,9 @@ WebGlDriver::~WebGlDriver() {
 void WebGlDriver::WarmUp() {
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
         ApplyBlendState(mode);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        const float zero[kQuadVectors * 4] = {};
+        glUniform4fv(quadUniform_, kQuadVectors, zero);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     std::uint8_t pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -298,7 +263,6 @@ void WebGlDriver::ResetDeviceState() {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -350,32 +314,21 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     if (states.bindTexture) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
     if (states.setBlendState) ApplyBlendState(states.blendState);
     const TextureSize& size = textureSizes_[static_cast<std::size_t>(texture)];
-    std::array<WebGlVertex, 4> vertices;
-    ScreenToTexels(quad, size.width, size.height, vertices[0].toTexels, vertices[0].texelOrigin);
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        WebGlVertex& vertex = vertices[i];
-        vertex.x = quad.corner[i].x;
-        vertex.y = quad.corner[i].y;
-        if (i > 0) {
-            std::copy(std::begin(vertices[0].toTexels), std::end(vertices[0].toTexels), vertex.toTexels);
-            std::copy(std::begin(vertices[0].texelOrigin), std::end(vertices[0].texelOrigin),
-                      vertex.texelOrigin);
-        }
-        vertex.colour[0] = colour.r;
-        vertex.colour[1] = colour.g;
-        vertex.colour[2] = colour.b;
-        vertex.colour[3] = 255;
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(vertices)) * nextSlot_,
-                    static_cast<GLsizeiptr>(sizeof(vertices)), vertices.data());
-    // Corners in order round the quad: a fan of two triangles.
-    glDrawArrays(GL_TRIANGLE_FAN, nextSlot_ * 4, 4);
-    nextSlot_ = nextSlot_ + 1 == kRingQuads ? 0 : nextSlot_ + 1;
+    const QuadVertex* c = quad.corner;
+    float values[kQuadVectors * 4] = {c[0].x, c[0].y, c[1].x, c[1].y, c[3].x, c[3].y, c[2].x, c[2].y};
+    ScreenToTexels(quad, size.width, size.height, &values[8], &values[12]);
+    values[16] = static_cast<float>(colour.r) / 255.0f;
+    values[17] = static_cast<float>(colour.g) / 255.0f;
+    values[18] = static_cast<float>(colour.b) / 255.0f;
+    glUniform4fv(quadUniform_, kQuadVectors, values);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void WebGlDriver::ApplyBlendState(int mode) {
     const BlendDescription& state = kBlendStates[mode];
-    glUseProgram(programs_[state.alphaTest ? 1 : 0]);
+    const int program = state.alphaTest ? 1 : 0;
+    glUseProgram(programs_[program]);
+    quadUniform_ = quadUniforms_[program];
     if (state.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactorIn(kWebGlBlendFactors, state.source),
