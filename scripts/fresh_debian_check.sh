@@ -161,7 +161,7 @@ for what in "Report" "Run record" "Windows package"; do
   path=$(sed -n "s/^$what: \([^ ]*\).*/\1/p" "$folder/run.log" | tail -n 1)
   if [[ -z $path ]]; then
     # Only the Windows variants pack one.
-    if [[ $what == "Windows package" ]] && resolve_variant "${variant:-gl}" && [[ $preset == linux ]]; then
+    if [[ $what == "Windows package" ]] && resolve_variant "${variant:-gl}" && [[ $preset != windows ]]; then
       continue
     fi
     fail "$run named no ${what,,}"
