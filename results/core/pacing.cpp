@@ -1,0 +1,90 @@
+// The pacing rule: present intervals held to one refresh interval (or a whole number of them).
+#include "results/core/pacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+double Tolerance(double medianMs) {
+    return std::max(0.1, 0.04 * medianMs);
+}
+
+}  // namespace
+
+PacingVerdict JudgeIntervals(const std::vector<double>& intervalsMs) {
+    PacingVerdict verdict;
+    verdict.intervals = static_cast<int>(intervalsMs.size());
+    verdict.medianMs = Median(intervalsMs);
+    const double m = verdict.medianMs;
+    if (verdict.intervals < PACING_FEWEST_INTERVALS || m < PACED_FASTEST_MS || m > PACED_SLOWEST_MS)
+        return verdict;
+    const double tolerance = Tolerance(m);
+    int atOne = 0;
+    int atWhole = 0;
+    for (const double interval : intervalsMs) {
+        const double k = std::round(interval / m);
+        if (k >= 1 && k <= 4 && std::abs(interval - k * m) <= tolerance) {
+            ++atWhole;
+            if (k == 1) ++atOne;
+        }
+    }
+    if (2 * atOne >= verdict.intervals && 10 * atWhole >= 9 * verdict.intervals)
+        verdict.hertz = static_cast<int>(std::lround(1000 / m));
+    return verdict;
+}
+
+PacingVerdict JudgePresentProbe(const PresentProbe& probe) {
+    PacingVerdict verdict = JudgeIntervals(probe.freeMs);
+    if (!verdict.hertz) return verdict;
+    const PacingVerdict spun = JudgeIntervals(probe.spunMs);
+    if (spun.intervals < PACING_FEWEST_INTERVALS ||
+        std::abs(spun.medianMs - verdict.medianMs) > Tolerance(verdict.medianMs))
+        verdict.hertz.reset();
+    return verdict;
+}
+
+std::vector<double> PresentIntervalsMs(const std::vector<TracedFrame>& frames, int sequence) {
+    std::vector<double> intervals;
+    const TracedFrame* before = nullptr;
+    for (const TracedFrame& frame : frames) {
+        if (frame.sequence != sequence) continue;
+        if (before)
+            intervals.push_back(static_cast<double>(frame.presentReturnedNs - before->presentReturnedNs) /
+                                1e6);
+        before = &frame;
+    }
+    return intervals;
+}
+
+std::string PacingWarning(const RunPacing& pacing) {
+    std::vector<int> rates;
+    std::vector<std::string> where;
+    if (pacing.probe && pacing.probe->hertz) {
+        rates.push_back(*pacing.probe->hertz);
+        where.push_back("before the run");
+    }
+    for (int s = 0; s < 2; ++s)
+        if (const auto& sequence = pacing.sequences[s]; sequence && sequence->hertz) {
+            rates.push_back(*sequence->hertz);
+            where.push_back("in sequence " + std::to_string(s + 1));
+        }
+    if (rates.empty()) return {};
+    const bool oneRate = std::all_of(rates.begin(), rates.end(), [&](int r) { return r == rates[0]; });
+    std::string places;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        places += i == 0 ? "" : i + 1 == where.size() ? " and " : ", ";
+        places += (oneRate ? "" : "at " + std::to_string(rates[i]) + " Hz ") + where[i];
+    }
+    const std::string paced =
+        oneRate ? "paced at " + std::to_string(rates[0]) + " Hz (" + places + ")" : "paced (" + places + ")";
+    return "warning: frames were " + paced +
+           ": vertical sync appears to be on: the counts measure the display's refresh, not the renderer.";
+}

@@ -1,0 +1,62 @@
+// Whether a run's frames were paced by the display: a present that waits for the vertical retrace
+// (vertical sync on, forced by a driver's settings or a compositor) holds every frame to the refresh
+// interval, and the counts then measure the display, not the renderer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results/core/frames_file.h"
+
+// The refresh rates taken for a display's: intervals of 1/360 s to 1/23 s.
+inline constexpr double PACED_FASTEST_MS = 1000.0 / 360;
+inline constexpr double PACED_SLOWEST_MS = 1000.0 / 23;
+// Fewer intervals than this tell nothing.
+inline constexpr int PACING_FEWEST_INTERVALS = 30;
+
+// What a list of present intervals says.
+struct PacingVerdict {
+    int intervals = 0;         // intervals judged
+    double medianMs = 0;       // their median; 0 without any
+    std::optional<int> hertz;  // the refresh rate they were held to, rounded; empty: not paced
+    bool operator==(const PacingVerdict&) const = default;
+};
+
+// The rule on intervals alone. Paced when there are at least PACING_FEWEST_INTERVALS; their median lies
+// among the refresh intervals; at least half of them lie within the tolerance of the median (the
+// larger of 0.1 ms and 4 % of it); and at least 90 % within it of one to four times the median (a frame
+// whose work outlasts an interval waits for the next retrace: a paced frame is a whole number of
+// intervals). Frames whose work alone takes a steady time pass too: the probe tells those apart
+// (JudgePresentProbe).
+PacingVerdict JudgeIntervals(const std::vector<double>& intervalsMs);
+
+// The probe before the runs: `freeMs`, intervals of frames with nothing drawn presented back to back;
+// `spunMs`, intervals of the same frames with `spinMs` of busy waiting after each present. A paced
+// present absorbs the wait (the frames keep their interval); an unpaced one adds it to each frame. Paced
+// when the free frames are by JudgeIntervals and the spun frames' median stays within the tolerance of
+// theirs.
+struct PresentProbe {
+    std::vector<double> freeMs;
+    std::vector<double> spunMs;
+    double spinMs = 0;
+};
+PacingVerdict JudgePresentProbe(const PresentProbe& probe);
+
+// A traced run's frames per sequence: the intervals between the returns of consecutive presents
+// within the sequence.
+std::vector<double> PresentIntervalsMs(const std::vector<TracedFrame>& frames, int sequence);
+
+// What a record knows of its frames' pacing (docs/run-record.md, "pacing"): the probe's verdict before
+// the run and, for a traced run, each sequence's on its own frames. Empty: not known (not asked, or a
+// record written before).
+struct RunPacing {
+    std::optional<PacingVerdict> probe;
+    std::string probeError;  // why the probe has no verdict, when it failed
+    std::optional<PacingVerdict> sequences[2];
+    bool operator==(const RunPacing&) const = default;
+};
+
+// "warning: frames were paced at 60 Hz (...): vertical sync appears to be on, ..." in one line, when
+// the probe or a sequence found the frames paced; empty otherwise.
+std::string PacingWarning(const RunPacing& pacing);
