@@ -22,6 +22,8 @@ struct FactSources {
     std::function<RendererInfo(GraphicsDriver)> renderer;
     // The machine's adapters (QueryGraphicsAdapters); empty: none listed.
     std::function<std::vector<GraphicsAdapter>()> adapters;
+    // A second of empty frames on a driver (ProbePresents); empty: pacing is not probed.
+    std::function<PresentProbe(GraphicsDriver)> presents;
 };
 FactSources PlatformFactSources();
 

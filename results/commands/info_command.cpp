@@ -258,7 +258,7 @@ int EveryApiInfo(bool json, const FactSources& sources) {
 }  // namespace
 
 FactSources PlatformFactSources() {
-    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters};
+    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters, ProbePresents};
 }
 
 MachineInfo AskMachine(const FactSources& sources) {

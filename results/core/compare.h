@@ -75,6 +75,13 @@ struct CutShortRun {
     RunReach reach;
 };
 
+// A warning about how an input's frames reached the screen (paced by the display, presents that showed
+// nothing), with how many of its runs it holds for.
+struct FrameWarning {
+    std::string line;  // "warning: ..."
+    int runs = 0;
+};
+
 struct CompareInput {
     std::string label;  // the path as given on the command line (valid UTF-8)
     std::vector<ReportTables> runs;
@@ -88,7 +95,12 @@ struct CompareInput {
     std::vector<RunModel> models;
     std::vector<std::string> modelSources;
     std::vector<CutShortRun> cutShortRuns;
+    std::vector<FrameWarning> frameWarnings;
 };
+
+// The input's frame warnings as lines (printable), each followed by "(k of n runs)" when it does not
+// hold for all of them.
+std::vector<std::string> FrameWarningLines(const CompareInput& input);
 
 // "cut short: SOURCE: how far it got", one line (printable) for each cut-short run of an input.
 std::string CutShortLine(const CutShortRun& run);

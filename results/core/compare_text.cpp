@@ -225,6 +225,7 @@ std::string CompareText(const Comparison& comparison) {
             << "\n";
         for (const std::string& note : input.notes) out << "       note: " << PrintableText(note) << "\n";
         for (const CutShortRun& run : input.cutShortRuns) out << "       " << CutShortLine(run) << "\n";
+        for (const std::string& warning : FrameWarningLines(input)) out << "       " << warning << "\n";
     }
     out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n "
            "runs\n"

@@ -161,6 +161,9 @@ std::string CompareHtml(const Comparison& comparison) {
         for (const CutShortRun& run : input.cutShortRuns)
             html << "<tr class=\"cut-short\"><td></td><td class=\"name warn\" colspan=\"4\">"
                  << Markup(CutShortLine(run)) << "</td></tr>\n";
+        for (const std::string& warning : FrameWarningLines(input))
+            html << "<tr class=\"frames-warning\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Markup(warning) << "</td></tr>\n";
     }
     html << "</table>\n";
     if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),

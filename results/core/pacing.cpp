@@ -64,6 +64,13 @@ std::vector<double> PresentIntervalsMs(const std::vector<TracedFrame>& frames, i
     return intervals;
 }
 
+void JudgeTracedPacing(const std::vector<TracedFrame>& frames, RunPacing& pacing) {
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<double> intervals = PresentIntervalsMs(frames, s + 1);
+        if (!intervals.empty()) pacing.sequences[s] = JudgeIntervals(intervals);
+    }
+}
+
 std::string PacingWarning(const RunPacing& pacing) {
     std::vector<int> rates;
     std::vector<std::string> where;

@@ -57,6 +57,9 @@ struct RunPacing {
     bool operator==(const RunPacing&) const = default;
 };
 
+// Each sequence's verdict on a traced run's own frames, for the sequences that presented at least twice.
+void JudgeTracedPacing(const std::vector<TracedFrame>& frames, RunPacing& pacing);
+
 // "warning: frames were paced at 60 Hz (...): vertical sync appears to be on, ..." in one line, when
 // the probe or a sequence found the frames paced; empty otherwise.
 std::string PacingWarning(const RunPacing& pacing);

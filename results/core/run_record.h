@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "results/core/pacing.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_reader.h"
 #include "results/system/renderer_query.h"
@@ -41,6 +42,9 @@ struct RunRecord {
     // its frames went to `frames` (relative to the record; empty when none were kept).
     bool traced = false;
     std::string frames;
+    // Whether the frames were held to a display's refresh: the probe before the run, and a traced run's
+    // sequences on their own frames. Records written before it: not known.
+    RunPacing pacing;
     bool operator==(const RunRecord&) const = default;
 };
 
@@ -49,6 +53,8 @@ nlohmann::json MachineJson(const MachineInfo& machine);
 nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
+// The record's "pacing" member; null when nothing of it is known.
+nlohmann::json PacingJson(const RunPacing& pacing);
 nlohmann::json RunRecordJson(const RunRecord& record);
 // A document as text, indented by two. Bytes that are not UTF-8 come out as U+FFFD rather than stopping
 // the write: no text can cost a record.

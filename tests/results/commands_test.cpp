@@ -38,7 +38,8 @@ FactSources Hostile() {
             },
             [] {
                 return std::vector<GraphicsAdapter>{{"GPU\xFF\x1B[2J", 0x10DE, 0x2204, 0x1234, false, 0}};
-            }};
+            },
+            {}};
 }
 
 FactSources NoRenderer() {
@@ -50,7 +51,8 @@ FactSources NoRenderer() {
 FactSources EverythingThrows() {
     return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
             [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); },
-            []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); }};
+            []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); },
+            [](GraphicsDriver) -> PresentProbe { throw std::runtime_error("no probe \xFF"); }};
 }
 
 struct Result {
@@ -415,6 +417,79 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
             EXPECT_EQ(runsCut[0]["nothingMeasured"], c.code != 0);
             EXPECT_EQ(runsCut[0]["sequences"][1]["ramps"], 0);
         }
+    }
+}
+
+// The probe before the runs as the facts hand it in: empty frames held to 60 Hz (with and without the
+// wait after each present), frames of a renderer that is not paced, and a probe that fails. run, show
+// and compare (text, JSON, page) say a paced run in one line; the others say nothing of pacing.
+TEST(Commands, APacedProbeIsKeptInTheRecordAndWarnedOfByRunShowAndCompare) {
+    const std::vector<double> at60(60, 1000.0 / 60), fast(400, 1.0), fastSpun(300, 1.0 + 1.0 / 3);
+    const struct {
+        const char* name;
+        std::function<PresentProbe(GraphicsDriver)> probe;
+        std::optional<int> hertz;
+        const char* runSays;  // a line run prints, empty for none
+    } cases[] = {
+        {"paced",
+         [&](GraphicsDriver) {
+             return PresentProbe{at60, at60, 1000.0 / 180};
+         },
+         60, ""},
+        {"unpaced",
+         [&](GraphicsDriver) {
+             return PresentProbe{fast, fastSpun, 1.0 / 3};
+         },
+         std::nullopt, ""},
+        {"failing", [](GraphicsDriver) -> PresentProbe { throw PlatformError("no swap chain \xFF"); },
+         std::nullopt, "warning: pacing unknown: no swap chain "},
+    };
+    const std::string warning =
+        "warning: frames were paced at 60 Hz (before the run): vertical sync appears "
+        "to be on: the counts measure the display's refresh, not the renderer.";
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.name;
+        const std::string program = FakeProgram(folder / "bin").string();
+        fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt",
+                      folder / "bin" / "fixture_report.txt");
+        const fs::path runs = folder / "runs";
+        FactSources sources = Hostile();
+        sources.presents = c.probe;
+        const bool paced = c.hertz.has_value();
+
+        Result result = RunTool({"run", "--out", runs.string(), program}, sources);
+        EXPECT_EQ(result.code, 0) << c.name << result.out << result.err;
+        EXPECT_EQ(result.out.find(warning) != std::string::npos, paced) << c.name << result.out;
+        EXPECT_EQ(result.out.find("frames were paced") != std::string::npos, paced) << c.name << result.out;
+        if (*c.runSays) {
+            EXPECT_NE(result.out.find(c.runSays), std::string::npos) << c.name << result.out;
+        }
+        const std::string record = (runs / "run-1.json").string();
+        const RunRecord kept = ReadRunRecordFile(record);
+        EXPECT_EQ(kept.pacing.probe.has_value(), *c.runSays == 0) << c.name;
+        if (kept.pacing.probe) {
+            EXPECT_EQ(kept.pacing.probe->hertz, c.hertz) << c.name;
+        }
+        EXPECT_EQ(kept.pacing.probeError.empty(), *c.runSays == 0) << c.name;
+
+        result = RunTool({"show", record}, sources);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out.find("\n" + warning + "\n") != std::string::npos, paced) << c.name << result.out;
+        EXPECT_EQ(result.out.find("were paced"), result.out.rfind("were paced"))
+            << "said more than once: " << result.out;
+
+        const fs::path page = folder / "page.html";
+        result = RunTool({"compare", runs.string(), "--html", page.string()}, sources);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out.find("\n       " + warning + "\n") != std::string::npos, paced)
+            << c.name << result.out;
+        EXPECT_EQ(ReadBytes(page).find(warning) != std::string::npos, paced) << c.name;
+        result = RunTool({"compare", runs.string(), "--json"}, sources);
+        const nlohmann::json json = nlohmann::json::parse(result.out);
+        EXPECT_EQ(json["inputs"][0]["frameWarnings"],
+                  paced ? nlohmann::json::array({warning}) : nlohmann::json::array())
+            << c.name;
     }
 }
 
