@@ -142,6 +142,8 @@ private:
         return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
     }
     void ChooseAdapter();
+    // The swap chain's presentation interval in words (RendererInfo::presentation).
+    std::string PresentationIntervalText() const;
     void ApplyFixedStates();
     void ApplyBlendState(const QuadStates& states);
     void WaitUntilReset();
@@ -400,7 +402,8 @@ void D3D9Driver::WaitUntilReset() {
             ResetDeviceState();
             return;
         }
-        if (FAILED(status)) throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
+        if (FAILED(status))
+            throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
         return;  // operational again without a Reset
     }
     throw PlatformError("the Direct3D 9 device stayed lost for " +
@@ -481,6 +484,30 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     return image;
 }
 
+std::string D3D9Driver::PresentationIntervalText() const {
+    // The interval the swap chain holds, read back: the one asked for, or what a driver's settings made of
+    // it.
+    ComPtr<IDirect3DSwapChain9> chain;
+    D3DPRESENT_PARAMETERS held{};
+    if (FAILED(device_->GetSwapChain(0, chain.Put())) || FAILED(chain->GetPresentParameters(&held)))
+        return "presentation interval not readable";
+    switch (held.PresentationInterval) {
+        case D3DPRESENT_INTERVAL_IMMEDIATE:
+            return "immediate (no wait for the retrace)";
+        case D3DPRESENT_INTERVAL_DEFAULT:
+        case D3DPRESENT_INTERVAL_ONE:
+            return "interval one (waits for each retrace)";
+        case D3DPRESENT_INTERVAL_TWO:
+            return "interval two (waits for every second retrace)";
+        case D3DPRESENT_INTERVAL_THREE:
+            return "interval three (waits for every third retrace)";
+        case D3DPRESENT_INTERVAL_FOUR:
+            return "interval four (waits for every fourth retrace)";
+        default:
+            return "presentation interval " + std::to_string(held.PresentationInterval);
+    }
+}
+
 RendererInfo D3D9Driver::Describe() const {
     // The adapter the device was made on.
     D3DADAPTER_IDENTIFIER9 identifier{};
@@ -490,7 +517,7 @@ RendererInfo D3D9Driver::Describe() const {
                             FailedCallText("GetAdapterIdentifier", result));
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Direct3D9);
-    info.presentation = "immediate (no wait for the retrace)";
+    info.presentation = PresentationIntervalText();
     info.renderer = Utf8FromCodePage(identifier.Description, CP_ACP);
     info.driver = Utf8FromCodePage(identifier.Driver, CP_ACP);
     // Product, version, sub-version and build, 16 bits each from the high word down.

@@ -55,7 +55,11 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
-    RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    RendererInfo Describe() const override {
+        RendererInfo info = DescribeOpenGLContext();
+        info.presentation = gl_.SwapIntervalText();
+        return info;
+    }
     // The state every draw relies on, set in full; the filter forgets what the context holds.
     void ResetDeviceState() override;
     bool StartFrameTiming() override {

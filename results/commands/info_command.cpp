@@ -57,6 +57,7 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("vendor", renderer.vendor);
             Field("renderer", renderer.renderer);
             Field("version", renderer.version);
+            Field("presentation", renderer.presentation);
             return;
         case GraphicsDriver::Direct3D9:
             Field("adapter", renderer.renderer);
@@ -64,6 +65,7 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("driver version", renderer.version);
             Field("vendor id", Hex(renderer.vendorId));
             Field("device id", Hex(renderer.deviceId));
+            Field("presentation", renderer.presentation);
             if (facts.wineOpenGL)
                 Field("drawn by Wine on",
                       facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");

@@ -556,6 +556,9 @@ def check_info(tool, wine, api):
     expect(re.search(r"^  logical cores +[1-9]", done.stdout, re.M), "no core count")
     if api == "gl":
         expect(re.search(r"^  renderer +llvmpipe", done.stdout, re.M), "llvmpipe not named")
+        # Read back from the window system (Xvfb's GLX and Wine's WGL under it may not tell).
+        expect(re.search(r"^  presentation +swap interval (-?\d+|not readable)$", done.stdout, re.M),
+               "no swap interval")
     elif api == "vulkan":
         # lavapipe: Mesa's Vulkan on the processor, the same in a Windows program (Wine hands it on).
         expect(re.search(r"^  device +llvmpipe", done.stdout, re.M), "lavapipe's device not named")
@@ -583,6 +586,8 @@ def check_info(tool, wine, api):
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
+        expect(re.search(r"^  presentation +immediate \(no wait for the retrace\)$", done.stdout, re.M),
+               "no presentation interval read back")
         # Wine makes up the adapter; what draws is the host's OpenGL renderer underneath.
         expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
     expect(re.search(r"^warning: .*llvmpipe.* software renderer: the counts measure the processor, not a GPU\.$",
