@@ -109,6 +109,8 @@ struct D3D9Texture {
 // How long a lost device is waited for: polled every kLostPollMs, kLostPolls times (10 s).
 constexpr DWORD kLostPollMs = 50;
 constexpr int kLostPolls = 200;
+// Present's success code for a window nothing of which is visible (S_PRESENT_OCCLUDED, d3d9.h).
+constexpr HRESULT kPresentOccluded = S_PRESENT_OCCLUDED;
 
 class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
@@ -123,6 +125,7 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool LastPresentShown() const override { return lastShown_; }
     bool StartFrameTiming() override {
         if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateD3D9TimestampSlots(*device_));
         return frameTimer_ != nullptr;
@@ -160,6 +163,7 @@ private:
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
+    bool lastShown_ = true;
     // What the device holds (no dual-source state: fixed-function blending has one output).
     DrawStateFilter filter_{false};
     // Null until a traced run asks for device times; its queries go before the device.
@@ -373,6 +377,8 @@ void D3D9Driver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
     const HRESULT result = Filtered(D3D9Call::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    // Lost, the frame was dropped; occluded (an answer of Direct3D 9Ex devices), nothing of it was seen.
+    lastShown_ = result != D3DERR_DEVICELOST && result != kPresentOccluded;
     if (result == D3DERR_DEVICELOST) {
         WaitUntilReset();
         return;

@@ -136,12 +136,14 @@ public:
     bool KeyDown(int key) override { return window_->KeyDown(key); }
     void* NativeHandle() override { return window_->NativeHandle(); }
     void* NativeDisplay() override { return window_->NativeDisplay(); }
+    bool Showing() override { return window_->Showing(); }
     GlContext& Gl() override { return *this; }
 
     void* GetProcAddress(const char* name) override;
     bool HasExtension(const char* name) override;
     void SwapBuffers() override { glXSwapBuffers(window_->XDisplay(), window_->XWindow()); }
     std::string SwapIntervalText() override;
+    bool SurfaceShowing() override { return window_->Showing(); }
 
 private:
     void CreateContext(const X11GlVisual& visual);

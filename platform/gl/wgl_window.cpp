@@ -37,6 +37,8 @@ public:
     bool KeyDown(int key) override { return window_.KeyDown(key); }
     void* NativeHandle() override { return window_.NativeHandle(); }
     void* NativeDisplay() override { return window_.NativeDisplay(); }
+    bool Showing() override { return window_.Showing(); }
+    bool SurfaceShowing() override { return window_.Showing(); }
     GlContext& Gl() override { return *this; }
 
     void* GetProcAddress(const char* name) override;

@@ -404,6 +404,8 @@ RunReach JudgeRun(const RunTarget& target, bool started, OneRun& run) {
             ownFrames.probe.reset();
             if (const std::string warning = PacingWarning(ownFrames); !warning.empty())
                 Say(run.which + ": " + warning);
+            if (const std::string warning = NotShownWarning(frames); !warning.empty())
+                Say(run.which + ": " + warning);
         } catch (const InputError& fault) {
             reasons.push_back(std::string("frames unreadable: ") + fault.what());
         }

@@ -99,6 +99,9 @@ int ShowCommand(const std::string& file, bool json) {
         std::printf("%s\n%s\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
         if (const std::string warning = PacingWarning(pacing); !warning.empty())
             std::printf("%s\n", PrintableText(warning).c_str());
+        if (frames)
+            if (const std::string warning = NotShownWarning(*frames); !warning.empty())
+                std::printf("%s\n", PrintableText(warning).c_str());
         std::printf("\n");
         PrintTables(record.tables, record.completeSequences);
         if (record.traced && !model) std::printf("\nTraced, but no frames were kept: no cost model.\n");

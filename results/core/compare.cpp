@@ -32,6 +32,7 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
     input.runs.push_back(record.tables);
     RunReach reach = ReachOfTables(record.tables);
     RunPacing pacing = record.pacing;
+    std::string notShown;
     if (record.traced && record.frames.empty()) {
         input.notes.push_back(ValidUtf8(file) + ": traced, but no frames were kept: no cost model");
     } else if (record.traced) {
@@ -42,8 +43,10 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
         reach = ReachOfTracedRun(record.tables, frames);
         // A record written before its sequences were judged: its frames tell.
         if (!pacing.sequences[0] && !pacing.sequences[1]) JudgeTracedPacing(frames, pacing);
+        notShown = NotShownWarning(frames);
     }
     AddFrameWarning(input, PacingWarning(pacing));
+    AddFrameWarning(input, notShown);
     if (record.cutShort || reach.CutShort()) input.cutShortRuns.push_back({ValidUtf8(file), reach});
     if (input.program.empty()) input.program = record.program;
     if (input.driver.empty()) input.driver = record.driver;

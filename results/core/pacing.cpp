@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include "results/core/report_names.h"
 
 namespace {
 
@@ -69,6 +72,27 @@ void JudgeTracedPacing(const std::vector<TracedFrame>& frames, RunPacing& pacing
         const std::vector<double> intervals = PresentIntervalsMs(frames, s + 1);
         if (!intervals.empty()) pacing.sequences[s] = JudgeIntervals(intervals);
     }
+}
+
+std::string NotShownWarning(const std::vector<TracedFrame>& frames) {
+    std::map<std::pair<int, int>, int> notShown;  // (sequence, cell): frames
+    for (const TracedFrame& frame : frames)
+        if (!frame.shown) ++notShown[{frame.sequence, frame.stage / 2}];
+    if (notShown.empty()) return {};
+    std::string cells;
+    int sequence = 0;
+    for (const auto& [where, count] : notShown) {
+        if (where.first != sequence) {
+            cells += std::string(sequence ? "; " : "") + "in sequence " + std::to_string(where.first) + "'s ";
+            sequence = where.first;
+        } else {
+            cells += ", ";
+        }
+        cells +=
+            CellName(where.second) + " (" + std::to_string(count) + (count == 1 ? " frame)" : " frames)");
+    }
+    return "warning: presents showed nothing (an occluded or minimised window, a lost device) " + cells +
+           ": those cells timed frames that were never on screen.";
 }
 
 std::string PacingWarning(const RunPacing& pacing) {

@@ -1,4 +1,5 @@
-// Whether a run's frames were paced by the display: a present that waits for the vertical retrace
+// How a run's frames reached the screen: whether they were paced by the display, and which presents
+// showed nothing. Whether they were paced by the display: a present that waits for the vertical retrace
 // (vertical sync on, forced by a driver's settings or a compositor) holds every frame to the refresh
 // interval, and the counts then measure the display, not the renderer.
 #pragma once
@@ -63,3 +64,8 @@ void JudgeTracedPacing(const std::vector<TracedFrame>& frames, RunPacing& pacing
 // "warning: frames were paced at 60 Hz (...): vertical sync appears to be on, ..." in one line, when
 // the probe or a sequence found the frames paced; empty otherwise.
 std::string PacingWarning(const RunPacing& pacing);
+
+// "warning: presents showed nothing (...) in sequence 1's 16->32 Masked (5 frames) ...: ..." in one
+// line naming each cell (stage 2c and 2c+1 of a sequence are cell c's) whose frames include presents
+// that showed nothing, with how many; empty when every frame was shown.
+std::string NotShownWarning(const std::vector<TracedFrame>& frames);

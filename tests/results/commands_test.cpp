@@ -19,6 +19,8 @@
 #include "platform/services/system.h"
 #include "results/commands/commands.h"
 #include "results/core/run_record.h"
+#include "tests/results/ramp_frames.h"
+#include "tests/results/sample_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -491,6 +493,43 @@ TEST(Commands, APacedProbeIsKeptInTheRecordAndWarnedOfByRunShowAndCompare) {
                   paced ? nlohmann::json::array({warning}) : nlohmann::json::array())
             << c.name;
     }
+}
+
+// A traced record written before its sequences were judged, with frames made here: sequence 1's held to
+// 60 Hz, sequence 2's each slower, two of its presents in its first ramp showing nothing. show and
+// compare judge the frames and say both in a line each.
+TEST(Commands, ATracedRunsOwnFramesTellPacingAndPresentsThatShowedNothing) {
+    std::vector<TracedFrame> frames =
+        FramesOf({{1, 0, 1'000'000'000 / 60, 0, 60, -1}, {2, 0, 1'000'000, 20'000, 60, -1}});
+    frames[70].shown = frames[71].shown = false;
+    const fs::path runs = ScratchFolder() / "runs";
+    fs::create_directories(runs);
+    std::ofstream(runs / "run-1.frames.csv", std::ios::binary) << FramesFileText(frames);
+    RunRecord record = SampleRecord();
+    record.runIndex = record.runCount = 1;
+    record.traced = true;
+    record.frames = "run-1.frames.csv";
+    WriteRunRecordFile(record, (runs / "run-1.json").string());
+    const std::string paced =
+        "warning: frames were paced at 60 Hz (in sequence 1): vertical sync appears to be on";
+    const std::string notShown =
+        "warning: presents showed nothing (an occluded or minimised window, a lost device) "
+        "in sequence 2's 16->32 Masked (2 frames): those cells timed frames that were never "
+        "on screen.";
+
+    Result result = RunTool({"show", (runs / "run-1.json").string()}, Hostile());
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("\n" + paced), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n" + notShown + "\n"), std::string::npos) << result.out;
+    result = RunTool({"compare", runs.string()}, Hostile());
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("\n       " + paced), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n       " + notShown + "\n"), std::string::npos) << result.out;
+    result = RunTool({"compare", runs.string(), "--json"}, Hostile());
+    const nlohmann::json warnings = nlohmann::json::parse(result.out)["inputs"][0]["frameWarnings"];
+    ASSERT_EQ(warnings.size(), 2u) << warnings;
+    EXPECT_EQ(warnings[0].get<std::string>().rfind(paced, 0), 0u) << warnings;
+    EXPECT_EQ(warnings[1], notShown);
 }
 
 // Two runs of one program, every run alike: the summary counts each outcome, the runs that failed are

@@ -35,6 +35,7 @@ public:
     }
     RgbaImage ReadBackBuffer() override { return inner_->ReadBackBuffer(); }
     RendererInfo Describe() const override { return inner_->Describe(); }
+    bool LastPresentShown() const override { return inner_->LastPresentShown(); }
     void ResetDeviceState() override { inner_->ResetDeviceState(); }
     bool StartFrameTiming() override { return inner_->StartFrameTiming(); }
     void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override { inner_->CollectFrameTimes(into); }

@@ -133,4 +133,26 @@ TEST(Pacing, OneWarningLineSaysWhereAndAtWhatRate) {
     for (const Case& c : cases) EXPECT_EQ(PacingWarning(c.pacing), c.line);
 }
 
+// A frames file written by hand: frames of two cells of sequence 1 and one of sequence 2 whose presents
+// showed nothing (stages 0 and 1 are cell 0's ramp and its pause, stage 2 cell 1's).
+TEST(Pacing, CellsWithPresentsThatShowedNothingAreNamedInOneLine) {
+    const std::string header = std::string(FRAMES_FILE_HEADER) + "\n";
+    const std::string text = header +
+                             "1,0,0,1000,0,1,2,3,,1\n"
+                             "1,0,100,1000,10,11,12,13,,0\n"
+                             "1,1,100,1000,20,21,22,23,,0\n"
+                             "1,2,0,1000,30,31,32,33,,0\n"
+                             "1,2,100,1000,40,41,42,43,,1\n"
+                             "2,46,0,1000,50,51,52,53,,0\n";
+    EXPECT_EQ(NotShownWarning(ParseFramesFile(text, "f.csv")),
+              "warning: presents showed nothing (an occluded or minimised window, a lost device) in sequence "
+              "1's 16->32 Masked (2 frames), 16->32 Masked* (1 frame); in sequence 2's collision 16->256 (1 "
+              "frame): those cells timed frames that were never on screen.");
+    EXPECT_EQ(NotShownWarning(ParseFramesFile(header + "1,0,0,1000,0,1,2,3,,1\n", "f.csv")), "");
+    // A file written before the column: every frame shown.
+    EXPECT_EQ(NotShownWarning(ParseFramesFile(
+                  std::string(FRAMES_FILE_HEADER_WITHOUT_SHOWN) + "\n1,0,0,1000,0,1,2,3,\n", "f.csv")),
+              "");
+}
+
 }  // namespace

@@ -335,8 +335,11 @@ def check_failing(tool):
 
 DRIVERS = {backend.program: backend.name for backend in BACKENDS}
 API_PROGRAMS = {backend.token: backend.program for backend in BACKENDS}
-FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
-                 "device_ns")
+# The page's hand-made frames keep the header of files written before the shown column, which the tool
+# still reads; a trace writes the newer one.
+FRAMES_HEADER_WITHOUT_SHOWN = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,"
+                               "present_returned_ns,device_ns")
+FRAMES_HEADER = FRAMES_HEADER_WITHOUT_SHOWN + ",shown"
 
 
 def read_frames(path):
@@ -346,8 +349,8 @@ def read_frames(path):
     frames = []
     for line in lines[1:-1]:
         fields = line.split(",")
-        expect(len(fields) == 9, f"{path}: {line!r}")
-        frames.append([int(v) for v in fields[:8]] + [int(fields[8]) if fields[8] else None])
+        expect(len(fields) == 10 and fields[9] in ("0", "1"), f"{path}: {line!r}")
+        frames.append([int(v) for v in fields[:8]] + [int(fields[8]) if fields[8] else None, fields[9] == "1"])
     return frames
 
 
@@ -464,6 +467,8 @@ def check_trace(tool, api, wine):
     check_record_against_report(record, os.path.join(out, "run-1.txt"))
     frames = read_frames(os.path.join(out, "run-1.frames.csv"))
     checked = check_frames_against_report(frames, record)
+    # The window stays mapped and its device present: every present showed its frame.
+    expect(all(frame[9] for frame in frames) and "showed nothing" not in text, "frames called not shown")
     timed = sum(1 for frame in frames if frame[8] is not None)
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
@@ -764,7 +769,7 @@ def traced_frames():
             frame(1, 2 * cell, 100 * j, period)
         frame(1, 2 * cell + 1, 500, 5_000_000)
     frame(2, 0, 0, 1_000_000)
-    return FRAMES_HEADER + "\n" + "".join(row + "\n" for row in rows), points
+    return FRAMES_HEADER_WITHOUT_SHOWN + "\n" + "".join(row + "\n" for row in rows), points
 
 
 # Counts the cells of the page's cell tables and those whose text the layout put on more than one line.

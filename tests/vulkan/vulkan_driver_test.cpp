@@ -161,12 +161,15 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
     struct Case {
         VulkanCall call;
         VkResult result;
+        bool secondShown;  // whether the second frame's present showed it (LastPresentShown)
     };
+    // Only a present out of date shows nothing; a suboptimal one presented, and an acquire that failed
+    // is followed by a rebuild and an image of the new swap chain.
     const Case cases[] = {
-        {VulkanCall::QueuePresent, VK_ERROR_OUT_OF_DATE_KHR},
-        {VulkanCall::QueuePresent, VK_SUBOPTIMAL_KHR},
-        {VulkanCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR},
-        {VulkanCall::AcquireNextImage, VK_SUBOPTIMAL_KHR},
+        {VulkanCall::QueuePresent, VK_ERROR_OUT_OF_DATE_KHR, false},
+        {VulkanCall::QueuePresent, VK_SUBOPTIMAL_KHR, true},
+        {VulkanCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR, true},
+        {VulkanCall::AcquireNextImage, VK_SUBOPTIMAL_KHR, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.call));
@@ -174,8 +177,11 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
         int answers = 0;
         Opened opened = Open(FailingAt(c.call, 2, c.result, &answers));
         const int texture = opened.driver->CreateTexture(WhiteTexel());
-        for (int frame = 0; frame < 4; ++frame)
+        EXPECT_TRUE(opened.driver->LastPresentShown()) << "before any present";
+        for (int frame = 0; frame < 4; ++frame) {
             EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+            EXPECT_EQ(opened.driver->LastPresentShown(), frame != 1 || c.secondShown) << frame;
+        }
         EXPECT_GE(answers, 2);
     }
 }
@@ -208,6 +214,7 @@ TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
     opened.driver->Clear();
     MinimisedSurface::minimised = true;
     opened.driver->Present();  // out of date
+    EXPECT_FALSE(opened.driver->LastPresentShown());
 
     for (int frame = 0; frame < 3; ++frame) {
         const int before = MinimisedSurface::queries;
@@ -216,9 +223,13 @@ TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
             opened.driver->DrawQuad(texture, PixelQuad(quad, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
         opened.driver->Present();
         EXPECT_EQ(MinimisedSurface::queries - before, 1) << frame;
+        EXPECT_FALSE(opened.driver->LastPresentShown()) << frame;
     }
     MinimisedSurface::minimised = false;
-    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+        EXPECT_TRUE(opened.driver->LastPresentShown()) << frame;
+    }
     opened.driver.reset();
     vkGetPhysicalDeviceSurfaceCapabilitiesKHR = MinimisedSurface::real;
 }
