@@ -462,6 +462,7 @@ TEST(Commands, APacedProbeIsKeptInTheRecordAndWarnedOfByRunShowAndCompare) {
 
         Result result = RunTool({"run", "--out", runs.string(), program}, sources);
         EXPECT_EQ(result.code, 0) << c.name << result.out << result.err;
+        EXPECT_TRUE(Printable(result.out));
         EXPECT_EQ(result.out.find(warning) != std::string::npos, paced) << c.name << result.out;
         EXPECT_EQ(result.out.find("frames were paced") != std::string::npos, paced) << c.name << result.out;
         if (*c.runSays) {
