@@ -16,9 +16,12 @@ constexpr int kQueryWindowWidth = 800;
 constexpr int kQueryWindowHeight = 600;
 
 // The probe: frames left out while the swap chain fills, each half's length, and a bound on the frames
-// of a half for a present that returns at once.
+// of a half for a present that returns at once. A half goes on past its length until it has intervals
+// enough to judge with some to spare (at 24 Hz, 40 take 1.7 s), for at most kLongestHalfNs.
 constexpr int kWarmUpFrames = 5;
 constexpr std::uint64_t kHalfNs = 500'000'000;
+constexpr std::uint64_t kLongestHalfNs = 2'500'000'000;
+constexpr std::size_t kFewestAHalf = PACING_FEWEST_INTERVALS + 10;
 constexpr std::size_t kMostFramesAHalf = 20000;
 // The wait after each present in the second half, as a share of the first half's median interval,
 // within bounds that keep it measurable and below any refresh interval.
@@ -62,7 +65,9 @@ PresentProbe ProbePresents(GraphicsDriver driver) {
         };
         const std::uint64_t start = frame();
         spin(start);
-        for (std::uint64_t last = start; last - start < kHalfNs && intervals.size() < kMostFramesAHalf;) {
+        for (std::uint64_t last = start; (last - start < kHalfNs || intervals.size() < kFewestAHalf) &&
+                                         last - start < kLongestHalfNs &&
+                                         intervals.size() < kMostFramesAHalf;) {
             const std::uint64_t now = frame();
             intervals.push_back(static_cast<double>(now - last) / 1e6);
             last = now;

@@ -13,5 +13,6 @@ RendererInfo QueryRendererInfo(GraphicsDriver driver);
 // Opens the same window and driver and presents about a second of frames with nothing drawn (Clear,
 // Present), stamped on the steady clock after each present: half of them back to back, half with a
 // busy wait of a third of the first half's median interval after each present (JudgePresentProbe).
+// A half takes longer where half a second holds too few frames to judge (at most 2.5 s).
 // Throws PlatformError as QueryRendererInfo does.
 PresentProbe ProbePresents(GraphicsDriver driver);
