@@ -30,13 +30,23 @@ PacingVerdict JudgeIntervals(const std::vector<double>& intervalsMs) {
     if (verdict.intervals < PACING_FEWEST_INTERVALS || m < PACED_FASTEST_MS || m > PACED_SLOWEST_MS)
         return verdict;
     const double tolerance = Tolerance(m);
+    // Whole intervals of one to `most` refreshes: how many, 0 for none.
+    auto refreshes = [m, tolerance](double span, double most) {
+        const double k = std::round(span / m);
+        return k >= 1 && k <= most && std::abs(span - k * m) <= tolerance ? k : 0;
+    };
     int atOne = 0;
     int atWhole = 0;
-    for (const double interval : intervalsMs) {
-        const double k = std::round(interval / m);
-        if (k >= 1 && k <= 4 && std::abs(interval - k * m) <= tolerance) {
+    const std::size_t n = intervalsMs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const double k = refreshes(intervalsMs[i], 4); k > 0) {
             ++atWhole;
             if (k == 1) ++atOne;
+        } else if (i + 1 < n && refreshes(intervalsMs[i] + intervalsMs[i + 1], 8) >= 2) {
+            // A stamp taken late (its thread woke late) lengthens one interval and shortens the next
+            // by as much: the two still span whole refreshes.
+            atWhole += 2;
+            ++i;
         }
     }
     if (2 * atOne >= verdict.intervals && 10 * atWhole >= 9 * verdict.intervals)

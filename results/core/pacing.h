@@ -28,7 +28,8 @@ struct PacingVerdict {
 // among the refresh intervals; at least half of them lie within the tolerance of the median (the
 // larger of 0.1 ms and 4 % of it); and at least 90 % within it of one to four times the median (a frame
 // whose work outlasts an interval waits for the next retrace: a paced frame is a whole number of
-// intervals). Frames whose work alone takes a steady time pass too: the probe tells those apart
+// intervals), an interval off the grid counting with the next when the two together span whole
+// refreshes (a stamp taken late, on a busy machine, moves time from the next interval to this one). Frames whose work alone takes a steady time pass too: the probe tells those apart
 // (JudgePresentProbe).
 PacingVerdict JudgeIntervals(const std::vector<double>& intervalsMs);
 

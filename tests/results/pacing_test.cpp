@@ -22,6 +22,15 @@ std::vector<double> With(std::vector<double> intervals, int every, double ms) {
     return intervals;
 }
 
+// Every `every`-th stamp `ms` late: its interval longer by ms, the next one shorter by as much.
+std::vector<double> Late(std::vector<double> intervals, int every, double ms) {
+    for (std::size_t i = 0; i + 1 < intervals.size(); i += static_cast<std::size_t>(every)) {
+        intervals[i] += ms;
+        intervals[i + 1] -= ms;
+    }
+    return intervals;
+}
+
 TEST(Pacing, IntervalsHeldToARefreshRateAreCalledPacedAtIt) {
     struct Case {
         const char* what;
@@ -42,6 +51,9 @@ TEST(Pacing, IntervalsHeldToARefreshRateAreCalledPacedAtIt) {
         // A frame whose work outlasts the refresh waits for the next one: two intervals.
         {"60 Hz with every fifth frame missing a retrace", With(Steady(1000.0 / 60, 100), 5, 2000.0 / 60),
          60},
+        // On a busy machine: every fourth stamp 3 ms late, so 19.7 ms and then 13.7 ms.
+        {"60 Hz with stamps taken late", Late(Steady(1000.0 / 60, 120), 4, 3.0), 60},
+        {"unpaced, 5 and 15 ms in turn", Late(Steady(10.0, 120, 0), 2, 5.0), std::nullopt},
         {"unpaced, fast", Steady(1.2, 500, 0.2), std::nullopt},
         {"unpaced, faster than any display", Steady(2.0, 500, 0.01), std::nullopt},
         {"unpaced, slower than any display", Steady(50.0, 40, 0.01), std::nullopt},
