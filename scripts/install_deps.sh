@@ -17,10 +17,11 @@ usage="usage: install_deps.sh [--list] (run [--backports-lavapipe] [$(variant_na
 
 # Building natively: the compilers, CMake and the generator the presets name.
 native_build=(build-essential cmake ninja-build)
-# The native programs' libraries: libpng (whose CMake module also takes zlib), Xlib for the window,
+# The native programs' libraries: libpng (whose CMake module also takes zlib), Xlib for the window
+# (and XRandR, with which spritebench-results reads the display's rate),
 # and OpenGL through GLVND, as CMake's OpenGL::GL and OpenGL::GLX targets take it: libOpenGL
 # (libopengl-dev), libGLX (libglx-dev) and the GL headers (libgl-dev).
-native_libraries=(libpng-dev zlib1g-dev libx11-dev libgl-dev libglx-dev libopengl-dev)
+native_libraries=(libpng-dev zlib1g-dev libx11-dev libxrandr-dev libgl-dev libglx-dev libopengl-dev)
 # Every build carries the Vulkan back end, for spritebench-results names any renderer: the Vulkan
 # headers and volk (which the cross build also reads from this machine), and the GLSL compiler for its
 # shaders.

@@ -2,10 +2,12 @@
 // do nearly nothing (the body's own cost), and through the real 2D layer over a driver that draws
 // nothing (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite).
 // A real driver's own share is measured on the real program with a sampling profiler. Both kinds draw
-// in frames of kSpritesPerFrame sprites (sprite_frames.h).
+// in frames of kSpritesPerFrame sprites (sprite_frames.h). Beside them, sequence 2's busy loop: its
+// time is the proof that its 66,049 iterations really run (optimised away it would take nanoseconds).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_state.h"
+#include "bench/busy_loop.h"
 #include "bench/sprite_workload.h"
 #include "perf/common/counting_platform.h"
 #include "perf/common/null_render_driver.h"
@@ -22,25 +24,8 @@ void WorkloadStages(benchmark::internal::Benchmark* b) {
     for (int stage : {0, 2, 8, 38, 40, 46}) b->Arg(stage);
 }
 
-void BM_SpriteWorkloadCounting(benchmark::State& state) {
-    CountingPlatform platform;
-    BenchState bench;
-    bench.stage = static_cast<std::int32_t>(state.range(0));
-    SpriteFrames frames(platform);
-    for (auto _ : state) {
-        RunSpriteWorkload(platform, bench, 1);
-        frames.SpriteDrawn();
-    }
-    frames.Finish();
-    benchmark::DoNotOptimize(platform.Last());
-    state.counters["draws"] = static_cast<double>(platform.Draws());
-}
-BENCHMARK(BM_SpriteWorkloadCounting)->Apply(WorkloadStages);
-
-void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
-    NullRenderDriver driver;
-    SpritePlatform platform(driver);
-    const Handle sprite = platform.AddImage(PerfSprite());
+// The timed loop both kinds share: the stage's sprites, one after another, in the program's frames.
+void DrawSprites(benchmark::State& state, Platform& platform, Handle sprite) {
     BenchState bench;
     bench.stage = static_cast<std::int32_t>(state.range(0));
     SpriteFrames frames(platform);
@@ -49,9 +34,31 @@ void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
         frames.SpriteDrawn();
     }
     frames.Finish();
+}
+
+void BM_SpriteWorkloadCounting(benchmark::State& state) {
+    CountingPlatform platform;
+    DrawSprites(state, platform, 1);
+    benchmark::DoNotOptimize(platform.Last());
+    state.counters["draws"] = static_cast<double>(platform.Draws());
+}
+BENCHMARK(BM_SpriteWorkloadCounting)->Apply(WorkloadStages);
+
+void BM_SpriteWorkloadGraphics2D(benchmark::State& state) {
+    NullRenderDriver driver;
+    SpritePlatform platform(driver);
+    DrawSprites(state, platform, platform.AddImage(PerfSprite()));
     benchmark::DoNotOptimize(driver.Checksum());
     state.counters["quads"] = static_cast<double>(driver.Quads());
 }
 BENCHMARK(BM_SpriteWorkloadGraphics2D)->Apply(WorkloadStages);
+
+void BM_BusyLoop(benchmark::State& state) {
+    for (auto _ : state) RunBusyLoop();
+    constexpr double kIterationsPerCall = 257.0 * 257.0;
+    state.counters["loop_iterations_per_s"] = benchmark::Counter(
+        kIterationsPerCall * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -122,8 +122,8 @@ private:
     void EndBatch(int /*blend*/) override { Target().ResetDeviceState(); }
 
     void RetireBuffers(FrameBuffers& buffers) {
-        Direct3D12DriverReleaseWhenDone(Target(), buffers.vertices.Detach());
-        Direct3D12DriverReleaseWhenDone(Target(), buffers.indices.Detach());
+        DriverReleaseWhenDone(Target(), buffers.vertices.Detach());
+        DriverReleaseWhenDone(Target(), buffers.indices.Detach());
     }
 
     ID3D12Device& device_;

@@ -34,7 +34,7 @@ ThroughputRig OpenGlRig(const ThroughputOptions& options) {
         OpenGlWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
     GlContext& gl = window->Gl();
     ThroughputRig rig;
-    rig.driver = CreateOpenGLDriver(gl, GlDriverOptions{.forceStateSwitching = options.stateSwitching});
+    rig.driver = CreateOpenGLDriver(gl, StateSwitchingHooks(options.stateSwitching));
     rig.window = std::move(window);
     const bool dualSource = options.reference == ReferenceDrawing::DualSource;
     rig.reference = CreateOpenGLReference(
@@ -59,9 +59,8 @@ ThroughputRig OpenGlRig(const ThroughputOptions& options) {
 ThroughputRig OpenVulkanRig(const ThroughputOptions& options) {
     ThroughputRig rig;
     rig.window = OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
-    VulkanDriverOptions driverOptions;
-    driverOptions.forceModePipelines = options.stateSwitching;
-    rig.driver = CreateVulkanDriver(*rig.window, kThroughputWidth, kThroughputHeight, driverOptions);
+    rig.driver = CreateVulkanDriver(*rig.window, kThroughputWidth, kThroughputHeight,
+                                    StateSwitchingHooks(options.stateSwitching));
     rig.reference = CreateVulkanReference(*rig.driver, ThroughputReferenceCapacity(options));
 
     const RendererInfo info = rig.driver->Describe();

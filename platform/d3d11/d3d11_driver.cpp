@@ -33,7 +33,7 @@
 
 namespace {
 
-static_assert(std::is_same_v<HRESULT, long>, "D3D11DriverOptions passes HRESULTs as long");
+static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as long");
 
 // Quads the vertex ring holds before it wraps; a frame of more quads wraps several times.
 constexpr UINT kRingQuads = 4096;
@@ -49,7 +49,7 @@ std::string FeatureLevelName(D3D_FEATURE_LEVEL level) {
 
 class D3D11Driver final : public RenderDriver, public NativeDeviceSource {
 public:
-    D3D11Driver(Window& window, D3D11DriverOptions options);
+    D3D11Driver(Window& window, DriverTestHooks hooks);
     ~D3D11Driver() override;
     D3D11Driver(const D3D11Driver&) = delete;
     D3D11Driver& operator=(const D3D11Driver&) = delete;
@@ -79,11 +79,11 @@ public:
     }
 
 private:
-    HRESULT Filtered(D3D11Call call, HRESULT result) const {
-        return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
+    HRESULT Filtered(DriverCall call, HRESULT result) const {
+        return hooks_.resultFilter ? static_cast<HRESULT>(hooks_.resultFilter(call, result)) : result;
     }
     long RemovedReason() const {
-        return Filtered(D3D11Call::GetDeviceRemovedReason, device_->GetDeviceRemovedReason());
+        return Filtered(DriverCall::GetDeviceRemovedReason, device_->GetDeviceRemovedReason());
     }
     PlatformError CallError(const char* call, HRESULT result) const {
         return DxgiCallError(call, result, [this] { return RemovedReason(); });
@@ -94,7 +94,7 @@ private:
     void ApplyFixedStates();
     void ApplyBlendState(int state);
 
-    D3D11DriverOptions options_;
+    DriverTestHooks hooks_;
     int width_ = 0;
     int height_ = 0;
     std::optional<DxgiFactory> factory_;  // loaded once d3d11.dll is known to be there
@@ -119,7 +119,7 @@ private:
     std::unique_ptr<FrameTimer> frameTimer_;
 };
 
-D3D11Driver::D3D11Driver(Window& window, D3D11DriverOptions options) : options_(std::move(options)) {
+D3D11Driver::D3D11Driver(Window& window, DriverTestHooks hooks) : hooks_(std::move(hooks)) {
     const auto hwnd = static_cast<HWND>(window.NativeHandle());
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
@@ -143,8 +143,8 @@ D3D11Driver::D3D11Driver(Window& window, D3D11DriverOptions options) : options_(
     setup.height = height_;
     setup.deviceOrQueue = device_.Get();
     setup.removedReason = [this] { return RemovedReason(); };
-    if (options_.resultFilter)
-        setup.presentFilter = [this](long result) { return Filtered(D3D11Call::Present, result); };
+    if (hooks_.resultFilter)
+        setup.presentFilter = [this](long result) { return Filtered(DriverCall::Present, result); };
     swapChain_ = std::make_unique<DxgiSwapChain>(*factory_, std::move(setup));
     CreateTargets();
 
@@ -291,7 +291,7 @@ void D3D11Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
         ringQuad_ = 0;
     }
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    const HRESULT result = Filtered(D3D11Call::Map, context_->Map(vertexRing_.Get(), 0, map, 0, &mapped));
+    const HRESULT result = Filtered(DriverCall::Map, context_->Map(vertexRing_.Get(), 0, map, 0, &mapped));
     if (FAILED(result)) throw CallError("ID3D11DeviceContext::Map", result);
     WriteModeQuad(static_cast<ModeVertex*>(mapped.pData) + ringQuad_ * kVerticesPerQuad, quad, colour,
                   states.vertexAlpha);
@@ -341,10 +341,6 @@ RendererInfo D3D11Driver::Describe() const {
 
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window) {
-    return CreateDirect3D11Driver(window, {});
-}
-
-std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, D3D11DriverOptions options) {
-    return std::make_unique<D3D11Driver>(window, std::move(options));
+std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, DriverTestHooks hooks) {
+    return std::make_unique<D3D11Driver>(window, std::move(hooks));
 }

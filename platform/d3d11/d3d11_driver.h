@@ -4,24 +4,15 @@
 // d3d11.dll, dxgi.dll and d3dcompiler_47.dll are loaded at run time.
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/window/window.h"
-
-// The calls whose answers decide whether the device is gone.
-enum class D3D11Call { Present, Map, GetDeviceRemovedReason };
-
-struct D3D11DriverOptions {
-    // Sees each answer (an HRESULT) of the calls above and returns the one the driver acts on, so that
-    // a test can remove a healthy device. Empty: the device's answers stand.
-    std::function<long(D3D11Call call, long result)> resultFilter;
-};
 
 // The window must outlive the driver. Throws PlatformError: "no Direct3D 11 on this system: ..." when a
 // DLL or its entry point is missing, "cannot set up Direct3D 11: ..." naming the failed call otherwise.
 // A call that fails mid-run on a removed device throws PlatformError naming the call, its HRESULT and
-// the device's removal reason.
-std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window);
-std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, D3D11DriverOptions options);
+// the device's removal reason. The hooks filter Present, Map and GetDeviceRemovedReason, the calls
+// whose answers decide whether the device is gone.
+std::unique_ptr<RenderDriver> CreateDirect3D11Driver(Window& window, DriverTestHooks hooks = {});

@@ -46,7 +46,7 @@
 
 namespace {
 
-static_assert(std::is_same_v<HRESULT, long>, "D3D12DriverOptions passes HRESULTs as long");
+static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as long");
 
 // Frames recorded ahead of the device, as the Vulkan driver's: a frame's measured interval then holds
 // the work of the frame before it.
@@ -92,7 +92,7 @@ struct D3D12Frame {
 
 class D3D12Driver final : public RenderDriver, public NativeDeviceSource {
 public:
-    D3D12Driver(Window& window, D3D12DriverOptions options);
+    D3D12Driver(Window& window, DriverTestHooks hooks);
     ~D3D12Driver() override;
     D3D12Driver(const D3D12Driver&) = delete;
     D3D12Driver& operator=(const D3D12Driver&) = delete;
@@ -113,12 +113,11 @@ public:
     }
 
     NativeDevice Native(int texture, int blendState) override;
-    // For the tools that draw through the driver's device.
-    void ReleaseWhenDone(ComPtr<IUnknown> object);
+    void ReleaseWhenDone(void* object) override;
 
 private:
-    HRESULT Filtered(D3D12Call call, HRESULT result) const {
-        return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
+    HRESULT Filtered(DriverCall call, HRESULT result) const {
+        return hooks_.resultFilter ? static_cast<HRESULT>(hooks_.resultFilter(call, result)) : result;
     }
     [[noreturn]] void Fail(const char* call, HRESULT result) const;
     DeviceRemovedReason RemovedReason() const { return D3D12RemovedReason(*device_); }
@@ -147,7 +146,7 @@ private:
         return handle;
     }
 
-    D3D12DriverOptions options_;
+    DriverTestHooks hooks_;
     D3D12Library library_ = LoadD3D12Library();
     DxgiFactory factory_;
     ComPtr<IDXGIAdapter1> adapter_;
@@ -191,7 +190,7 @@ private:
     std::unique_ptr<FrameTimer> frameTimer_;
 };
 
-D3D12Driver::D3D12Driver(Window& window, D3D12DriverOptions options) : options_(std::move(options)) {
+D3D12Driver::D3D12Driver(Window& window, DriverTestHooks hooks) : hooks_(std::move(hooks)) {
     const auto hwnd = static_cast<HWND>(window.NativeHandle());
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
@@ -295,9 +294,9 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
     setup.height = static_cast<int>(height);
     setup.deviceOrQueue = queue_.Get();
     setup.removedReason = RemovedReason();
-    if (options_.resultFilter)
-        setup.presentFilter = [filter = options_.resultFilter](long result) {
-            return filter(D3D12Call::Present, result);
+    if (hooks_.resultFilter)
+        setup.presentFilter = [filter = hooks_.resultFilter](long result) {
+            return filter(DriverCall::Present, result);
         };
     swapChain_ = std::make_unique<DxgiSwapChain>(factory_, std::move(setup));
     Check("QueryInterface (IDXGISwapChain3)",
@@ -325,7 +324,7 @@ void D3D12Driver::WaitForFence(UINT64 value) {
     if (completed == UINT64_MAX) Fail("ID3D12Fence::GetCompletedValue", DXGI_ERROR_DEVICE_REMOVED);
     if (completed >= value) return;
     Check("SetEventOnCompletion",
-          Filtered(D3D12Call::SetEventOnCompletion, fence_->SetEventOnCompletion(value, fenceEvent_)));
+          Filtered(DriverCall::SetEventOnCompletion, fence_->SetEventOnCompletion(value, fenceEvent_)));
     // In slices, so that a device removed meanwhile (whose fence never moves again) is told at once.
     for (DWORD waited = 0; WaitForSingleObject(fenceEvent_, kFenceWaitSliceMs) != WAIT_OBJECT_0;
          waited += kFenceWaitSliceMs) {
@@ -339,11 +338,11 @@ void D3D12Driver::WaitForFence(UINT64 value) {
 
 // Closes the list, hands it to the queue and signals the fence after it; returns the fence value.
 UINT64 D3D12Driver::SubmitList() {
-    Check("Close", Filtered(D3D12Call::Close, list_->Close()));
+    Check("Close", Filtered(DriverCall::Close, list_->Close()));
     ID3D12CommandList* lists[] = {list_.Get()};
     queue_->ExecuteCommandLists(1, lists);
     const UINT64 value = nextFenceValue_++;
-    Check("Signal", Filtered(D3D12Call::Signal, queue_->Signal(fence_.Get(), value)));
+    Check("Signal", Filtered(DriverCall::Signal, queue_->Signal(fence_.Get(), value)));
     frame_->fenceValue = value;
     return value;
 }
@@ -584,7 +583,8 @@ NativeDevice D3D12Driver::Native(int texture, int blendState) {
 // is done with it (Microsoft's binding model overview, "object lifetime management separated from
 // binding"), and a real driver may remove the device or crash on one released early. The open frame
 // is covered by the next fence value, everything submitted before it by the last one.
-void D3D12Driver::ReleaseWhenDone(ComPtr<IUnknown> object) {
+void D3D12Driver::ReleaseWhenDone(void* tool) {
+    ComPtr<IUnknown> object(static_cast<IUnknown*>(tool));
     if (!object) return;
     releases_.emplace_back(frameOpen_ ? nextFenceValue_ : nextFenceValue_ - 1, std::move(object));
 }
@@ -597,19 +597,8 @@ void D3D12Driver::ReleaseFinished() {
     releases_.erase(releases_.begin(), releases_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
-D3D12Driver& AsD3D12Driver(RenderDriver& driver) {
-    auto* d3d12 = dynamic_cast<D3D12Driver*>(&driver);
-    if (d3d12 == nullptr) throw PlatformError("not a Direct3D 12 driver");
-    return *d3d12;
-}
-
 }  // namespace
 
-void Direct3D12DriverReleaseWhenDone(RenderDriver& driver, void* object) {
-    ComPtr<IUnknown> owned(static_cast<IUnknown*>(object));
-    AsD3D12Driver(driver).ReleaseWhenDone(std::move(owned));
-}
-
-std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, D3D12DriverOptions options) {
-    return std::make_unique<D3D12Driver>(window, std::move(options));
+std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, DriverTestHooks hooks) {
+    return std::make_unique<D3D12Driver>(window, std::move(hooks));
 }

@@ -33,7 +33,7 @@
 
 namespace {
 
-static_assert(std::is_same_v<HRESULT, long>, "D3D9DriverOptions passes HRESULTs as long");
+static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as long");
 
 // Direct3D 9's blend factors (D3DBLEND_SRCCOLOR2 is Direct3D 9Ex's second source, listed only to
 // complete the table: this driver has no dual-source state).
@@ -114,7 +114,7 @@ constexpr HRESULT kPresentOccluded = S_PRESENT_OCCLUDED;
 
 class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
-    D3D9Driver(Window& window, D3D9DriverOptions options);
+    D3D9Driver(Window& window, DriverTestHooks hooks);
     ~D3D9Driver() override;
     D3D9Driver(const D3D9Driver&) = delete;
     D3D9Driver& operator=(const D3D9Driver&) = delete;
@@ -141,8 +141,8 @@ public:
     }
 
 private:
-    HRESULT Filtered(D3D9Call call, HRESULT result) const {
-        return options_.resultFilter ? static_cast<HRESULT>(options_.resultFilter(call, result)) : result;
+    HRESULT Filtered(DriverCall call, HRESULT result) const {
+        return hooks_.resultFilter ? static_cast<HRESULT>(hooks_.resultFilter(call, result)) : result;
     }
     void ChooseAdapter();
     // The swap chain's presentation interval in words (RendererInfo::presentation).
@@ -152,7 +152,7 @@ private:
     void WaitUntilReset();
     void EndSceneIfOpen();
 
-    D3D9DriverOptions options_;
+    DriverTestHooks hooks_;
     ComPtr<IDirect3D9> d3d_;
     UINT adapter_ = D3DADAPTER_DEFAULT;  // the ordinal the device is made on
     std::uint64_t adapterLuid_ = 0;      // its LUID, where Direct3D 9Ex tells
@@ -208,7 +208,7 @@ void D3D9Driver::ChooseAdapter() {
     luidOf(adapter_, adapterLuid_);
 }
 
-D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std::move(options)) {
+D3D9Driver::D3D9Driver(Window& window, DriverTestHooks hooks) : hooks_(std::move(hooks)) {
     const auto hwnd = static_cast<HWND>(window.NativeHandle());
     RECT client{};
     if (hwnd == nullptr || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0)
@@ -260,7 +260,7 @@ D3D9Driver::D3D9Driver(Window& window, D3D9DriverOptions options) : options_(std
     // Clamp addressing without mipmaps is all the conditional support asks for.
     const bool powerOfTwoOnly = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0 &&
                                 (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) == 0;
-    padTextures_ = options_.forcePowerOfTwoTextures || powerOfTwoOnly;
+    padTextures_ = hooks_.forcePowerOfTwoTextures || powerOfTwoOnly;
     // A padded texture must fit as well: a device that pads takes the largest power of two within
     // its limit.
     const auto side = [this](DWORD max) {
@@ -376,7 +376,7 @@ void D3D9Driver::EndSceneIfOpen() {
 void D3D9Driver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
-    const HRESULT result = Filtered(D3D9Call::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    const HRESULT result = Filtered(DriverCall::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
     // Lost, the frame was dropped; occluded (an answer of Direct3D 9Ex devices), nothing of it was seen.
     lastShown_ = result != D3DERR_DEVICELOST && result != kPresentOccluded;
     if (result == D3DERR_DEVICELOST) {
@@ -396,10 +396,10 @@ void D3D9Driver::WaitUntilReset() {
     std::string stillLost = "IDirect3DDevice9::TestCooperativeLevel answers D3DERR_DEVICELOST";
     for (int poll = 0; poll < kLostPolls; ++poll) {
         if (poll > 0) Sleep(kLostPollMs);
-        const HRESULT status = Filtered(D3D9Call::TestCooperativeLevel, device_->TestCooperativeLevel());
+        const HRESULT status = Filtered(DriverCall::TestCooperativeLevel, device_->TestCooperativeLevel());
         if (status == D3DERR_DEVICELOST) continue;
         if (status == D3DERR_DEVICENOTRESET) {
-            const HRESULT reset = Filtered(D3D9Call::Reset, device_->Reset(&presentParameters_));
+            const HRESULT reset = Filtered(DriverCall::Reset, device_->Reset(&presentParameters_));
             if (FAILED(reset)) {
                 stillLost = FailedCallText("IDirect3DDevice9::Reset", reset);
                 continue;
@@ -539,10 +539,6 @@ RendererInfo D3D9Driver::Describe() const {
 
 }  // namespace
 
-std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window) {
-    return CreateDirect3D9Driver(window, {});
-}
-
-std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window, D3D9DriverOptions options) {
-    return std::make_unique<D3D9Driver>(window, std::move(options));
+std::unique_ptr<RenderDriver> CreateDirect3D9Driver(Window& window, DriverTestHooks hooks) {
+    return std::make_unique<D3D9Driver>(window, std::move(hooks));
 }

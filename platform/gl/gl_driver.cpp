@@ -45,7 +45,7 @@ std::string GlErrorName(GLenum error) {
 
 class GlDriver final : public RenderDriver, public NativeDeviceSource {
 public:
-    GlDriver(GlContext& gl, const GlDriverOptions& options);
+    GlDriver(GlContext& gl, const DriverTestHooks& hooks);
     ~GlDriver() override;
     GlDriver(const GlDriver&) = delete;
     GlDriver& operator=(const GlDriver&) = delete;
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<FrameTimer> frameTimer_;  // null until a traced run asks for device times
 };
 
-GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
+GlDriver::GlDriver(GlContext& gl, const DriverTestHooks& hooks) : gl_(gl) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     width_ = viewport[2];
@@ -132,7 +132,7 @@ GlDriver::GlDriver(GlContext& gl, const GlDriverOptions& options) : gl_(gl) {
         clipControl ? reinterpret_cast<GlClipControlProc>(gl_.GetProcAddress("glClipControl")) : nullptr;
 
     // Decided once, at start-up; a context without the program keeps switching fixed state.
-    if (!options.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
+    if (!hooks.forceStateSwitching) dualSource_ = GlDualSourceBlend::Create(gl_, whyStateSwitching_);
     filter_ = DrawStateFilter(dualSource_ != nullptr);
     ResetDeviceState();
 
@@ -287,8 +287,8 @@ RendererInfo DescribeOpenGLContext() {
     return info;
 }
 
-std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOptions& options) {
-    return std::make_unique<GlDriver>(gl, options);
+std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const DriverTestHooks& hooks) {
+    return std::make_unique<GlDriver>(gl, hooks);
 }
 
 GlBlendPath OpenGLDriverBlendPath(const RenderDriver& driver, std::string* whyNot) {

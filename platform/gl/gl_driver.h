@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/render_driver.h"
 #include "platform/gl/gl_context.h"
 
@@ -19,15 +20,11 @@ enum class GlBlendPath {
     StateSwitching,
 };
 
-struct GlDriverOptions {
-    // Takes the state-switching path even where the dual-source one would run (tests of that path).
-    bool forceStateSwitching = false;
-};
-
 // The context must be current on this thread and must outlive the driver. The drawing area is the
 // context's initial viewport, which GL sets to the window's size when the context is first made
-// current on it. Throws PlatformError when the context cannot be set up.
-std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const GlDriverOptions& options = {});
+// current on it. Throws PlatformError when the context cannot be set up. Of the hooks, only
+// forceStateSwitching applies.
+std::unique_ptr<RenderDriver> CreateOpenGLDriver(GlContext& gl, const DriverTestHooks& hooks = {});
 
 // The blend path a driver made by CreateOpenGLDriver took; why, when it is not the dual-source one,
 // goes to whyNot (empty when forced). Throws PlatformError for any other driver.

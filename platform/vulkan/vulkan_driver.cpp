@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_buffer.h"
+#include "platform/vulkan/vulkan_device.h"
 #include "platform/vulkan/vulkan_frame_timing.h"
 #include "platform/vulkan/vulkan_pipelines.h"
 #include "platform/vulkan/vulkan_swapchain.h"
@@ -51,7 +52,7 @@ struct VulkanFrame {
 
 class VulkanDriver final : public RenderDriver, public NativeDeviceSource {
 public:
-    VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options);
+    VulkanDriver(Window& window, int width, int height, DriverTestHooks hooks);
     ~VulkanDriver() override;
     VulkanDriver(const VulkanDriver&) = delete;
     VulkanDriver& operator=(const VulkanDriver&) = delete;
@@ -72,7 +73,7 @@ public:
     }
 
     VulkanBlendPath BlendPath() const {
-        return pipelines_.DualSourcePipeline() != VK_NULL_HANDLE && !options_.forceModePipelines
+        return pipelines_.DualSourcePipeline() != VK_NULL_HANDLE && !hooks_.forceStateSwitching
                    ? VulkanBlendPath::DualSource
                    : VulkanBlendPath::ModePipelines;
     }
@@ -83,8 +84,8 @@ public:
     }
 
 private:
-    VkResult Filtered(VulkanCall call, VkResult result) const {
-        return options_.resultFilter ? options_.resultFilter(call, result) : result;
+    VkResult Filtered(DriverCall call, VkResult result) const {
+        return hooks_.resultFilter ? static_cast<VkResult>(hooks_.resultFilter(call, result)) : result;
     }
     VulkanFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
     bool BeginFrame(VulkanPassStart start);
@@ -96,7 +97,7 @@ private:
     void ReplaceSemaphore(VkSemaphore& semaphore);
     VkDescriptorSet AllocateTextureSet();
 
-    VulkanDriverOptions options_;
+    DriverTestHooks hooks_;
     VulkanDevice device_;
     VulkanSwapchain swapchain_;
     VulkanPipelines pipelines_;
@@ -129,9 +130,9 @@ private:
     std::unique_ptr<FrameTimer> frameTimer_;
 };
 
-VulkanDriver::VulkanDriver(Window& window, int width, int height, VulkanDriverOptions options)
-    : options_(std::move(options)),
-      device_(window, options_.validationMessages),
+VulkanDriver::VulkanDriver(Window& window, int width, int height, DriverTestHooks hooks)
+    : hooks_(std::move(hooks)),
+      device_(window, hooks_.validationMessages),
       swapchain_(device_, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)),
       pipelines_(device_, swapchain_.Format()),
       filter_(BlendPath() == VulkanBlendPath::DualSource) {
@@ -286,12 +287,12 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
     if (!SwapchainUsable()) return false;
     VulkanFrame& frame = Frame();
     const VkDevice device = device_.Device();
-    CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
+    CheckVulkanDone(Filtered(DriverCall::WaitForFences,
                              vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
                     "vkWaitForFences");
     frame.ring->StartFrame();
     for (int attempt = 0;; ++attempt) {
-        const VkResult result = Filtered(VulkanCall::AcquireNextImage,
+        const VkResult result = Filtered(DriverCall::AcquireNextImage,
                                          vkAcquireNextImageKHR(device, swapchain_.Handle(), kFrameTimeoutNs,
                                                                frame.acquired, VK_NULL_HANDLE, &imageIndex_));
         if (result == VK_SUCCESS) break;
@@ -403,7 +404,7 @@ void VulkanDriver::Submit(VkSemaphore signal) {
     submit.signalSemaphoreCount = signal != VK_NULL_HANDLE ? 1 : 0;
     submit.pSignalSemaphores = &signal;
     acquireWaitPending_ = false;
-    CheckVulkan(Filtered(VulkanCall::QueueSubmit, vkQueueSubmit(device_.Queue(), 1, &submit, frame.done)),
+    CheckVulkan(Filtered(DriverCall::QueueSubmit, vkQueueSubmit(device_.Queue(), 1, &submit, frame.done)),
                 "vkQueueSubmit");
 }
 
@@ -427,7 +428,7 @@ void VulkanDriver::Present() {
     const VkSwapchainKHR swapchain = swapchain_.Handle();
     present.pSwapchains = &swapchain;
     present.pImageIndices = &imageIndex_;
-    const VkResult result = Filtered(VulkanCall::QueuePresent, vkQueuePresentKHR(device_.Queue(), &present));
+    const VkResult result = Filtered(DriverCall::Present, vkQueuePresentKHR(device_.Queue(), &present));
     if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR) {
         // A suboptimal swap chain still presented; one out of date did not.
         lastShown_ = result == VK_SUBOPTIMAL_KHR;
@@ -460,7 +461,7 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
                         VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT);
     Submit(VK_NULL_HANDLE);
     VulkanFrame& frame = Frame();
-    CheckVulkanDone(Filtered(VulkanCall::WaitForFences,
+    CheckVulkanDone(Filtered(DriverCall::WaitForFences,
                              vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
                     "vkWaitForFences");
     CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
@@ -527,8 +528,8 @@ auto& AsVulkanDriver(Driver& driver) {
 }  // namespace
 
 std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int height,
-                                                 VulkanDriverOptions options) {
-    return std::make_unique<VulkanDriver>(window, width, height, std::move(options));
+                                                 DriverTestHooks hooks) {
+    return std::make_unique<VulkanDriver>(window, width, height, std::move(hooks));
 }
 
 VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver) {

@@ -3,12 +3,10 @@
 // flight.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <string>
 
+#include "platform/gfx2d/native_device.h"
 #include "platform/gfx2d/render_driver.h"
-#include "platform/vulkan/vulkan_device.h"
 #include "platform/window/window.h"
 
 // How the driver expresses the blend modes, decided once when it starts.
@@ -21,23 +19,12 @@ enum class VulkanBlendPath {
     ModePipelines,
 };
 
-// The calls whose results decide the frame loop's path.
-enum class VulkanCall { AcquireNextImage, QueueSubmit, QueuePresent, WaitForFences };
-
-struct VulkanDriverOptions {
-    // Hears every validation warning and error (tests fail on any); empty in the programs.
-    VulkanMessageSink validationMessages;
-    // Takes the mode pipelines even where the dual-source one would run (tests of that path).
-    bool forceModePipelines = false;
-    // Sees each result of the calls above and returns the one the driver acts on, so a test can run
-    // the failure paths on a healthy device. Empty: the device's results stand.
-    std::function<VkResult(VulkanCall call, VkResult result)> resultFilter;
-};
-
 // The window must outlive the driver. `width` x `height` is the window's client area, for surfaces that
 // leave the size to the swap chain. Throws PlatformError naming what is missing or which call failed.
+// The hooks filter AcquireNextImage, QueueSubmit, Present and WaitForFences, whose results decide the
+// frame loop's path; forceStateSwitching takes the mode pipelines.
 std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int height,
-                                                 VulkanDriverOptions options = {});
+                                                 DriverTestHooks hooks = {});
 
 // The blend path a driver made by CreateVulkanDriver took. Throws PlatformError for any other driver.
 VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver);

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "results/core/renderer_facts.h"
 #include "results/system/graphics_adapters.h"
+#include "results/system/machine_conditions.h"
 #include "results/system/renderer_query.h"
 #include "results/system/system_info.h"
 
@@ -22,6 +23,9 @@ struct FactSources {
     std::function<RendererInfo(GraphicsDriver)> renderer;
     // The machine's adapters (QueryGraphicsAdapters); empty: none listed.
     std::function<std::vector<GraphicsAdapter>()> adapters;
+    // The machine's state (ReadMachineConditions) apart from the load, which `run` measures itself;
+    // none: unknown.
+    std::function<MachineConditions()> conditions;
     // A second of empty frames on a driver (ProbePresents); empty: pacing is not probed.
     std::function<PresentProbe(GraphicsDriver)> presents;
 };
@@ -30,6 +34,8 @@ FactSources PlatformFactSources();
 // The facts as they enter the tool: every string made valid UTF-8 here, so that records, JSON, pages and
 // terminals can take them whatever the system said.
 MachineInfo AskMachine(const FactSources& sources);
+// The machine's state, its texts made valid UTF-8; unknown without a source or when it throws.
+std::optional<MachineConditions> AskConditions(const FactSources& sources);
 // The renderer `driver` uses (and, under Wine, the OpenGL renderer Wine draws Direct3D 9 with). A query
 // that fails leaves the renderer empty and says why in `error`.
 RendererFacts AskRenderer(const FactSources& sources, GraphicsDriver driver, const MachineInfo& machine);

@@ -260,7 +260,22 @@ int EveryApiInfo(bool json, const FactSources& sources) {
 }  // namespace
 
 FactSources PlatformFactSources() {
-    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters, ProbePresents};
+    return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters,
+            [] { return ReadMachineConditions(); }, ProbePresents};
+}
+
+std::optional<MachineConditions> AskConditions(const FactSources& sources) {
+    if (!sources.conditions) return std::nullopt;
+    try {
+        MachineConditions conditions = sources.conditions();
+        for (std::optional<std::string>* text :
+             {&conditions.powerSource, &conditions.powerPlan, &conditions.powerPlanGuid,
+              &conditions.cpuGovernor, &conditions.cpuFrequencyDriver})
+            if (*text) **text = ValidUtf8(**text);
+        return conditions;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 MachineInfo AskMachine(const FactSources& sources) {

@@ -18,6 +18,7 @@
 #include "platform/services/system.h"
 #include "results/commands/commands.h"
 #include "results/commands/output.h"
+#include "results/core/run_conditions.h"
 #include "results/core/run_reach.h"
 #include "results/core/run_record.h"
 #include "results/core/utf8_text.h"
@@ -252,6 +253,8 @@ void AskWhatTheRunsRanOn(RunRecord& base, GraphicsDriver driver, const FactSourc
     base.rendererError = facts.error;
     if (!facts.error.empty()) Say("warning: renderer unknown: " + facts.error);
     if (const std::string warning = SoftwareWarning(facts); !warning.empty()) Say(warning);
+    base.conditions = AskConditions(sources);
+    for (const std::string& warning : ConditionWarnings({base.conditions}, base.renderer)) Say(warning);
     // The pacing probe on the same driver, once the renderer answered: a query that failed would fail
     // here too.
     if (!sources.presents || !facts.renderer) return;
@@ -280,6 +283,7 @@ struct OneRun {
     std::string which;        // "run i of n": every line about it starts so
     std::string number;       // N of its run-N files, after the folder's earlier runs
     Clock::time_point start;  // when its child was started
+    ProcessorLoadMeter load;  // started with its child
     RunRecord record;
 
     // Its run-N file ending in `suffix`, in the output folder.
@@ -298,6 +302,7 @@ std::unique_ptr<ChildProcess> StartRun(const RunTarget& target, OneRun& run) {
     const std::string keptFrames = run.File(".frames.csv");
     run.record.startedUtc = UtcNow("%Y-%m-%dT%H:%M:%SZ");
     run.start = Clock::now();
+    run.load.Start();
     Say(run.which + ": started " + target.program.filename().string() + (target.traced ? " traced" : "") +
         " at " + run.record.startedUtc);
     try {
@@ -359,6 +364,17 @@ void WatchRun(ChildProcess* child, const RunTarget& target, const RunOptions& op
         }
     }
     run.record.durationSeconds = std::round(Seconds(Clock::now() - run.start) * 1000) / 1000;
+    // What other programs took beside it; a child never started has no load to tell.
+    if (run.record.conditions) {
+        std::optional<double> cores;
+        if (child) cores = run.load.OtherProgramsCores(child->ProcessorSeconds());
+        run.record.conditions->otherProgramsCores =
+            cores ? std::optional<double>(std::round(*cores * 100) / 100) : std::nullopt;
+        MachineConditions load;
+        load.otherProgramsCores = run.record.conditions->otherProgramsCores;
+        for (const std::string& warning : ConditionWarnings({load}, std::nullopt))
+            Say(run.which + ": " + warning);
+    }
     // A short run (Escape) may write both sequences between two polls.
     if (watch.SequenceOneArrived())
         Say(run.which + ": sequence 1's tables reached the report after " +

@@ -96,7 +96,9 @@ int ShowCommand(const std::string& file, bool json) {
         input.renderer = record.renderer;
         input.wineOpenGL = record.wineOpenGL;
         input.runs.push_back(record.tables);
+        input.conditions.push_back(record.conditions);
         std::printf("%s\n%s\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
+        for (const std::string& warning : InputConditionWarnings(input)) std::printf("%s\n", warning.c_str());
         if (const std::string warning = PacingWarning(pacing); !warning.empty())
             std::printf("%s\n", PrintableText(warning).c_str());
         if (frames)

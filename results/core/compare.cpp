@@ -9,6 +9,7 @@
 
 #include "results/core/printable_text.h"
 #include "results/core/rank_test.h"
+#include "results/core/run_conditions.h"
 #include "results/core/run_record.h"
 #include "results/core/utf8_text.h"
 
@@ -30,6 +31,7 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
         return;
     }
     input.runs.push_back(record.tables);
+    input.conditions.push_back(record.conditions);
     RunReach reach = ReachOfTables(record.tables);
     RunPacing pacing = record.pacing;
     std::string notShown;
@@ -255,6 +257,23 @@ std::string CutShortLine(const CutShortRun& run) {
     // A record may say it was cut short where its cells do not show it (its frames did).
     const std::string how = CutShortText(run.reach);
     return PrintableText("cut short: " + run.source + ": " + (how.empty() ? "so its record says" : how));
+}
+
+std::vector<std::string> InputConditionWarnings(const CompareInput& input) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ConditionWarnings(input.conditions, input.renderer))
+        lines.push_back(PrintableText(line));
+    return lines;
+}
+
+std::string DifferentRenderersLine(const std::vector<CompareInput>& inputs) {
+    std::vector<DrawnOn> drawn;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        drawn.push_back({inputs[i].renderer, inputs[i].wineOpenGL});
+        names.push_back(InputName(i));
+    }
+    return PrintableText(DifferentRenderersLine(drawn, names));
 }
 
 std::string InputName(std::size_t input) {

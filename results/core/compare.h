@@ -12,6 +12,7 @@
 #include "results/core/cost_model.h"
 #include "results/core/report_reader.h"
 #include "results/core/run_reach.h"
+#include "results/system/machine_conditions.h"
 #include "results/system/renderer_query.h"
 #include "results/system/system_info.h"
 
@@ -95,8 +96,16 @@ struct CompareInput {
     std::vector<RunModel> models;
     std::vector<std::string> modelSources;
     std::vector<CutShortRun> cutShortRuns;
+    // Each record's conditions, one per run of `runs` that came from a record (unknown for a record
+    // written before they were kept); empty for a bare report.
+    std::vector<std::optional<MachineConditions>> conditions;
     std::vector<FrameWarning> frameWarnings;
 };
+
+// The input's "warning: ..." lines for the conditions that bent its counts (run_conditions.h).
+std::vector<std::string> InputConditionWarnings(const CompareInput& input);
+// "The inputs ran on different renderers: ..." (run_conditions.h), or empty.
+std::string DifferentRenderersLine(const std::vector<CompareInput>& inputs);
 
 // The input's frame warnings as lines (printable), each followed by "(k of n runs)" when it does not
 // hold for all of them.

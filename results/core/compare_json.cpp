@@ -29,6 +29,9 @@ json InputJson(const CompareInput& input, std::size_t i) {
     const bool software = !SoftwareRasteriser(input.renderer, input.wineOpenGL).empty();
     json cutShort = json::array();
     for (const CutShortRun& run : input.cutShortRuns) cutShort.push_back(CutShortJson(run));
+    json conditions = json::array();
+    for (const std::optional<MachineConditions>& run : input.conditions)
+        conditions.push_back(run ? ConditionsJson(*run) : json(nullptr));
     return {{"input", InputName(i)},
             {"source", input.label},
             {"runs", input.runs.size()},
@@ -42,7 +45,9 @@ json InputJson(const CompareInput& input, std::size_t i) {
             {"renderer", input.renderer ? RendererJson(*input.renderer, software) : json(nullptr)},
             {"wineOpenGL", input.wineOpenGL
                                ? RendererJson(*input.wineOpenGL, IsSoftwareRenderer(*input.wineOpenGL))
-                               : json(nullptr)}};
+                               : json(nullptr)},
+            {"conditions", conditions},
+            {"warnings", InputConditionWarnings(input)}};
 }
 
 json SequenceVerdictJson(const SequenceVerdict& verdict, std::size_t i) {
@@ -138,5 +143,6 @@ json ComparisonJson(const Comparison& comparison) {
             {"version", COMPARISON_VERSION},
             {"significance", SIGNIFICANCE},
             {"inputs", inputs},
+            {"differentRenderers", !DifferentRenderersLine(comparison.inputs).empty()},
             {"sequences", sequences}};
 }

@@ -225,8 +225,11 @@ std::string CompareText(const Comparison& comparison) {
             << "\n";
         for (const std::string& note : input.notes) out << "       note: " << PrintableText(note) << "\n";
         for (const CutShortRun& run : input.cutShortRuns) out << "       " << CutShortLine(run) << "\n";
+        for (const std::string& warning : InputConditionWarnings(input)) out << "       " << warning << "\n";
         for (const std::string& warning : FrameWarningLines(input)) out << "       " << warning << "\n";
     }
+    if (const std::string renderers = DifferentRenderersLine(comparison.inputs); !renderers.empty())
+        out << renderers << "\n";
     out << "\nEach column: median count [min..max over the runs that reached the cell] (k/n: only k of n "
            "runs\n"
            "reached it); after A's, the ratio to A and the verdict of a rank test over the runs:\n"

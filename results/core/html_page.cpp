@@ -161,11 +161,16 @@ std::string CompareHtml(const Comparison& comparison) {
         for (const CutShortRun& run : input.cutShortRuns)
             html << "<tr class=\"cut-short\"><td></td><td class=\"name warn\" colspan=\"4\">"
                  << Markup(CutShortLine(run)) << "</td></tr>\n";
+        for (const std::string& warning : InputConditionWarnings(input))
+            html << "<tr class=\"condition\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Escape(warning) << "</td></tr>\n";
         for (const std::string& warning : FrameWarningLines(input))
             html << "<tr class=\"frames-warning\"><td></td><td class=\"name warn\" colspan=\"4\">"
                  << Markup(warning) << "</td></tr>\n";
     }
     html << "</table>\n";
+    if (const std::string renderers = DifferentRenderersLine(comparison.inputs); !renderers.empty())
+        html << "<p class=\"warn renderers\">" << Escape(renderers) << "</p>\n";
     if (std::any_of(comparison.inputs.begin(), comparison.inputs.end(),
                     [](const CompareInput& input) { return !input.cutShortRuns.empty(); }))
         html << "<p class=\"warn\">" << Markup(CutShortNote()) << "</p>\n";

@@ -72,6 +72,60 @@ struct Reader {
             Fail(std::string("field \"") + name + "\" is not a non-negative number");
         return value.get<double>();
     }
+    // A member that is null where its value is unknown; a present value is checked like any other.
+    const json* Nullable(const json& object, const char* name, const std::string& where) const {
+        const json& value = Field(object, name, where);
+        return value.is_null() ? nullptr : &value;
+    }
+    std::optional<std::string> NullableString(const json& object, const char* name,
+                                              const std::string& where) const {
+        if (!Nullable(object, name, where)) return std::nullopt;
+        return String(object, name, where);
+    }
+    std::optional<double> NullableNumber(const json& object, const char* name, double hi,
+                                         const std::string& where) const {
+        const json* value = Nullable(object, name, where);
+        if (!value) return std::nullopt;
+        if (!value->is_number() || value->get<double>() < 0 || value->get<double>() > hi)
+            Fail("field \"" + where + "." + name + "\" is not a number from 0 to " +
+                 std::to_string(static_cast<long>(hi)) + " or null");
+        return value->get<double>();
+    }
+    std::optional<int> NullableInteger(const json& object, const char* name, int lo, int hi,
+                                       const std::string& where) const {
+        if (!Nullable(object, name, where)) return std::nullopt;
+        return static_cast<int>(Integer(object, name, lo, hi, where));
+    }
+    std::optional<bool> NullableBool(const json& object, const char* name, const std::string& where) const {
+        const json* value = Nullable(object, name, where);
+        if (!value) return std::nullopt;
+        if (!value->is_boolean()) Fail("field \"" + where + "." + name + "\" is not true, false or null");
+        return value->get<bool>();
+    }
+
+    std::optional<MachineConditions> Conditions(const json& document) const {
+        // Records written before the conditions were kept say nothing of them: unknown.
+        if (!document.contains("conditions") || document["conditions"].is_null()) return std::nullopt;
+        const json& object = document["conditions"];
+        const std::string where = "conditions";
+        if (!object.is_object()) Fail("field \"conditions\" is not an object or null");
+        MachineConditions c;
+        c.powerSource = NullableString(object, "powerSource", where);
+        if (c.powerSource && *c.powerSource != "mains" && *c.powerSource != "battery")
+            Fail("field \"conditions.powerSource\" is not \"mains\", \"battery\" or null");
+        c.batterySaver = NullableBool(object, "batterySaver", where);
+        c.powerPlan = NullableString(object, "powerPlan", where);
+        c.powerPlanGuid = NullableString(object, "powerPlanGuid", where);
+        c.cpuGovernor = NullableString(object, "cpuGovernor", where);
+        c.cpuFrequencyDriver = NullableString(object, "cpuFrequencyDriver", where);
+        c.refreshHz = NullableNumber(object, "refreshHz", 10000, where);
+        c.dpiScalePercent = NullableInteger(object, "dpiScalePercent", 1, 10000, where);
+        c.hardwareAdapters = NullableInteger(object, "hardwareAdapters", 0, 1000, where);
+        c.otherProgramsCores = NullableNumber(object, "otherProgramsCores", 1 << 20, where);
+        if (object.size() != 10) Fail("field \"conditions\" has unknown members");
+        return c;
+    }
+
     bool Bool(const json& object, const char* name) const {
         const json& value = Field(object, name, "");
         if (!value.is_boolean()) Fail(std::string("field \"") + name + "\" is not true or false");
@@ -114,6 +168,20 @@ json MachineJson(const MachineInfo& machine) {
             {"logicalCores", machine.logicalCores},
             {"memoryBytes", machine.memoryBytes},
             {"wineVersion", machine.wineVersion}};
+}
+
+json ConditionsJson(const MachineConditions& c) {
+    const auto value = [](const auto& optional) { return optional ? json(*optional) : json(nullptr); };
+    return {{"powerSource", value(c.powerSource)},
+            {"batterySaver", value(c.batterySaver)},
+            {"powerPlan", value(c.powerPlan)},
+            {"powerPlanGuid", value(c.powerPlanGuid)},
+            {"cpuGovernor", value(c.cpuGovernor)},
+            {"cpuFrequencyDriver", value(c.cpuFrequencyDriver)},
+            {"refreshHz", value(c.refreshHz)},
+            {"dpiScalePercent", value(c.dpiScalePercent)},
+            {"hardwareAdapters", value(c.hardwareAdapters)},
+            {"otherProgramsCores", value(c.otherProgramsCores)}};
 }
 
 json RendererJson(const RendererInfo& renderer, bool software) {
@@ -210,6 +278,7 @@ json RunRecordJson(const RunRecord& record) {
         {"rendererError", record.rendererError},
         {"sequences", TablesJson(record.tables, record.completeSequences)},
         {"cutShort", record.cutShort},
+        {"conditions", record.conditions ? ConditionsJson(*record.conditions) : json(nullptr)},
     };
     if (record.pacing != RunPacing{}) out["pacing"] = PacingJson(record.pacing);
     // Only traced records carry these: a reader of older records meets nothing new.
@@ -306,6 +375,7 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
         record.cutShort = r.Bool(document, "cutShort");
     else
         record.cutShort = !record.failed && ReachOfTables(record.tables).CutShort();
+    record.conditions = r.Conditions(document);
     if (record.failed && record.cutShort) r.Fail("field \"cutShort\" is true in a record marked failed");
     return record;
 }

@@ -10,6 +10,7 @@
 #include "results/core/pacing.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_reader.h"
+#include "results/system/machine_conditions.h"
 #include "results/system/renderer_query.h"
 #include "results/system/system_info.h"
 
@@ -42,6 +43,9 @@ struct RunRecord {
     // its frames went to `frames` (relative to the record; empty when none were kept).
     bool traced = false;
     std::string frames;
+    // The machine's state during the run (the load) and when the command started (the rest); unknown
+    // in records written before it was kept.
+    std::optional<MachineConditions> conditions;
     // Whether the frames were held to a display's refresh: the probe before the run, and a traced run's
     // sequences on their own frames. Records written before it: not known.
     RunPacing pacing;
@@ -52,6 +56,8 @@ nlohmann::json MachineJson(const MachineInfo& machine);
 // `software`: this renderer, or the one it is drawn with, rasterises on the processor.
 nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // The tables of the first `sequences` sequences.
+// Every member, null where unknown.
+nlohmann::json ConditionsJson(const MachineConditions& conditions);
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
 // The record's "pacing" member; null when nothing of it is known.
 nlohmann::json PacingJson(const RunPacing& pacing);

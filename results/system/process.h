@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,4 +25,9 @@ public:
     // Ends the process at once (for callers that give up on it); Wait then reports 137 (128 + SIGKILL)
     // on every system. Does nothing once the process has ended.
     virtual void Kill() = 0;
+    // The processor time (user and system) the process took, in seconds, once Wait has seen it end;
+    // unknown before, or where the system does not say. Under Wine, which answers another process's
+    // times with the caller's own, it is the time last listed for the process at the start of a Wait:
+    // short waits keep it close.
+    virtual std::optional<double> ProcessorSeconds() const = 0;
 };

@@ -4,6 +4,7 @@
 #include "results/system/process.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ public:
 
     bool Wait(int timeoutMs, int& exitCode) override;
     void Kill() override;
+    std::optional<double> ProcessorSeconds() const override { return processorSeconds_; }
 
 private:
     // True once the child has been reaped; exitCode_ is then its code.
@@ -38,6 +40,7 @@ private:
     pid_t pid_;
     bool ended_ = false;
     int exitCode_ = 0;
+    std::optional<double> processorSeconds_;
 };
 
 PosixChildProcess::~PosixChildProcess() {
@@ -54,9 +57,11 @@ PosixChildProcess::~PosixChildProcess() {
 
 bool PosixChildProcess::Reap(int options) {
     int status = 0;
+    rusage usage{};
     pid_t result;
+    // wait4: the child's own processor time comes with its end.
     do {
-        result = waitpid(pid_, &status, options);
+        result = wait4(pid_, &status, options, &usage);
     } while (result < 0 && errno == EINTR);
     if (result == 0) return false;
     if (result < 0) {
@@ -64,6 +69,8 @@ bool PosixChildProcess::Reap(int options) {
         throw PlatformError("cannot wait for process " + std::to_string(pid_) + ": " + std::strerror(errno));
     }
     ended_ = true;
+    processorSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     exitCode_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     return true;
 }

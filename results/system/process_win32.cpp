@@ -5,6 +5,8 @@
 
 #include "platform/win32/windows_include.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -85,6 +87,44 @@ void AppendQuoted(std::wstring& commandLine, const std::wstring& argument) {
     commandLine += L'"';
 }
 
+// Wine answers GetProcessTimes for another process with the caller's own times; its list of processes
+// has each one's own, read from the host while the process lives.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A live process's user and kernel time from the system's process list; unknown once it has gone.
+std::optional<double> ListedProcessorSeconds(DWORD pid) {
+    using QueryProc = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query = ntdll ? reinterpret_cast<QueryProc>(
+                                   reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                             : nullptr;
+    if (query == nullptr) return std::nullopt;
+    // SYSTEM_PROCESS_INFORMATION entries, 8-byte aligned.
+    std::vector<ULONGLONG> buffer(1 << 16);
+    for (int tries = 0; tries < 4; ++tries) {
+        ULONG needed = 0;
+        const auto bytes = static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG));
+        const NTSTATUS status = query(SystemProcessInformation, buffer.data(), bytes, &needed);
+        if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(std::max<std::size_t>(needed, bytes) / sizeof(ULONGLONG) * 2);
+            continue;
+        }
+        if (status < 0) return std::nullopt;
+        const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(at);
+            if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(entry->UniqueProcessId)) == pid)
+                return static_cast<double>(entry->UserTime.QuadPart + entry->KernelTime.QuadPart) / 1e7;
+            if (entry->NextEntryOffset == 0) return std::nullopt;
+            at += entry->NextEntryOffset;
+        }
+    }
+    return std::nullopt;
+}
+
 class Win32ChildProcess final : public ChildProcess {
 public:
     explicit Win32ChildProcess(HANDLE process) : process_(process) {}
@@ -94,11 +134,14 @@ public:
 
     bool Wait(int timeoutMs, int& exitCode) override;
     void Kill() override;
+    std::optional<double> ProcessorSeconds() const override;
 
 private:
     HANDLE process_;
     bool ended_ = false;
     int exitCode_ = 0;
+    // Under Wine: the time last listed while the process lived (each Wait samples it first).
+    std::optional<double> listedSeconds_;
 };
 
 Win32ChildProcess::~Win32ChildProcess() {
@@ -111,6 +154,10 @@ Win32ChildProcess::~Win32ChildProcess() {
 }
 
 bool Win32ChildProcess::Wait(int timeoutMs, int& exitCode) {
+    if (!ended_ && UnderWine()) {
+        if (const std::optional<double> listed = ListedProcessorSeconds(GetProcessId(process_)))
+            listedSeconds_ = listed;
+    }
     if (!ended_) {
         const DWORD result = WaitForSingleObject(process_, static_cast<DWORD>(std::max(timeoutMs, 0)));
         if (result == WAIT_TIMEOUT) return false;
@@ -124,6 +171,18 @@ bool Win32ChildProcess::Wait(int timeoutMs, int& exitCode) {
     }
     exitCode = exitCode_;
     return true;
+}
+
+std::optional<double> Win32ChildProcess::ProcessorSeconds() const {
+    if (!ended_) return std::nullopt;
+    if (UnderWine()) return listedSeconds_;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process_, &created, &exited, &kernel, &user)) return std::nullopt;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
 }
 
 void Win32ChildProcess::Kill() {

@@ -29,10 +29,10 @@ struct Opened {
     std::unique_ptr<RenderDriver> driver;
 };
 
-Opened Open(D3D11DriverOptions options = {}) {
+Opened Open(DriverTestHooks hooks = {}) {
     Opened opened;
     opened.window = OpenDesktopWindow("spritebench Direct3D 11 tests", 320, 240);
-    opened.driver = CreateDirect3D11Driver(*opened.window, std::move(options));
+    opened.driver = CreateDirect3D11Driver(*opened.window, std::move(hooks));
     return opened;
 }
 
@@ -47,12 +47,12 @@ std::string ThrownBy(const std::function<void()>& call) {
 
 TEST(D3D11Driver, ARemovedDeviceNamesTheCallItsResultAndTheReason) {
     bool removed = false;
-    D3D11DriverOptions options;
-    options.resultFilter = [&removed](D3D11Call call, long result) -> long {
+    DriverTestHooks hooks;
+    hooks.resultFilter = [&removed](DriverCall call, long result) -> long {
         if (!removed) return result;
-        return call == D3D11Call::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
+        return call == DriverCall::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
     };
-    Opened opened = Open(options);
+    Opened opened = Open(hooks);
     RenderDriver& driver = *opened.driver;
     const int texture = driver.CreateTexture(SolidTexel(255, 255, 255, 255));
     driver.Clear();

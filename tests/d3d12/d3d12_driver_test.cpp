@@ -28,7 +28,7 @@ constexpr long kDeviceRemoved = static_cast<long>(0x887A0005);  // DXGI_ERROR_DE
 
 struct RemovalCase {
     const char* name;
-    D3D12Call call;
+    DriverCall call;
     const char* message;
 };
 
@@ -37,12 +37,12 @@ class D3D12DeviceRemoved : public ::testing::TestWithParam<RemovalCase> {};
 TEST_P(D3D12DeviceRemoved, EndsTheRunWithOneLineNamingTheCallAndTheReason) {
     const RemovalCase c = GetParam();
     int frame = 0;
-    D3D12DriverOptions options;
-    options.resultFilter = [&](D3D12Call call, long result) {
+    DriverTestHooks hooks;
+    hooks.resultFilter = [&](DriverCall call, long result) {
         return call == c.call && frame >= 2 ? kDeviceRemoved : result;
     };
     std::unique_ptr<Window> window = OpenDesktopWindow("device removed", 800, 600);
-    std::unique_ptr<RenderDriver> driver = CreateDirect3D12Driver(*window, options);
+    std::unique_ptr<RenderDriver> driver = CreateDirect3D12Driver(*window, hooks);
     RgbaImage white;
     white.width = 1;
     white.height = 1;
@@ -69,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, D3D12DeviceRemoved,
     ::testing::Values(
         RemovalCase{
-            "Close", D3D12Call::Close,
+            "Close", DriverCall::Close,
             "Close failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: 0x00000000 (S_OK)"},
         RemovalCase{
-            "Signal", D3D12Call::Signal,
+            "Signal", DriverCall::Signal,
             "Signal failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: 0x00000000 (S_OK)"},
-        RemovalCase{"Present", D3D12Call::Present,
+        RemovalCase{"Present", DriverCall::Present,
                     "IDXGISwapChain::Present failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
                     "0x00000000 (S_OK)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

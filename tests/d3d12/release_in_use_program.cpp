@@ -38,19 +38,19 @@ int Run(bool atOnce) {
     ComPtr<ID3D12Resource> vertices;
     bool armed = false;
     RenderDriver* target = nullptr;
-    D3D12DriverOptions options;
+    DriverTestHooks hooks;
     // The frame's Signal follows its ExecuteCommandLists at once: the buffer goes while it is drawn.
-    options.resultFilter = [&](D3D12Call call, long result) {
-        if (call == D3D12Call::Signal && armed) {
+    hooks.resultFilter = [&](DriverCall call, long result) {
+        if (call == DriverCall::Signal && armed) {
             armed = false;
             if (atOnce)
                 vertices.Reset();
             else
-                Direct3D12DriverReleaseWhenDone(*target, vertices.Detach());
+                DriverReleaseWhenDone(*target, vertices.Detach());
         }
         return result;
     };
-    std::unique_ptr<RenderDriver> driver = CreateDirect3D12Driver(*window, std::move(options));
+    std::unique_ptr<RenderDriver> driver = CreateDirect3D12Driver(*window, std::move(hooks));
     target = driver.get();
 
     RgbaImage white{1, 1, {255, 255, 255, 255}};

@@ -30,31 +30,32 @@ struct LostDeviceScript {
     int presents = 0, polls = 0, resets = 0;
     bool lostReported = false;
 
-    long Filter(D3D9Call call, long result) {
+    long Filter(DriverCall call, long result) {
         switch (call) {
-            case D3D9Call::Present:
+            case DriverCall::Present:
                 if (++presents == presentsBeforeLoss + 1 && !lostReported) {
                     lostReported = true;
                     return D3DERR_DEVICELOST;
                 }
                 return result;
-            case D3D9Call::TestCooperativeLevel:
+            case DriverCall::TestCooperativeLevel:
                 ++polls;
                 return polls <= lostPolls ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET;
-            case D3D9Call::Reset:
+            case DriverCall::Reset:
                 ++resets;
                 return resets <= failedResets ? D3DERR_INVALIDCALL : result;
+            default:
+                return result;
         }
-        return result;
     }
 };
 
 class D3D9LostDevice : public ::testing::Test {
 protected:
     void Open(LostDeviceScript& script) {
-        D3D9DriverOptions options;
-        options.resultFilter = [&script](D3D9Call call, long result) { return script.Filter(call, result); };
-        driver_ = CreateDirect3D9Driver(*window_, options);
+        DriverTestHooks hooks;
+        hooks.resultFilter = [&script](DriverCall call, long result) { return script.Filter(call, result); };
+        driver_ = CreateDirect3D9Driver(*window_, hooks);
     }
     void TearDown() override { driver_.reset(); }
 
@@ -115,14 +116,14 @@ struct FailureCase {
 // that frame alone showed nothing.
 TEST_F(D3D9LostDevice, AnOccludedPresentShowedNothingAndNeedsNoReset) {
     int presents = 0, polls = 0;
-    D3D9DriverOptions options;
-    options.resultFilter = [&](D3D9Call call, long result) -> long {
-        if (call == D3D9Call::Present)
+    DriverTestHooks hooks;
+    hooks.resultFilter = [&](DriverCall call, long result) -> long {
+        if (call == DriverCall::Present)
             return ++presents == 2 ? static_cast<long>(S_PRESENT_OCCLUDED) : result;
-        if (call == D3D9Call::TestCooperativeLevel) ++polls;
+        if (call == DriverCall::TestCooperativeLevel) ++polls;
         return result;
     };
-    driver_ = CreateDirect3D9Driver(*window_, options);
+    driver_ = CreateDirect3D9Driver(*window_, hooks);
     const bool shown[] = {true, false, true};
     for (const bool expected : shown) {
         EXPECT_NO_THROW(driver_->Present());
@@ -138,16 +139,16 @@ class D3D9Failure : public D3D9LostDevice, public ::testing::WithParamInterface<
 TEST_P(D3D9Failure, EndsTheRunWithOneLine) {
     const FailureCase c = GetParam();
     int presents = 0, polls = 0;
-    D3D9DriverOptions options;
-    options.resultFilter = [&](D3D9Call call, long result) -> long {
-        if (call == D3D9Call::Present) return ++presents == 2 ? c.presentAnswer : result;
-        if (call == D3D9Call::TestCooperativeLevel) {
+    DriverTestHooks hooks;
+    hooks.resultFilter = [&](DriverCall call, long result) -> long {
+        if (call == DriverCall::Present) return ++presents == 2 ? c.presentAnswer : result;
+        if (call == DriverCall::TestCooperativeLevel) {
             ++polls;
             return c.pollAnswer;
         }
         return result;
     };
-    driver_ = CreateDirect3D9Driver(*window_, options);
+    driver_ = CreateDirect3D9Driver(*window_, hooks);
     driver_->Present();
     try {
         driver_->Present();
@@ -216,9 +217,9 @@ TEST_F(D3D9LostDevice, TexturesSurviveAReset) {
 // Devices that only take power-of-two textures get padded ones; what lands on screen is the same.
 TEST(D3D9PaddedTextures, PaddedTexturesShowOnlyTheImage) {
     auto window = OpenDesktopWindow("padded", 800, 600);
-    D3D9DriverOptions options;
-    options.forcePowerOfTwoTextures = true;
-    auto driver = CreateDirect3D9Driver(*window, options);
+    DriverTestHooks hooks;
+    hooks.forcePowerOfTwoTextures = true;
+    auto driver = CreateDirect3D9Driver(*window, hooks);
 
     RgbaImage image;
     image.width = 3;

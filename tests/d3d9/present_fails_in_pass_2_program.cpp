@@ -28,12 +28,12 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
     if (driver != GraphicsDriver::Direct3D9) ThrowBackendNotCarried(driver, GraphicsDriver::Direct3D9);
     GraphicsBackend backend;
     backend.window = OpenDesktopWindow(title, width, height);
-    D3D9DriverOptions options;
-    options.resultFilter = [failed = false](D3D9Call call, long result) mutable -> long {
-        if (call == D3D9Call::Present && !failed) failed = Pass2Begun();
-        return failed && call == D3D9Call::Present ? kDriverInternalError : result;
+    DriverTestHooks hooks;
+    hooks.resultFilter = [failed = false](DriverCall call, long result) mutable -> long {
+        if (call == DriverCall::Present && !failed) failed = Pass2Begun();
+        return failed && call == DriverCall::Present ? kDriverInternalError : result;
     };
-    backend.driver = CreateDirect3D9Driver(*backend.window, std::move(options));
+    backend.driver = CreateDirect3D9Driver(*backend.window, std::move(hooks));
     return backend;
 }
 

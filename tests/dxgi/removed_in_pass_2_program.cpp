@@ -29,25 +29,19 @@ namespace {
 
 #if SPRITEBENCH_REMOVED_API == 11
 constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D11;
-using Options = D3D11DriverOptions;
-using Call = D3D11Call;
-constexpr Call kPresent = D3D11Call::Present;
-long AfterRemoval(Call call, long /*result*/) {
-    return call == D3D11Call::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
+long AfterRemoval(DriverCall call, long /*result*/) {
+    return call == DriverCall::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
 }
-std::unique_ptr<RenderDriver> CreateDriver(Window& window, Options options) {
-    return CreateDirect3D11Driver(window, std::move(options));
+std::unique_ptr<RenderDriver> CreateDriver(Window& window, DriverTestHooks hooks) {
+    return CreateDirect3D11Driver(window, std::move(hooks));
 }
 #else
 constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D12;
-using Options = D3D12DriverOptions;
-using Call = D3D12Call;
-constexpr Call kPresent = D3D12Call::Present;
-long AfterRemoval(Call call, long result) {
-    return call == D3D12Call::Present ? static_cast<long>(DXGI_ERROR_DEVICE_REMOVED) : result;
+long AfterRemoval(DriverCall call, long result) {
+    return call == DriverCall::Present ? static_cast<long>(DXGI_ERROR_DEVICE_REMOVED) : result;
 }
-std::unique_ptr<RenderDriver> CreateDriver(Window& window, Options options) {
-    return CreateDirect3D12Driver(window, std::move(options));
+std::unique_ptr<RenderDriver> CreateDriver(Window& window, DriverTestHooks hooks) {
+    return CreateDirect3D12Driver(window, std::move(hooks));
 }
 #endif
 
@@ -63,12 +57,12 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
     if (driver != kDriver) ThrowBackendNotCarried(driver, kDriver);
     GraphicsBackend backend;
     backend.window = OpenDesktopWindow(title, width, height);
-    Options options;
-    options.resultFilter = [removed = false](Call call, long result) mutable -> long {
-        if (call == kPresent && !removed) removed = Pass2Begun();
+    DriverTestHooks hooks;
+    hooks.resultFilter = [removed = false](DriverCall call, long result) mutable -> long {
+        if (call == DriverCall::Present && !removed) removed = Pass2Begun();
         return removed ? AfterRemoval(call, result) : result;
     };
-    backend.driver = CreateDriver(*backend.window, std::move(options));
+    backend.driver = CreateDriver(*backend.window, std::move(hooks));
     return backend;
 }
 

@@ -19,6 +19,8 @@ from backends import BACKENDS  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
+# The companion reads the active power scheme for its run records; no program needs it.
+COMPANION_SYSTEM_DLLS = SYSTEM_DLLS | {"powrprof.dll"}
 
 # Loaded at run time, so that a program starts where one is missing and says which: never imported.
 LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "d3d12.dll", "dxgi.dll", "d3dcompiler_47.dll"}
@@ -70,11 +72,11 @@ def main():
                 if loaded:
                     print(f"FAIL: {name} imports {sorted(loaded)}, which it must load at run time", file=sys.stderr)
                     return 1
-                foreign = needed - SYSTEM_DLLS
+                deliverable = name == f"{program}.exe"
+                foreign = needed - (SYSTEM_DLLS if deliverable else COMPANION_SYSTEM_DLLS)
                 if foreign:
                     print(f"FAIL: {name} needs DLLs that Windows does not ship: {sorted(foreign)}", file=sys.stderr)
                     return 1
-                deliverable = name == f"{program}.exe"
                 missing_api = OWN_GRAPHICS_API[program] - needed if deliverable else set()
                 if missing_api:
                     print(f"FAIL: {name} does not import {sorted(missing_api)}, its own graphics API", file=sys.stderr)

@@ -9,7 +9,7 @@
 DriverUnderTest OpenDriverUnderTest(int width, int height) {
     DriverUnderTest under;
     auto window = OpenGlWindow("spritebench rendering tests (state switching)", width, height);
-    under.driver = CreateOpenGLDriver(window->Gl(), GlDriverOptions{.forceStateSwitching = true});
+    under.driver = CreateOpenGLDriver(window->Gl(), StateSwitchingHooks());
     under.window = std::move(window);
     return under;
 }

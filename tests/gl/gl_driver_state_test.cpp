@@ -34,7 +34,7 @@ class GlDriverState : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         window_ = OpenGlWindow("spritebench GL state tests", 64, 48).release();
-        driver_ = CreateOpenGLDriver(window_->Gl(), GlDriverOptions{.forceStateSwitching = true}).release();
+        driver_ = CreateOpenGLDriver(window_->Gl(), StateSwitchingHooks()).release();
         RgbaImage texel;
         texel.width = texel.height = 1;
         texel.pixels = {255, 255, 255, 255};

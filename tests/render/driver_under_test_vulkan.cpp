@@ -7,6 +7,6 @@
 DriverUnderTest OpenDriverUnderTest(int width, int height) {
     DriverUnderTest under;
     under.window = OpenDesktopWindow("spritebench rendering tests", width, height);
-    under.driver = CreateVulkanDriver(*under.window, width, height, ValidatedVulkanOptions());
+    under.driver = CreateVulkanDriver(*under.window, width, height, ValidatedVulkanHooks());
     return under;
 }

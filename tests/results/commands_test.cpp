@@ -41,6 +41,14 @@ FactSources Hostile() {
             [] {
                 return std::vector<GraphicsAdapter>{{"GPU\xFF\x1B[2J", 0x10DE, 0x2204, 0x1234, false, 0}};
             },
+            [] {
+                MachineConditions conditions;
+                conditions.powerSource = "battery";
+                conditions.powerPlan = "Power\xFF saver\x1B[2J";
+                conditions.powerPlanGuid = "a1841308-3541-4fab-bc81-f71556f20b4a";
+                conditions.cpuGovernor = "powersave\xFE";
+                return conditions;
+            },
             {}};
 }
 
@@ -54,6 +62,7 @@ FactSources EverythingThrows() {
     return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
             [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); },
             []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); },
+            []() -> MachineConditions { throw std::runtime_error("no /sys \xFF"); },
             [](GraphicsDriver) -> PresentProbe { throw std::runtime_error("no probe \xFF"); }};
 }
 
@@ -320,6 +329,22 @@ TEST(Commands, RunKeepsItsRecordWhenTheMachineFactsAreNotUtf8) {
     EXPECT_EQ(record.machine.osVersion, "6.1" + R);
     EXPECT_EQ(record.renderer->vendor, "Mesa" + R);
     EXPECT_EQ(record.renderer->version, "4.5" + R);
+    ASSERT_TRUE(record.conditions);
+    EXPECT_EQ(record.conditions->powerPlan, "Power" + R + " saver\x1B[2J");
+    EXPECT_EQ(record.conditions->cpuGovernor, "powersave" + R);
+    EXPECT_NE(result.out.find("warning: the power plan was \"Power" + R + " saver\\x1b[2J\""),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("warning: the machine ran on battery"), std::string::npos) << result.out;
+    // show says the same of the record, each warning on a line of its own below the machine's.
+    const Result shown = RunTool({"show", (folder / "runs" / "run-1.json").string()}, Hostile());
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_TRUE(Printable(shown.out));
+    EXPECT_NE(shown.out.find("[software renderer]\nwarning: the machine ran on battery: "), std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("\nwarning: the power plan was \"Power" + R + " saver\\x1b[2J\": "),
+              std::string::npos)
+        << shown.out;
     EXPECT_FALSE(record.failed) << record.failure;
     EXPECT_EQ(record.tables.sequences[0].fps50[0], 1000);
     EXPECT_EQ(record.tables.sequences[1].fps30[23], 500);

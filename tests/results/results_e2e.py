@@ -195,6 +195,15 @@ def check_run(tool, program, wine):
         expect(record["report"] == f"run-{run}.txt", "report name")
         expect(record["pacing"]["probe"]["intervals"] >= 30 and record["pacing"]["probe"]["pacedHz"] is None,
                f"pacing {record['pacing']}")
+        # The machine's state: every run's load measured (the machine is shared, so its figure is only a
+        # number), and on Windows (Wine too) the adapters counted; a display scale known wherever there is
+        # a display.
+        conditions = record["conditions"]
+        load = conditions["otherProgramsCores"] if isinstance(conditions, dict) else "no conditions"
+        expect(isinstance(load, (int, float)) and load >= 0, f"conditions {conditions}")
+        expect(conditions["dpiScalePercent"] is not None, f"no display scale under a display: {conditions}")
+        if wine:
+            expect(isinstance(conditions["hardwareAdapters"], int), f"no adapter count: {conditions}")
         check_record_against_report(record, os.path.join(out, record["report"]))
         # Escape held through both sequences: neither reached its last stage.
         expect(record["sequences"][0]["fps30"]["collision"][3] == 0, "sequence 1 ran to its end despite Escape")

@@ -100,6 +100,20 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
          "field \"frames\" is not a string"},
         {"frames of an untraced run", edited([](auto& j) { j["frames"] = "run-1.frames.csv"; }),
          "field \"frames\" in a record not marked traced"},
+        {"conditions not an object", edited([](auto& j) { j["conditions"] = "fine"; }),
+         "field \"conditions\" is not an object or null"},
+        {"a power source of another word", edited([](auto& j) { j["conditions"]["powerSource"] = "AC"; }),
+         "field \"conditions.powerSource\" is not \"mains\", \"battery\" or null"},
+        {"a condition left out", edited([](auto& j) { j["conditions"].erase("refreshHz"); }),
+         "field \"conditions.refreshHz\" missing"},
+        {"a negative load", edited([](auto& j) { j["conditions"]["otherProgramsCores"] = -0.5; }),
+         "field \"conditions.otherProgramsCores\" is not a number from 0"},
+        {"a fraction of an adapter", edited([](auto& j) { j["conditions"]["hardwareAdapters"] = 1.5; }),
+         "field \"conditions.hardwareAdapters\" is not an integer from 0 to 1000"},
+        {"battery saver as a word", edited([](auto& j) { j["conditions"]["batterySaver"] = "off"; }),
+         "field \"conditions.batterySaver\" is not true, false or null"},
+        {"an unknown condition", edited([](auto& j) { j["conditions"]["humidity"] = 0.4; }),
+         "field \"conditions\" has unknown members"},
         {"cut short not a boolean", edited([](auto& j) { j["cutShort"] = "yes"; }),
          "field \"cutShort\" is not true or false"},
         {"a failed run cut short", edited([](auto& j) {
@@ -120,6 +134,40 @@ TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
             EXPECT_EQ(std::string(error.what()).rfind("f.json: ", 0), 0u) << c.name;
         }
     }
+}
+
+// The conditions came after the first records: a record without them, or with null, reads as unknown;
+// a condition the system did not give stays unknown (null), apart from one that was read as false or 0.
+TEST(RunRecord, ConditionsRoundTripAndOlderRecordsReadAsUnknown) {
+    const RunRecord record = SampleRecord();
+    const nlohmann::json json = RunRecordJson(record);
+    EXPECT_EQ(json["conditions"]["powerSource"], "mains");
+    EXPECT_EQ(json["conditions"]["batterySaver"], nullptr);
+    EXPECT_EQ(json["conditions"]["otherProgramsCores"], 0.12);
+    EXPECT_EQ(RunRecordFromJson(json.dump(), "f.json").conditions, record.conditions);
+
+    RunRecord known = SampleRecord();
+    known.conditions = MachineConditions{"battery",
+                                         false,
+                                         "Power saver",
+                                         "a1841308-3541-4fab-bc81-f71556f20b4a",
+                                         std::nullopt,
+                                         std::nullopt,
+                                         144.0,
+                                         150,
+                                         0,
+                                         0.0};
+    EXPECT_EQ(RunRecordFromJson(RunRecordJson(known).dump(), "f.json").conditions, known.conditions);
+    known.conditions = MachineConditions{};
+    const nlohmann::json unknown = RunRecordJson(known);
+    for (const auto& [name, value] : unknown["conditions"].items()) EXPECT_EQ(value, nullptr) << name;
+    EXPECT_EQ(RunRecordFromJson(unknown.dump(), "f.json").conditions, MachineConditions{});
+
+    nlohmann::json older = json;
+    older.erase("conditions");
+    EXPECT_EQ(RunRecordFromJson(older.dump(), "f.json").conditions, std::nullopt);
+    older["conditions"] = nullptr;
+    EXPECT_EQ(RunRecordFromJson(older.dump(), "f.json").conditions, std::nullopt);
 }
 
 // The renderer's device type and presentation came after the first records: records without them

@@ -17,6 +17,15 @@ inline RunRecord SampleRecord() {
     record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
     record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "",
                                    0, 0, "CPU", "swap interval 0"};
+    MachineConditions conditions;
+    conditions.powerSource = "mains";
+    conditions.cpuGovernor = "performance";
+    conditions.cpuFrequencyDriver = "intel_pstate";
+    conditions.refreshHz = 59.951;
+    conditions.dpiScalePercent = 100;
+    conditions.hardwareAdapters = 1;
+    conditions.otherProgramsCores = 0.12;
+    record.conditions = conditions;
     record.completeSequences = 2;
     for (int c = 0; c < CELL_COUNT; ++c) {
         record.tables.sequences[0].fps50[static_cast<std::size_t>(c)] = 100 * c;

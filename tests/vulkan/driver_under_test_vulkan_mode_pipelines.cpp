@@ -7,8 +7,8 @@
 DriverUnderTest OpenDriverUnderTest(int width, int height) {
     DriverUnderTest under;
     under.window = OpenDesktopWindow("spritebench rendering tests (mode pipelines)", width, height);
-    VulkanDriverOptions options = ValidatedVulkanOptions();
-    options.forceModePipelines = true;
-    under.driver = CreateVulkanDriver(*under.window, width, height, options);
+    DriverTestHooks hooks = ValidatedVulkanHooks();
+    hooks.forceStateSwitching = true;
+    under.driver = CreateVulkanDriver(*under.window, width, height, hooks);
     return under;
 }

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/vulkan/vulkan_api.h"
+#include "platform/vulkan/vulkan_device.h"
 #include "platform/vulkan/vulkan_driver.h"
 #include "platform/window/window.h"
 #include "tests/support/pixel_quads.h"
@@ -29,10 +30,10 @@ struct Opened {
     std::unique_ptr<RenderDriver> driver;
 };
 
-Opened Open(VulkanDriverOptions options = ValidatedVulkanOptions()) {
+Opened Open(DriverTestHooks hooks = ValidatedVulkanHooks()) {
     Opened opened;
     opened.window = OpenDesktopWindow("spritebench Vulkan driver tests", kWidth, kHeight);
-    opened.driver = CreateVulkanDriver(*opened.window, kWidth, kHeight, std::move(options));
+    opened.driver = CreateVulkanDriver(*opened.window, kWidth, kHeight, std::move(hooks));
     return opened;
 }
 
@@ -50,9 +51,9 @@ Rgb8 ColourOf(int i) {
 TEST(VulkanValidation, TheLayerReportsAnInvalidCall) {
     // The suite's proof that the layer is on: without it, a test that hears nothing proves nothing.
     std::vector<std::string> messages;
-    VulkanDriverOptions options;
-    options.validationMessages = [&](const std::string& message) { messages.push_back(message); };
-    Opened opened = Open(options);
+    DriverTestHooks hooks;
+    hooks.validationMessages = [&](const std::string& message) { messages.push_back(message); };
+    Opened opened = Open(hooks);
     const auto& device = *static_cast<const VulkanDevice*>(DriverNativeDevice(*opened.driver).device);
     // A sampler asking for anisotropic filtering that the device was not made with breaks a
     // valid-usage rule; the layer refuses it before it reaches the driver. (The device, a real object,
@@ -89,9 +90,9 @@ TEST(VulkanDriver, TakesTheDualSourcePathWhereTheDeviceBlendsTwoSources) {
     Opened dual = Open();
     EXPECT_EQ(VulkanDriverBlendPath(*dual.driver), VulkanBlendPath::DualSource);
     dual = Opened();
-    VulkanDriverOptions options = ValidatedVulkanOptions();
-    options.forceModePipelines = true;
-    Opened modes = Open(options);
+    DriverTestHooks hooks = ValidatedVulkanHooks();
+    hooks.forceStateSwitching = true;
+    Opened modes = Open(hooks);
     EXPECT_EQ(VulkanDriverBlendPath(*modes.driver), VulkanBlendPath::ModePipelines);
 }
 
@@ -139,13 +140,13 @@ TEST(VulkanDriver, AFrameGoesOnAfterAReadBack) {
 }
 
 // One failing result of one call, at its n-th answer; the device's own answers otherwise.
-VulkanDriverOptions FailingAt(VulkanCall failing, int nth, VkResult result, int* answers) {
-    VulkanDriverOptions options = ValidatedVulkanOptions();
-    options.resultFilter = [=](VulkanCall call, VkResult real) {
+DriverTestHooks FailingAt(DriverCall failing, int nth, VkResult result, int* answers) {
+    DriverTestHooks hooks = ValidatedVulkanHooks();
+    hooks.resultFilter = [=](DriverCall call, long real) -> long {
         if (call != failing) return real;
-        return ++*answers == nth ? result : real;
+        return ++*answers == nth ? static_cast<long>(result) : real;
     };
-    return options;
+    return hooks;
 }
 
 // Draws a red pixel in a frame and says whether the next frame's read-back shows it drawn again.
@@ -159,17 +160,17 @@ bool DrawsAfterwards(RenderDriver& driver, int texture) {
 
 TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGoesOn) {
     struct Case {
-        VulkanCall call;
+        DriverCall call;
         VkResult result;
         bool secondShown;  // whether the second frame's present showed it (LastPresentShown)
     };
     // Only a present out of date shows nothing; a suboptimal one presented, and an acquire that failed
     // is followed by a rebuild and an image of the new swap chain.
     const Case cases[] = {
-        {VulkanCall::QueuePresent, VK_ERROR_OUT_OF_DATE_KHR, false},
-        {VulkanCall::QueuePresent, VK_SUBOPTIMAL_KHR, true},
-        {VulkanCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR, true},
-        {VulkanCall::AcquireNextImage, VK_SUBOPTIMAL_KHR, true},
+        {DriverCall::Present, VK_ERROR_OUT_OF_DATE_KHR, false},
+        {DriverCall::Present, VK_SUBOPTIMAL_KHR, true},
+        {DriverCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR, true},
+        {DriverCall::AcquireNextImage, VK_SUBOPTIMAL_KHR, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.call));
@@ -207,7 +208,7 @@ struct MinimisedSurface {
 // every draw; the frames show nothing until the window has area again, and then drawing goes on.
 TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
     int answers = 0;
-    Opened opened = Open(FailingAt(VulkanCall::QueuePresent, 1, VK_ERROR_OUT_OF_DATE_KHR, &answers));
+    Opened opened = Open(FailingAt(DriverCall::Present, 1, VK_ERROR_OUT_OF_DATE_KHR, &answers));
     MinimisedSurface::real = vkGetPhysicalDeviceSurfaceCapabilitiesKHR;
     vkGetPhysicalDeviceSurfaceCapabilitiesKHR = &MinimisedSurface::Capabilities;
     const int texture = opened.driver->CreateTexture(WhiteTexel());
@@ -236,20 +237,20 @@ TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
 
 TEST(VulkanDriverFailures, ALostDeviceOrAFailingCallIsNamedWithItsResult) {
     struct Case {
-        VulkanCall call;
+        DriverCall call;
         VkResult result;
         const char* message;
     };
     const Case cases[] = {
-        {VulkanCall::QueueSubmit, VK_ERROR_DEVICE_LOST, "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST"},
-        {VulkanCall::QueuePresent, VK_ERROR_DEVICE_LOST, "vkQueuePresentKHR failed: VK_ERROR_DEVICE_LOST"},
-        {VulkanCall::QueuePresent, VK_ERROR_SURFACE_LOST_KHR,
+        {DriverCall::QueueSubmit, VK_ERROR_DEVICE_LOST, "vkQueueSubmit failed: VK_ERROR_DEVICE_LOST"},
+        {DriverCall::Present, VK_ERROR_DEVICE_LOST, "vkQueuePresentKHR failed: VK_ERROR_DEVICE_LOST"},
+        {DriverCall::Present, VK_ERROR_SURFACE_LOST_KHR,
          "vkQueuePresentKHR failed: VK_ERROR_SURFACE_LOST_KHR"},
-        {VulkanCall::AcquireNextImage, VK_ERROR_DEVICE_LOST,
+        {DriverCall::AcquireNextImage, VK_ERROR_DEVICE_LOST,
          "vkAcquireNextImageKHR failed: VK_ERROR_DEVICE_LOST"},
-        {VulkanCall::AcquireNextImage, VK_TIMEOUT, "vkAcquireNextImageKHR failed: VK_TIMEOUT"},
-        {VulkanCall::WaitForFences, VK_TIMEOUT, "vkWaitForFences failed: VK_TIMEOUT"},
-        {VulkanCall::WaitForFences, VK_ERROR_DEVICE_LOST, "vkWaitForFences failed: VK_ERROR_DEVICE_LOST"},
+        {DriverCall::AcquireNextImage, VK_TIMEOUT, "vkAcquireNextImageKHR failed: VK_TIMEOUT"},
+        {DriverCall::WaitForFences, VK_TIMEOUT, "vkWaitForFences failed: VK_TIMEOUT"},
+        {DriverCall::WaitForFences, VK_ERROR_DEVICE_LOST, "vkWaitForFences failed: VK_ERROR_DEVICE_LOST"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -10,8 +10,8 @@ void FailOnVulkanValidationMessage(const std::string& message) {
     ADD_FAILURE() << "Vulkan validation " << message;
 }
 
-VulkanDriverOptions ValidatedVulkanOptions() {
-    VulkanDriverOptions options;
-    options.validationMessages = FailOnVulkanValidationMessage;
-    return options;
+DriverTestHooks ValidatedVulkanHooks() {
+    DriverTestHooks hooks;
+    hooks.validationMessages = FailOnVulkanValidationMessage;
+    return hooks;
 }

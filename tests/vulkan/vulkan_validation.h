@@ -11,5 +11,5 @@
 // the loader's warnings about its own set-up are let through.
 void FailOnVulkanValidationMessage(const std::string& message);
 
-// Options for a driver under test: validation messages fail the test.
-VulkanDriverOptions ValidatedVulkanOptions();
+// Hooks for a driver under test: validation messages fail the test.
+DriverTestHooks ValidatedVulkanHooks();

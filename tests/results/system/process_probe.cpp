@@ -1,6 +1,7 @@
 // The child the process tests start. Modes:
 //   exit N             exits with code N
 //   sleep MS           sleeps, then exits with 0
+//   spin MS            keeps one core busy until it has taken MS of processor time, then exits with 0
 //   signal N           raises signal N (POSIX: ends the process by it)
 //   echo FILE [ARG..]  writes each ARG to FILE as "<byte count>:<bytes>\n", in UTF-8, then exits with 0
 //   fds FILE           (POSIX) writes the numbers of its open descriptors above 2 to FILE, one a line
@@ -20,9 +21,26 @@
 #include "platform/win32/windows_include.h"
 #else
 #include <fcntl.h>
+#include <time.h>
 #endif
 
 namespace {
+
+// This process's processor time so far, in milliseconds.
+double OwnProcessorMs() {
+#ifdef _WIN32
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e4;
+#else
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+#endif
+}
 
 using OpenFile = FILE* (*)(int index);
 
@@ -32,6 +50,16 @@ int Run(const std::vector<std::string>& args, OpenFile open) {
     if (mode == "exit") return std::atoi(args[2].c_str());
     if (mode == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(args[2].c_str())));
+        return 0;
+    }
+    if (mode == "spin") {
+        // By its own processor time, so that a busy machine makes it take longer, not less; never
+        // past a minute of wall time.
+        const double until = std::atof(args[2].c_str());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        volatile std::uint64_t sink = 0;
+        while (OwnProcessorMs() < until && std::chrono::steady_clock::now() < giveUp)
+            for (int i = 0; i < 100000; ++i) sink = sink + static_cast<std::uint64_t>(i);
         return 0;
     }
     if (mode == "signal") {
