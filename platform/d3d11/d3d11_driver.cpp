@@ -60,6 +60,7 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool LastPresentShown() const override { return swapChain_->LastShown(); }
     void ResetDeviceState() override {
         ApplyFixedStates();
         filter_.ForgetDeviceState();

@@ -109,6 +109,8 @@ struct D3D9Texture {
 // How long a lost device is waited for: polled every kLostPollMs, kLostPolls times (10 s).
 constexpr DWORD kLostPollMs = 50;
 constexpr int kLostPolls = 200;
+// Present's success code for a window nothing of which is visible (S_PRESENT_OCCLUDED, d3d9.h).
+constexpr HRESULT kPresentOccluded = S_PRESENT_OCCLUDED;
 
 class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
@@ -123,6 +125,7 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool LastPresentShown() const override { return lastShown_; }
     bool StartFrameTiming() override {
         if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateD3D9TimestampSlots(*device_));
         return frameTimer_ != nullptr;
@@ -142,6 +145,8 @@ private:
         return hooks_.resultFilter ? static_cast<HRESULT>(hooks_.resultFilter(call, result)) : result;
     }
     void ChooseAdapter();
+    // The swap chain's presentation interval in words (RendererInfo::presentation).
+    std::string PresentationIntervalText() const;
     void ApplyFixedStates();
     void ApplyBlendState(const QuadStates& states);
     void WaitUntilReset();
@@ -158,6 +163,7 @@ private:
     std::vector<D3D9Texture> textures_;
 
     bool inScene_ = false;
+    bool lastShown_ = true;
     // What the device holds (no dual-source state: fixed-function blending has one output).
     DrawStateFilter filter_{false};
     // Null until a traced run asks for device times; its queries go before the device.
@@ -371,6 +377,8 @@ void D3D9Driver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     EndSceneIfOpen();
     const HRESULT result = Filtered(DriverCall::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
+    // Lost, the frame was dropped; occluded (an answer of Direct3D 9Ex devices), nothing of it was seen.
+    lastShown_ = result != D3DERR_DEVICELOST && result != kPresentOccluded;
     if (result == D3DERR_DEVICELOST) {
         WaitUntilReset();
         return;
@@ -400,7 +408,8 @@ void D3D9Driver::WaitUntilReset() {
             ResetDeviceState();
             return;
         }
-        if (FAILED(status)) throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
+        if (FAILED(status))
+            throw PlatformError(FailedCallText("IDirect3DDevice9::TestCooperativeLevel", status));
         return;  // operational again without a Reset
     }
     throw PlatformError("the Direct3D 9 device stayed lost for " +
@@ -481,6 +490,30 @@ RgbaImage D3D9Driver::ReadBackBuffer() {
     return image;
 }
 
+std::string D3D9Driver::PresentationIntervalText() const {
+    // The interval the swap chain holds, read back: the one asked for, or what a driver's settings made of
+    // it.
+    ComPtr<IDirect3DSwapChain9> chain;
+    D3DPRESENT_PARAMETERS held{};
+    if (FAILED(device_->GetSwapChain(0, chain.Put())) || FAILED(chain->GetPresentParameters(&held)))
+        return "presentation interval not readable";
+    switch (held.PresentationInterval) {
+        case D3DPRESENT_INTERVAL_IMMEDIATE:
+            return "immediate (no wait for the retrace)";
+        case D3DPRESENT_INTERVAL_DEFAULT:
+        case D3DPRESENT_INTERVAL_ONE:
+            return "interval one (waits for each retrace)";
+        case D3DPRESENT_INTERVAL_TWO:
+            return "interval two (waits for every second retrace)";
+        case D3DPRESENT_INTERVAL_THREE:
+            return "interval three (waits for every third retrace)";
+        case D3DPRESENT_INTERVAL_FOUR:
+            return "interval four (waits for every fourth retrace)";
+        default:
+            return "presentation interval " + std::to_string(held.PresentationInterval);
+    }
+}
+
 RendererInfo D3D9Driver::Describe() const {
     // The adapter the device was made on.
     D3DADAPTER_IDENTIFIER9 identifier{};
@@ -490,7 +523,7 @@ RendererInfo D3D9Driver::Describe() const {
                             FailedCallText("GetAdapterIdentifier", result));
     RendererInfo info;
     info.api = GraphicsDriverName(GraphicsDriver::Direct3D9);
-    info.presentation = "immediate (no wait for the retrace)";
+    info.presentation = PresentationIntervalText();
     info.renderer = Utf8FromCodePage(identifier.Description, CP_ACP);
     info.driver = Utf8FromCodePage(identifier.Driver, CP_ACP);
     // Product, version, sub-version and build, 16 bits each from the high word down.

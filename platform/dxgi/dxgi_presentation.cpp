@@ -266,4 +266,5 @@ void DxgiSwapChain::Present() {
     HRESULT result = swapChain_->Present(0, tearing_ ? DXGI_PRESENT_ALLOW_TEARING : 0u);
     if (setup_.presentFilter) result = static_cast<HRESULT>(setup_.presentFilter(result));
     if (FAILED(result)) throw DxgiCallError("IDXGISwapChain::Present", result, setup_.removedReason);
+    lastShown_ = result != DXGI_STATUS_OCCLUDED;
 }

@@ -136,11 +136,14 @@ public:
     void WaitForFrameLatency();
     // Present(0, ALLOW_TEARING when tearing). Throws DxgiCallError("IDXGISwapChain::Present", ...).
     void Present();
+    // False when the last Present answered DXGI_STATUS_OCCLUDED: nothing of the window was visible.
+    bool LastShown() const { return lastShown_; }
 
 private:
     DxgiSwapChainSetup setup_;
     ComPtr<IDXGISwapChain1> swapChain_;
     bool tearing_ = false;
     bool flipDiscard_ = true;
+    bool lastShown_ = true;
     void* latencyWaitable_ = nullptr;  // HANDLE, owned
 };

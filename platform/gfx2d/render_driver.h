@@ -45,6 +45,15 @@
 // - Setting up throws PlatformError naming what is missing. A call that fails mid-run throws
 //   PlatformError naming the call and its result; it is never ignored and never retried forever.
 //
+// Frames not shown
+// - LastPresentShown says whether the last Present put the frame on screen, as far as the API or the
+//   platform tells without waiting: false for a present the driver skipped or the API says showed
+//   nothing (DXGI_STATUS_OCCLUDED; Direct3D 9's device lost or S_PRESENT_OCCLUDED; Vulkan without a swap
+//   chain for a window of no area, or one out of date; OpenGL into a minimised or unmapped window).
+//   True before the first Present, and wherever nothing tells otherwise (the default, for a driver
+//   that cannot tell, such as perf's null driver). Asking changes nothing and
+//   costs no call into the API: the driver keeps the answer from its Present.
+//
 // Frame timing (optional: a traced run's device time per frame)
 // - A driver whose API has timestamp queries overrides StartFrameTiming and CollectFrameTimes with a
 //   FrameTimer (frame_timing.h) over its own TimestampSlots: FrameBegun where it opens a frame (at
@@ -124,6 +133,9 @@ public:
     // "Cost" above. The driver sets its fixed state again and forgets what the device holds, so its
     // next quad sends everything it needs; the frame goes on.
     virtual void ResetDeviceState() = 0;
+    // Whether the last Present showed the frame ("Frames not shown" above); a driver that cannot tell
+    // keeps the default.
+    virtual bool LastPresentShown() const { return true; }
 
     // Switches frame timing on from the next frame; false when the device cannot time frames.
     virtual bool StartFrameTiming() { return false; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/window/window.h"
 
@@ -13,6 +14,11 @@ public:
     virtual void* GetProcAddress(const char* name) = 0;
     virtual bool HasExtension(const char* name) = 0;
     virtual void SwapBuffers() = 0;
+    // The swap interval as the window system reads it back ("swap interval 0"; a driver's settings
+    // may hold it above what was set), or that it cannot be read.
+    virtual std::string SwapIntervalText() = 0;
+    // Whether the window the context draws into can show a frame now (Window::Showing).
+    virtual bool SurfaceShowing() = 0;
 };
 
 // Loads an entry point by name into `proc`; false when the context has none.

@@ -55,7 +55,12 @@ public:
     void Present() override;
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
-    RendererInfo Describe() const override { return DescribeOpenGLContext(); }
+    bool LastPresentShown() const override { return lastShown_; }
+    RendererInfo Describe() const override {
+        RendererInfo info = DescribeOpenGLContext();
+        info.presentation = gl_.SwapIntervalText();
+        return info;
+    }
     // The state every draw relies on, set in full; the filter forgets what the context holds.
     void ResetDeviceState() override;
     bool StartFrameTiming() override {
@@ -82,6 +87,7 @@ private:
     void ApplyBlendState(const QuadStates& states);
 
     GlContext& gl_;
+    bool lastShown_ = true;
     int width_ = 0;
     int height_ = 0;
     GLint maxTextureSize_ = 0;
@@ -215,6 +221,7 @@ void GlDriver::Clear() {
 void GlDriver::Present() {
     if (frameTimer_) frameTimer_->FrameEnded();
     gl_.SwapBuffers();
+    lastShown_ = gl_.SurfaceShowing();
 }
 
 // The per-quad path: state filter, then one immediate-mode quad from the CPU-transformed corners.

@@ -20,6 +20,10 @@ struct X11GlVisual {
 
 using X11SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
 using X11SwapIntervalMesa = int (*)(unsigned int);
+using X11GetSwapIntervalMesa = int (*)();
+
+// GLX_EXT_swap_control's drawable attribute (glxext.h).
+constexpr int kGlxSwapIntervalExt = 0x20F1;
 
 X11GlVisual GlxChooseFbConfigVisual(Display* display, int screen);
 X11GlVisual GlxChooseLegacyVisual(Display* display, int screen);
@@ -132,11 +136,14 @@ public:
     bool KeyDown(int key) override { return window_->KeyDown(key); }
     void* NativeHandle() override { return window_->NativeHandle(); }
     void* NativeDisplay() override { return window_->NativeDisplay(); }
+    bool Showing() override { return window_->Showing(); }
     GlContext& Gl() override { return *this; }
 
     void* GetProcAddress(const char* name) override;
     bool HasExtension(const char* name) override;
     void SwapBuffers() override { glXSwapBuffers(window_->XDisplay(), window_->XWindow()); }
+    std::string SwapIntervalText() override;
+    bool SurfaceShowing() override { return window_->Showing(); }
 
 private:
     void CreateContext(const X11GlVisual& visual);
@@ -204,6 +211,21 @@ void GlxWindow::SetSwapIntervalZero() {
     }
     // Without either extension the driver's default stands; nothing here may wait instead.
     trap.ThrowIfFailed("cannot turn off waiting for the vertical retrace");
+}
+
+std::string GlxWindow::SwapIntervalText() {
+    const char* glxExtensions = glXQueryExtensionsString(window_->XDisplay(), window_->XScreen());
+    if (ExtensionListed(glxExtensions, "GLX_EXT_swap_control")) {
+        unsigned int interval = 0;
+        X11ErrorTrap trap(window_->XDisplay());
+        glXQueryDrawable(window_->XDisplay(), window_->XWindow(), kGlxSwapIntervalExt, &interval);
+        if (!trap.Failed()) return "swap interval " + std::to_string(interval);
+    } else if (ExtensionListed(glxExtensions, "GLX_MESA_swap_control")) {
+        if (auto getInterval = reinterpret_cast<X11GetSwapIntervalMesa>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXGetSwapIntervalMESA"))))
+            return "swap interval " + std::to_string(getInterval());
+    }
+    return "swap interval not readable";
 }
 
 void* GlxWindow::GetProcAddress(const char* name) {

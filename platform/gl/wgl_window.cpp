@@ -14,6 +14,7 @@ namespace {
 using WglGetExtensionsStringArbFn = const char*(WINAPI*)(HDC);
 using WglGetExtensionsStringExtFn = const char*(WINAPI*)();
 using WglSwapIntervalExtFn = BOOL(WINAPI*)(int);
+using WglGetSwapIntervalExtFn = int(WINAPI*)();
 
 std::string LastErrorText(const char* call) {
     return std::string(call) + " failed, error " + std::to_string(GetLastError());
@@ -36,11 +37,20 @@ public:
     bool KeyDown(int key) override { return window_.KeyDown(key); }
     void* NativeHandle() override { return window_.NativeHandle(); }
     void* NativeDisplay() override { return window_.NativeDisplay(); }
+    bool Showing() override { return window_.Showing(); }
+    bool SurfaceShowing() override { return window_.Showing(); }
     GlContext& Gl() override { return *this; }
 
     void* GetProcAddress(const char* name) override;
     bool HasExtension(const char* name) override { return ExtensionListed(extensions_.c_str(), name); }
     void SwapBuffers() override { ::SwapBuffers(dc_); }
+    std::string SwapIntervalText() override {
+        if (HasExtension("WGL_EXT_swap_control"))
+            if (auto getInterval =
+                    CastProc<WglGetSwapIntervalExtFn>(wglGetProcAddress("wglGetSwapIntervalEXT")))
+                return "swap interval " + std::to_string(getInterval());
+        return "swap interval not readable";
+    }
 
 private:
     void CreateContext();

@@ -63,6 +63,7 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override;
+    bool LastPresentShown() const override { return lastShown_; }
     bool StartFrameTiming() override {
         if (!frameTimer_) frameTimer_ = StartFrameTimer(CreateVulkanTimestampSlots(device_, commands_));
         return frameTimer_ != nullptr;
@@ -120,6 +121,7 @@ private:
     // Presents so far, ready or not, and the one before which the swap chain was last rebuilt: a frame
     // rebuilds it at most once, whether it is asked for by Clear, every DrawQuad or Present.
     std::uint64_t presents_ = 0;
+    bool lastShown_ = true;
     std::uint64_t rebuiltBefore_ = ~std::uint64_t{0};
     std::uint32_t imageIndex_ = 0;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
@@ -410,6 +412,7 @@ void VulkanDriver::Present() {
     const bool open = frameOpen_ || BeginFrame(VulkanPassStart::Fresh);
     if (frameTimer_) frameTimer_->FrameEnded();  // also for a frame the window had no area for
     ++presents_;
+    lastShown_ = open;
     if (!open) return;
     vkCmdEndRenderPass(commands_);
     const VkSemaphore finished = swapchain_.RenderFinished(imageIndex_);
@@ -427,6 +430,8 @@ void VulkanDriver::Present() {
     present.pImageIndices = &imageIndex_;
     const VkResult result = Filtered(DriverCall::Present, vkQueuePresentKHR(device_.Queue(), &present));
     if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR) {
+        // A suboptimal swap chain still presented; one out of date did not.
+        lastShown_ = result == VK_SUBOPTIMAL_KHR;
         swapchainStale_ = true;
         return;
     }

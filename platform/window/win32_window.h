@@ -18,6 +18,7 @@ public:
     bool KeyDown(int key) override;
     void* NativeHandle() override { return hwnd_; }
     void* NativeDisplay() override { return nullptr; }
+    bool Showing() override { return IsIconic(hwnd_) == 0; }
     HWND Hwnd() const { return hwnd_; }
 
 private:

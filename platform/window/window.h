@@ -16,6 +16,9 @@ public:
     // The connection the window lives on, which a surface on it needs beside the handle: the X11
     // Display* on Linux; nullptr on Windows, where the handle is enough.
     virtual void* NativeDisplay() = 0;
+    // False while the window can show no frame (minimised, unmapped), as far as the messages drained
+    // so far tell; true otherwise.
+    virtual bool Showing() = 0;
 };
 
 // Client area width x height, centred on the primary screen, titled as given (UTF-8), not resizable,

@@ -247,6 +247,7 @@ void X11Window::CreateNativeWindow(const X11Visual& visual, const char* title, i
     XMapWindow(display_, window_);
     XEvent event;
     XIfEvent(display_, &event, X11IsMapNotify, reinterpret_cast<XPointer>(&window_));
+    mapped_ = true;
     // Some window managers place a new window by their own policy despite the hints.
     XMoveWindow(display_, window_, left, top);
     trap.ThrowIfFailed("cannot show the window");
@@ -276,6 +277,10 @@ void X11Window::DrainEvents() {
                 break;
             case MappingNotify:
                 XRefreshKeyboardMapping(&event.xmapping);
+                break;
+            case MapNotify:
+            case UnmapNotify:
+                if (event.xany.window == window_) mapped_ = event.type == MapNotify;
                 break;
             case ClientMessage:
                 // WM_DELETE_WINDOW (close button, Alt+F4): the window stays until the program ends.

@@ -49,6 +49,8 @@ public:
     bool KeyDown(int key) override;
     void* NativeHandle() override;
     void* NativeDisplay() override { return display_; }
+    // Mapped, by the last MapNotify or UnmapNotify drained.
+    bool Showing() override { return mapped_; }
 
     Display* XDisplay() const { return display_; }
     int XScreen() const { return screen_; }
@@ -64,6 +66,7 @@ private:
     Display* display_ = nullptr;
     int screen_ = 0;
     X11WindowId window_ = 0;
+    bool mapped_ = false;
     Colormap colormap_ = 0;
     Atom wmDeleteWindow_ = 0;
     XIOErrorHandler previousIoHandler_ = nullptr;

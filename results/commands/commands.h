@@ -26,6 +26,8 @@ struct FactSources {
     // The machine's state (ReadMachineConditions) apart from the load, which `run` measures itself;
     // none: unknown.
     std::function<MachineConditions()> conditions;
+    // A second of empty frames on a driver (ProbePresents); empty: pacing is not probed.
+    std::function<PresentProbe(GraphicsDriver)> presents;
 };
 FactSources PlatformFactSources();
 

@@ -58,6 +58,7 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("vendor", renderer.vendor);
             Field("renderer", renderer.renderer);
             Field("version", renderer.version);
+            Field("presentation", renderer.presentation);
             return;
         case GraphicsDriver::Direct3D9:
             Field("adapter", renderer.renderer);
@@ -65,6 +66,7 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("driver version", renderer.version);
             Field("vendor id", Hex(renderer.vendorId));
             Field("device id", Hex(renderer.deviceId));
+            Field("presentation", renderer.presentation);
             if (facts.wineOpenGL)
                 Field("drawn by Wine on",
                       facts.wineOpenGL->renderer + " (OpenGL " + facts.wineOpenGL->version + ")");
@@ -262,7 +264,7 @@ int EveryApiInfo(bool json, const FactSources& sources) {
 
 FactSources PlatformFactSources() {
     return {QueryMachineInfo, QueryRendererInfo, QueryGraphicsAdapters,
-            [] { return ReadMachineConditions(); }};
+            [] { return ReadMachineConditions(); }, ProbePresents};
 }
 
 std::optional<MachineConditions> AskConditions(const FactSources& sources) {

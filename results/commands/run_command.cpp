@@ -256,6 +256,16 @@ void AskWhatTheRunsRanOn(RunRecord& base, GraphicsDriver driver, const FactSourc
     if (const std::string warning = SoftwareWarning(facts); !warning.empty()) Say(warning);
     base.conditions = AskConditions(sources);
     for (const std::string& warning : ConditionWarnings({base.conditions}, base.renderer)) Say(warning);
+    // The pacing probe on the same driver, once the renderer answered: a query that failed would fail
+    // here too.
+    if (!sources.presents || !facts.renderer) return;
+    try {
+        base.pacing.probe = JudgePresentProbe(sources.presents(driver));
+    } catch (const std::exception& error) {
+        base.pacing.probeError = ValidUtf8(error.what());
+        Say("warning: pacing unknown: " + base.pacing.probeError);
+    }
+    if (const std::string warning = PacingWarning(base.pacing); !warning.empty()) Say(warning);
 }
 
 // The outcomes of the runs so far: the progress lines estimate the time left from them, and the summary
@@ -404,7 +414,15 @@ RunReach JudgeRun(const RunTarget& target, bool started, OneRun& run) {
     if (target.traced && fs::is_regular_file(target.out / keptFrames)) {
         record.frames = keptFrames;
         try {
-            reach = ReachOfTracedRun(record.tables, ReadFramesFile((target.out / keptFrames).string()));
+            const std::vector<TracedFrame> frames = ReadFramesFile((target.out / keptFrames).string());
+            reach = ReachOfTracedRun(record.tables, frames);
+            JudgeTracedPacing(frames, record.pacing);
+            RunPacing ownFrames = record.pacing;
+            ownFrames.probe.reset();
+            if (const std::string warning = PacingWarning(ownFrames); !warning.empty())
+                Say(run.which + ": " + warning);
+            if (const std::string warning = NotShownWarning(frames); !warning.empty())
+                Say(run.which + ": " + warning);
         } catch (const InputError& fault) {
             reasons.push_back(std::string("frames unreadable: ") + fault.what());
         }

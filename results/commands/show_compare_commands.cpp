@@ -71,6 +71,9 @@ int ShowCommand(const std::string& file, bool json) {
             frames ? ReachOfTracedRun(record.tables, *frames) : ReachOfTables(record.tables);
         // A failed run's reach is its failure; a record that says it was cut short is believed.
         const bool cutShort = !record.failed && (record.cutShort || reach.CutShort());
+        // A traced record written before its sequences were judged: its frames tell.
+        RunPacing pacing = record.pacing;
+        if (frames && !pacing.sequences[0] && !pacing.sequences[1]) JudgeTracedPacing(*frames, pacing);
         if (json) {
             nlohmann::json document = RunRecordJson(record);
             if (!record.failed) document["reach"] = ReachMember(cutShort, reach);
@@ -96,6 +99,11 @@ int ShowCommand(const std::string& file, bool json) {
         input.conditions.push_back(record.conditions);
         std::printf("%s\n%s\n", PrintableText(line).c_str(), DescribeInput(input).c_str());
         for (const std::string& warning : InputConditionWarnings(input)) std::printf("%s\n", warning.c_str());
+        if (const std::string warning = PacingWarning(pacing); !warning.empty())
+            std::printf("%s\n", PrintableText(warning).c_str());
+        if (frames)
+            if (const std::string warning = NotShownWarning(*frames); !warning.empty())
+                std::printf("%s\n", PrintableText(warning).c_str());
         std::printf("\n");
         PrintTables(record.tables, record.completeSequences);
         if (record.traced && !model) std::printf("\nTraced, but no frames were kept: no cost model.\n");

@@ -23,6 +23,7 @@ public:
     void CollectFrameTimes(std::vector<DeviceFrameTime>& into) {
         if (deviceTimed_) Renderer()->CollectFrameTimes(into);
     }
+    bool LastPresentShown() { return Renderer() == nullptr || Renderer()->LastPresentShown(); }
 
 private:
     bool deviceTimed_ = false;
@@ -36,7 +37,8 @@ int TraceChildCommand(GraphicsDriver driver, const std::string& framesFile) {
     const std::string fault = RunAsProgram([&backend, &frames, driver] {
         TracedPlatform platform;
         TraceRecorder recorder(
-            [&platform](std::vector<DeviceFrameTime>& into) { platform.CollectFrameTimes(into); });
+            [&platform](std::vector<DeviceFrameTime>& into) { platform.CollectFrameTimes(into); }, nullptr,
+            [&platform] { return platform.LastPresentShown(); });
         // The frames heard, also when the run stops on a fault: its report keeps what it wrote too.
         try {
             RunBenchmark(platform, driver, backend.reportFile, &recorder);

@@ -12,15 +12,17 @@ constexpr std::size_t kFramesReserved = 1 << 16;
 
 }  // namespace
 
-TraceRecorder::TraceRecorder(DeviceTimes deviceTimes, Clock clock)
-    : deviceTimes_(std::move(deviceTimes)), clock_(clock != nullptr ? clock : &SteadyNanoseconds) {
+TraceRecorder::TraceRecorder(DeviceTimes deviceTimes, Clock clock, Shown shown)
+    : deviceTimes_(std::move(deviceTimes)),
+      clock_(clock != nullptr ? clock : &SteadyNanoseconds),
+      shown_(std::move(shown)) {
     heard_.reserve(kFramesReserved);
     device_.reserve(kFramesReserved);
 }
 
 void TraceRecorder::FrameStarted(std::int32_t sequence, std::int32_t stage, std::int32_t sprites) {
     const std::uint64_t now = Now();
-    heard_.push_back({sequence, stage, sprites, 0, {now, now, now, now}});
+    heard_.push_back({sequence, stage, sprites, 0, {now, now, now, now}, true});
 }
 
 void TraceRecorder::SpritesSubmitted() {
@@ -35,6 +37,7 @@ void TraceRecorder::PresentCalled(std::int32_t frameRate) {
 
 void TraceRecorder::PresentReturned() {
     heard_.back().stamps[3] = Now();
+    if (shown_) heard_.back().shown = shown_();
     // Outside the frame's submit and present: what the driver has read back so far, without waiting.
     if (deviceTimes_) deviceTimes_(device_);
 }
@@ -56,6 +59,7 @@ std::vector<TracedFrame> TraceRecorder::Frames() {
         f.submittedNs = static_cast<std::int64_t>(h.stamps[1] - origin);
         f.presentCalledNs = static_cast<std::int64_t>(h.stamps[2] - origin);
         f.presentReturnedNs = static_cast<std::int64_t>(h.stamps[3] - origin);
+        f.shown = h.shown;
         frames.push_back(f);
     }
     for (const DeviceFrameTime& time : device_)

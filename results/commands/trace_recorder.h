@@ -17,8 +17,11 @@ public:
     // CollectFrameTimes); empty where the device times nothing.
     using DeviceTimes = std::function<void(std::vector<DeviceFrameTime>& into)>;
     using Clock = std::uint64_t (*)();
+    // Whether the present just returned showed the frame (RenderDriver::LastPresentShown); empty:
+    // every frame counts as shown.
+    using Shown = std::function<bool()>;
 
-    explicit TraceRecorder(DeviceTimes deviceTimes, Clock clock = nullptr);
+    explicit TraceRecorder(DeviceTimes deviceTimes, Clock clock = nullptr, Shown shown = {});
 
     void FrameStarted(std::int32_t sequence, std::int32_t stage, std::int32_t sprites) override;
     void SpritesSubmitted() override;
@@ -34,11 +37,13 @@ private:
     struct Heard {
         std::int32_t sequence, stage, sprites, frameRate;
         std::uint64_t stamps[4];
+        bool shown;
     };
     std::uint64_t Now() const { return clock_(); }
 
     DeviceTimes deviceTimes_;
     Clock clock_;
+    Shown shown_;
     std::vector<Heard> heard_;
     std::vector<DeviceFrameTime> device_;
 };

@@ -15,6 +15,16 @@
 
 namespace {
 
+void AddFrameWarning(CompareInput& input, const std::string& line) {
+    if (line.empty()) return;
+    for (FrameWarning& warning : input.frameWarnings)
+        if (warning.line == line) {
+            ++warning.runs;
+            return;
+        }
+    input.frameWarnings.push_back({line, 1});
+}
+
 void AddRecord(CompareInput& input, const RunRecord& record, const std::string& file) {
     if (record.failed) {
         input.notes.push_back(ValidUtf8(file) + ": run failed (" + record.failure + "), left out");
@@ -23,6 +33,8 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
     input.runs.push_back(record.tables);
     input.conditions.push_back(record.conditions);
     RunReach reach = ReachOfTables(record.tables);
+    RunPacing pacing = record.pacing;
+    std::string notShown;
     if (record.traced && record.frames.empty()) {
         input.notes.push_back(ValidUtf8(file) + ": traced, but no frames were kept: no cost model");
     } else if (record.traced) {
@@ -31,7 +43,12 @@ void AddRecord(CompareInput& input, const RunRecord& record, const std::string& 
         input.models.push_back(ModelRun(frames, record.tables));
         input.modelSources.push_back(ValidUtf8(file));
         reach = ReachOfTracedRun(record.tables, frames);
+        // A record written before its sequences were judged: its frames tell.
+        if (!pacing.sequences[0] && !pacing.sequences[1]) JudgeTracedPacing(frames, pacing);
+        notShown = NotShownWarning(frames);
     }
+    AddFrameWarning(input, PacingWarning(pacing));
+    AddFrameWarning(input, notShown);
     if (record.cutShort || reach.CutShort()) input.cutShortRuns.push_back({ValidUtf8(file), reach});
     if (input.program.empty()) input.program = record.program;
     if (input.driver.empty()) input.driver = record.driver;
@@ -222,6 +239,18 @@ CompareInput LoadCompareInput(const std::string& path) {
         throw InputError(path + ": " + std::to_string(input.runs.size()) + " runs; compare takes at most " +
                          std::to_string(MOST_RUNS_COMPARED) + " an input");
     return input;
+}
+
+std::vector<std::string> FrameWarningLines(const CompareInput& input) {
+    std::vector<std::string> lines;
+    for (const FrameWarning& warning : input.frameWarnings) {
+        std::string line = warning.line;
+        if (static_cast<std::size_t>(warning.runs) < input.runs.size())
+            line +=
+                " (" + std::to_string(warning.runs) + " of " + std::to_string(input.runs.size()) + " runs)";
+        lines.push_back(PrintableText(line));
+    }
+    return lines;
 }
 
 std::string CutShortLine(const CutShortRun& run) {

@@ -76,6 +76,13 @@ struct CutShortRun {
     RunReach reach;
 };
 
+// A warning about how an input's frames reached the screen (paced by the display, presents that showed
+// nothing), with how many of its runs it holds for.
+struct FrameWarning {
+    std::string line;  // "warning: ..."
+    int runs = 0;
+};
+
 struct CompareInput {
     std::string label;  // the path as given on the command line (valid UTF-8)
     std::vector<ReportTables> runs;
@@ -92,12 +99,17 @@ struct CompareInput {
     // Each record's conditions, one per run of `runs` that came from a record (unknown for a record
     // written before they were kept); empty for a bare report.
     std::vector<std::optional<MachineConditions>> conditions;
+    std::vector<FrameWarning> frameWarnings;
 };
 
 // The input's "warning: ..." lines for the conditions that bent its counts (run_conditions.h).
 std::vector<std::string> InputConditionWarnings(const CompareInput& input);
 // "The inputs ran on different renderers: ..." (run_conditions.h), or empty.
 std::string DifferentRenderersLine(const std::vector<CompareInput>& inputs);
+
+// The input's frame warnings as lines (printable), each followed by "(k of n runs)" when it does not
+// hold for all of them.
+std::vector<std::string> FrameWarningLines(const CompareInput& input);
 
 // "cut short: SOURCE: how far it got", one line (printable) for each cut-short run of an input.
 std::string CutShortLine(const CutShortRun& run);

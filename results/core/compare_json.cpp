@@ -40,6 +40,7 @@ json InputJson(const CompareInput& input, std::size_t i) {
             {"tracedRuns", input.models.size()},
             {"notes", input.notes},
             {"cutShortRuns", cutShort},
+            {"frameWarnings", FrameWarningLines(input)},
             {"machine", input.machine ? MachineJson(*input.machine) : json(nullptr)},
             {"renderer", input.renderer ? RendererJson(*input.renderer, software) : json(nullptr)},
             {"wineOpenGL", input.wineOpenGL

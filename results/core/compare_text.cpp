@@ -229,6 +229,7 @@ std::string CompareText(const Comparison& comparison) {
         for (const std::string& note : input.notes) out << "       note: " << PrintableText(note) << "\n";
         for (const CutShortRun& run : input.cutShortRuns) out << "       " << CutShortLine(run) << "\n";
         for (const std::string& warning : InputConditionWarnings(input)) out << "       " << warning << "\n";
+        for (const std::string& warning : FrameWarningLines(input)) out << "       " << warning << "\n";
     }
     if (const std::string renderers = DifferentRenderersLine(comparison.inputs); !renderers.empty())
         out << renderers << "\n";

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t FRAMES_BYTE_LIMIT = std::size_t{256} << 20;
-constexpr int FIELD_COUNT = 9;
+constexpr int FIELD_COUNT = 10;
 
 struct FieldReader {
     const std::string& file;
@@ -41,7 +41,7 @@ std::string FramesFileText(const std::vector<TracedFrame>& frames) {
               std::int64_t{f.frameRate}, f.startedNs, f.submittedNs, f.presentCalledNs, f.presentReturnedNs})
             text += std::to_string(value) + ",";
         if (f.deviceNs) text += std::to_string(*f.deviceNs);
-        text += "\n";
+        text += f.shown ? ",1\n" : ",0\n";
     }
     return text;
 }
@@ -51,6 +51,7 @@ std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::strin
     std::vector<TracedFrame> frames;
     std::size_t at = 0;
     int line = 0;
+    int fieldCount = FIELD_COUNT;
     while (at < text.size()) {
         ++line;
         const std::size_t end = text.find('\n', at);
@@ -60,18 +61,20 @@ std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::strin
         at = end + 1;
         const FieldReader r{file, line};
         if (line == 1) {
-            if (row != FRAMES_FILE_HEADER)
+            if (row == FRAMES_FILE_HEADER_WITHOUT_SHOWN)
+                fieldCount = FIELD_COUNT - 1;
+            else if (row != FRAMES_FILE_HEADER)
                 r.Fail(std::string("not a frames file: the first line is not \"") + FRAMES_FILE_HEADER +
                        "\"");
             continue;
         }
         std::string_view fields[FIELD_COUNT];
         std::size_t from = 0;
-        for (int k = 0; k < FIELD_COUNT; ++k) {
+        for (int k = 0; k < fieldCount; ++k) {
             const std::size_t comma = row.find(',', from);
-            const bool last = k == FIELD_COUNT - 1;
+            const bool last = k == fieldCount - 1;
             if (last != (comma == std::string_view::npos))
-                r.Fail("not " + std::to_string(FIELD_COUNT) + " comma-separated fields");
+                r.Fail("not " + std::to_string(fieldCount) + " comma-separated fields");
             fields[k] = row.substr(from, last ? std::string_view::npos : comma - from);
             from = comma + 1;
         }
@@ -86,6 +89,7 @@ std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::strin
         f.presentCalledNs = r.Integer(fields[6], "present_called_ns", f.submittedNs, kStampLimit);
         f.presentReturnedNs = r.Integer(fields[7], "present_returned_ns", f.presentCalledNs, kStampLimit);
         if (!fields[8].empty()) f.deviceNs = r.Integer(fields[8], "device_ns", 0, kStampLimit);
+        if (fieldCount == FIELD_COUNT) f.shown = r.Integer(fields[9], "shown", 0, 1) == 1;
         if (!frames.empty()) {
             const TracedFrame& before = frames.back();
             if (f.startedNs < before.presentReturnedNs)

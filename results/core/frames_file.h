@@ -12,6 +12,10 @@
 
 inline constexpr const char* FRAMES_FILE_HEADER =
     "sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,device_"
+    "ns,shown";
+// The header of files written before the shown column: their frames read as shown.
+inline constexpr const char* FRAMES_FILE_HEADER_WITHOUT_SHOWN =
+    "sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,device_"
     "ns";
 
 struct TracedFrame {
@@ -25,12 +29,14 @@ struct TracedFrame {
     std::int64_t presentCalledNs = 0;
     std::int64_t presentReturnedNs = 0;
     std::optional<std::int64_t> deviceNs;  // the device's time for the frame, where it told
+    bool shown = true;  // false: the driver said its present showed nothing (RenderDriver::LastPresentShown)
     bool operator==(const TracedFrame&) const = default;
 };
 
 std::string FramesFileText(const std::vector<TracedFrame>& frames);
 
-// Strict: the header line, then nine comma-separated fields per line, each line ended by LF; counts and
+// Strict: the header line (either of the two), then ten comma-separated fields per line (nine under the
+// older header; shown is 1 or 0), each line ended by LF; counts and
 // stamps in range, the stamps of a frame in order and each frame starting after the one before
 // returned. Throws InputError "FILE: line N: what is wrong".
 std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::string& file);

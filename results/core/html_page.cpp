@@ -165,6 +165,9 @@ std::string CompareHtml(const Comparison& comparison) {
         for (const std::string& warning : InputConditionWarnings(input))
             html << "<tr class=\"condition\"><td></td><td class=\"name warn\" colspan=\"4\">"
                  << Escape(warning) << "</td></tr>\n";
+        for (const std::string& warning : FrameWarningLines(input))
+            html << "<tr class=\"frames-warning\"><td></td><td class=\"name warn\" colspan=\"4\">"
+                 << Markup(warning) << "</td></tr>\n";
     }
     html << "</table>\n";
     if (const std::string renderers = DifferentRenderersLine(comparison.inputs); !renderers.empty())

@@ -210,6 +210,50 @@ json TablesJson(const ReportTables& tables, int sequences) {
     return list;
 }
 
+namespace {
+
+json VerdictJson(const std::optional<PacingVerdict>& verdict) {
+    if (!verdict) return nullptr;
+    return {{"intervals", verdict->intervals},
+            {"medianMs", verdict->medianMs},
+            {"pacedHz", verdict->hertz ? json(*verdict->hertz) : json(nullptr)}};
+}
+
+std::optional<PacingVerdict> ReadVerdict(const Reader& r, const json& verdict, const std::string& where) {
+    if (verdict.is_null()) return std::nullopt;
+    PacingVerdict read;
+    read.intervals = static_cast<int>(r.Integer(verdict, "intervals", 0, INT32_MAX, where));
+    const json& median = r.Field(verdict, "medianMs", where);
+    if (!median.is_number() || median.get<double>() < 0)
+        r.Fail("field \"" + where + ".medianMs\" is not a non-negative number");
+    read.medianMs = median.get<double>();
+    if (const json& hertz = r.Field(verdict, "pacedHz", where); !hertz.is_null())
+        read.hertz = static_cast<int>(r.Integer(verdict, "pacedHz", 1, 100000, where));
+    return read;
+}
+
+RunPacing ReadPacing(const Reader& r, const json& pacing) {
+    RunPacing read;
+    if (pacing.is_null()) return read;
+    read.probe = ReadVerdict(r, r.Field(pacing, "probe", "pacing"), "pacing.probe");
+    read.probeError = r.OptionalString(pacing, "probeError", "pacing");
+    const json& sequences = r.Field(pacing, "sequences", "pacing");
+    if (!sequences.is_array() || sequences.size() != 2)
+        r.Fail("field \"pacing.sequences\" is not a list of 2 verdicts or nulls");
+    for (std::size_t s = 0; s < 2; ++s)
+        read.sequences[s] = ReadVerdict(r, sequences[s], "pacing.sequences[" + std::to_string(s) + "]");
+    return read;
+}
+
+}  // namespace
+
+json PacingJson(const RunPacing& pacing) {
+    if (pacing == RunPacing{}) return nullptr;
+    return {{"probe", VerdictJson(pacing.probe)},
+            {"probeError", pacing.probeError},
+            {"sequences", {VerdictJson(pacing.sequences[0]), VerdictJson(pacing.sequences[1])}}};
+}
+
 json RunRecordJson(const RunRecord& record) {
     json out = {
         {"format", RUN_RECORD_FORMAT},
@@ -238,6 +282,7 @@ json RunRecordJson(const RunRecord& record) {
         {"cutShort", record.cutShort},
         {"conditions", record.conditions ? ConditionsJson(*record.conditions) : json(nullptr)},
     };
+    if (record.pacing != RunPacing{}) out["pacing"] = PacingJson(record.pacing);
     // Only traced records carry these: a reader of older records meets nothing new.
     if (record.traced) {
         out["traced"] = true;
@@ -323,6 +368,7 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     record.completeSequences = static_cast<int>(sequences.size());
     if (document.contains("traced")) record.traced = r.Bool(document, "traced");
     record.frames = r.OptionalString(document, "frames", "");
+    if (document.contains("pacing")) record.pacing = ReadPacing(r, document["pacing"]);
     if (!record.traced && !record.frames.empty()) r.Fail("field \"frames\" in a record not marked traced");
     if (!record.failed && record.completeSequences != 2)
         r.Fail("a run not marked failed must hold both sequences' tables");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "results/core/pacing.h"
 #include "results/core/renderer_facts.h"
 #include "results/core/report_reader.h"
 #include "results/system/machine_conditions.h"
@@ -45,6 +46,9 @@ struct RunRecord {
     // The machine's state during the run (the load) and when the command started (the rest); unknown
     // in records written before it was kept.
     std::optional<MachineConditions> conditions;
+    // Whether the frames were held to a display's refresh: the probe before the run, and a traced run's
+    // sequences on their own frames. Records written before it: not known.
+    RunPacing pacing;
     bool operator==(const RunRecord&) const = default;
 };
 
@@ -55,6 +59,8 @@ nlohmann::json RendererJson(const RendererInfo& renderer, bool software);
 // Every member, null where unknown.
 nlohmann::json ConditionsJson(const MachineConditions& conditions);
 nlohmann::json TablesJson(const ReportTables& tables, int sequences);
+// The record's "pacing" member; null when nothing of it is known.
+nlohmann::json PacingJson(const RunPacing& pacing);
 nlohmann::json RunRecordJson(const RunRecord& record);
 // A document as text, indented by two. Bytes that are not UTF-8 come out as U+FFFD rather than stopping
 // the write: no text can cost a record.

@@ -1,9 +1,13 @@
 // QueryRendererInfo: the renderer a benchmark run would draw on, found the way the run finds it: the
 // benchmark's window and driver opened through the same back end selection, asked, and closed.
+// ProbePresents: how that driver's presents pace empty frames.
 #include "results/system/renderer_query.h"
+
+#include <algorithm>
 
 #include "platform/desktop_platform.h"
 #include "platform/graphics_backend.h"
+#include "platform/services/steady_clock.h"
 
 namespace {
 
@@ -11,10 +15,67 @@ namespace {
 constexpr int kQueryWindowWidth = 800;
 constexpr int kQueryWindowHeight = 600;
 
+// The probe: frames left out while the swap chain fills, each half's length, and a bound on the frames
+// of a half for a present that returns at once. A half goes on past its length until it has intervals
+// enough to judge with some to spare (at 24 Hz, 40 take 1.7 s), for at most kLongestHalfNs.
+constexpr int kWarmUpFrames = 5;
+constexpr std::uint64_t kHalfNs = 500'000'000;
+constexpr std::uint64_t kLongestHalfNs = 2'500'000'000;
+constexpr std::size_t kFewestAHalf = PACING_FEWEST_INTERVALS + 10;
+constexpr std::size_t kMostFramesAHalf = 20000;
+// The wait after each present in the second half, as a share of the first half's median interval,
+// within bounds that keep it measurable and below any refresh interval.
+constexpr double kSpinShare = 1.0 / 3;
+constexpr double kLeastSpinMs = 0.2;
+constexpr double kMostSpinMs = 15;
+
+double MedianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 RendererInfo QueryRendererInfo(GraphicsDriver driver) {
     // The backend closes its driver before the window whose surface it uses.
-    const GraphicsBackend backend = OpenGraphicsBackend(driver, WINDOW_TITLE, kQueryWindowWidth, kQueryWindowHeight);
+    const GraphicsBackend backend =
+        OpenGraphicsBackend(driver, WINDOW_TITLE, kQueryWindowWidth, kQueryWindowHeight);
     return backend.driver->Describe();
+}
+
+PresentProbe ProbePresents(GraphicsDriver driver) {
+    const GraphicsBackend backend =
+        OpenGraphicsBackend(driver, WINDOW_TITLE, kQueryWindowWidth, kQueryWindowHeight);
+    // A frame as the body's frame goes, with nothing drawn: the window's messages, Clear, Present.
+    auto frame = [&backend] {
+        backend.window->KeyDown(KEY_ESCAPE);
+        backend.driver->Clear();
+        backend.driver->Present();
+        return SteadyNanoseconds();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    PresentProbe probe;
+    auto half = [&frame](std::vector<double>& intervals, std::uint64_t spinNs) {
+        intervals.reserve(kMostFramesAHalf);
+        auto spin = [spinNs](std::uint64_t from) {
+            while (SteadyNanoseconds() - from < spinNs) {
+            }
+        };
+        const std::uint64_t start = frame();
+        spin(start);
+        for (std::uint64_t last = start; (last - start < kHalfNs || intervals.size() < kFewestAHalf) &&
+                                         last - start < kLongestHalfNs &&
+                                         intervals.size() < kMostFramesAHalf;) {
+            const std::uint64_t now = frame();
+            intervals.push_back(static_cast<double>(now - last) / 1e6);
+            last = now;
+            spin(now);
+        }
+    };
+    half(probe.freeMs, 0);
+    probe.spinMs = std::clamp(MedianOf(probe.freeMs) * kSpinShare, kLeastSpinMs, kMostSpinMs);
+    half(probe.spunMs, static_cast<std::uint64_t>(probe.spinMs * 1e6));
+    return probe;
 }

@@ -84,12 +84,15 @@ TEST_P(D3D9Recovery, ThePresentThatFindsItLostWaitsUntilAResetSucceeds) {
 
     driver_->Present();
     EXPECT_EQ(script.polls, 0);
-    driver_->Present();  // reported lost
+    EXPECT_TRUE(driver_->LastPresentShown());
+    driver_->Present();  // reported lost: its frame was dropped
+    EXPECT_FALSE(driver_->LastPresentShown());
     EXPECT_EQ(script.resets, c.failedResets + 1);
     EXPECT_EQ(script.polls, c.lostPolls + c.failedResets + 1);
     // Back to normal: Presents reach the device and nothing more is polled.
     const int presentsBefore = script.presents;
     driver_->Present();
+    EXPECT_TRUE(driver_->LastPresentShown());
     driver_->Present();
     EXPECT_EQ(script.presents, presentsBefore + 2);
     EXPECT_EQ(script.polls, c.lostPolls + c.failedResets + 1);
@@ -108,6 +111,26 @@ struct FailureCase {
     int polls;           // TestCooperativeLevel calls until the run ends
     const char* message;
 };
+
+// A window nothing of which is visible: Present succeeds with S_PRESENT_OCCLUDED, which needs no reset;
+// that frame alone showed nothing.
+TEST_F(D3D9LostDevice, AnOccludedPresentShowedNothingAndNeedsNoReset) {
+    int presents = 0, polls = 0;
+    DriverTestHooks hooks;
+    hooks.resultFilter = [&](DriverCall call, long result) -> long {
+        if (call == DriverCall::Present)
+            return ++presents == 2 ? static_cast<long>(S_PRESENT_OCCLUDED) : result;
+        if (call == DriverCall::TestCooperativeLevel) ++polls;
+        return result;
+    };
+    driver_ = CreateDirect3D9Driver(*window_, hooks);
+    const bool shown[] = {true, false, true};
+    for (const bool expected : shown) {
+        EXPECT_NO_THROW(driver_->Present());
+        EXPECT_EQ(driver_->LastPresentShown(), expected) << presents;
+    }
+    EXPECT_EQ(polls, 0);
+}
 
 class D3D9Failure : public D3D9LostDevice, public ::testing::WithParamInterface<FailureCase> {};
 

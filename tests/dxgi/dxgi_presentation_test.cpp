@@ -106,13 +106,15 @@ TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
     ID3D11Device* device = d3d.device.Get();
 
     bool removeNext = false;
+    bool occludedNext = false;
     DxgiSwapChainSetup setup;
     setup.window = window->NativeHandle();
     setup.width = 320;
     setup.height = 240;
     setup.deviceOrQueue = device;
     setup.removedReason = [device] { return static_cast<long>(device->GetDeviceRemovedReason()); };
-    setup.presentFilter = [&removeNext](long result) {
+    setup.presentFilter = [&removeNext, &occludedNext](long result) {
+        if (occludedNext) return static_cast<long>(DXGI_STATUS_OCCLUDED);
         return removeNext ? static_cast<long>(DXGI_ERROR_DEVICE_REMOVED) : result;
     };
     DxgiSwapChain swapChain(factory, setup);
@@ -135,10 +137,20 @@ TEST(DxgiSwapChain, PresentsAndNamesARemovedDevice) {
     EXPECT_EQ(latency, 2u);
 
     EXPECT_EQ(BackBufferDescription(swapChain.Get()).Width, 320u);
+    EXPECT_TRUE(swapChain.LastShown()) << "before any present";
     for (int frame = 0; frame < 3; ++frame) {
         swapChain.WaitForFrameLatency();
         EXPECT_NO_THROW(swapChain.Present());
+        EXPECT_TRUE(swapChain.LastShown()) << frame;
     }
+    // An occluded window's present succeeds and shows nothing; the next one shows again.
+    occludedNext = true;
+    EXPECT_NO_THROW(swapChain.Present());
+    EXPECT_FALSE(swapChain.LastShown());
+    occludedNext = false;
+    swapChain.WaitForFrameLatency();
+    EXPECT_NO_THROW(swapChain.Present());
+    EXPECT_TRUE(swapChain.LastShown());
 
     // The reason is the device's own answer: a healthy device says S_OK.
     removeNext = true;

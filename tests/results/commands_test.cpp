@@ -19,6 +19,8 @@
 #include "platform/services/system.h"
 #include "results/commands/commands.h"
 #include "results/core/run_record.h"
+#include "tests/results/ramp_frames.h"
+#include "tests/results/sample_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -46,7 +48,8 @@ FactSources Hostile() {
                 conditions.powerPlanGuid = "a1841308-3541-4fab-bc81-f71556f20b4a";
                 conditions.cpuGovernor = "powersave\xFE";
                 return conditions;
-            }};
+            },
+            {}};
 }
 
 FactSources NoRenderer() {
@@ -59,7 +62,8 @@ FactSources EverythingThrows() {
     return {[]() -> MachineInfo { throw std::runtime_error("facts \xFF unreadable"); },
             [](GraphicsDriver) -> RendererInfo { throw std::bad_alloc(); },
             []() -> std::vector<GraphicsAdapter> { throw std::runtime_error("no DXGI \xFF"); },
-            []() -> MachineConditions { throw std::runtime_error("no /sys \xFF"); }};
+            []() -> MachineConditions { throw std::runtime_error("no /sys \xFF"); },
+            [](GraphicsDriver) -> PresentProbe { throw std::runtime_error("no probe \xFF"); }};
 }
 
 struct Result {
@@ -442,6 +446,117 @@ TEST(Commands, RunsCutShortAreCalledSoByRunShowAndCompare) {
             EXPECT_EQ(runsCut[0]["sequences"][1]["ramps"], 0);
         }
     }
+}
+
+// The probe before the runs as the facts hand it in: empty frames held to 60 Hz (with and without the
+// wait after each present), frames of a renderer that is not paced, and a probe that fails. run, show
+// and compare (text, JSON, page) say a paced run in one line; the others say nothing of pacing.
+TEST(Commands, APacedProbeIsKeptInTheRecordAndWarnedOfByRunShowAndCompare) {
+    const std::vector<double> at60(60, 1000.0 / 60), fast(400, 1.0), fastSpun(300, 1.0 + 1.0 / 3);
+    const struct {
+        const char* name;
+        std::function<PresentProbe(GraphicsDriver)> probe;
+        std::optional<int> hertz;
+        const char* runSays;  // a line run prints, empty for none
+    } cases[] = {
+        {"paced",
+         [&](GraphicsDriver) {
+             return PresentProbe{at60, at60, 1000.0 / 180};
+         },
+         60, ""},
+        {"unpaced",
+         [&](GraphicsDriver) {
+             return PresentProbe{fast, fastSpun, 1.0 / 3};
+         },
+         std::nullopt, ""},
+        {"failing", [](GraphicsDriver) -> PresentProbe { throw PlatformError("no swap chain \xFF"); },
+         std::nullopt, "warning: pacing unknown: no swap chain "},
+    };
+    const std::string warning =
+        "warning: frames were paced at 60 Hz (before the run): vertical sync appears "
+        "to be on: the counts measure the display's refresh, not the renderer.";
+    const fs::path scratch = ScratchFolder();
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.name;
+        const std::string program = FakeProgram(folder / "bin").string();
+        fs::copy_file(fs::path(SPRITEBENCH_TESTDATA_DIR) / "reports" / "whole.txt",
+                      folder / "bin" / "fixture_report.txt");
+        const fs::path runs = folder / "runs";
+        FactSources sources = Hostile();
+        sources.presents = c.probe;
+        const bool paced = c.hertz.has_value();
+
+        Result result = RunTool({"run", "--out", runs.string(), program}, sources);
+        EXPECT_EQ(result.code, 0) << c.name << result.out << result.err;
+        EXPECT_TRUE(Printable(result.out));
+        EXPECT_EQ(result.out.find(warning) != std::string::npos, paced) << c.name << result.out;
+        EXPECT_EQ(result.out.find("frames were paced") != std::string::npos, paced) << c.name << result.out;
+        if (*c.runSays) {
+            EXPECT_NE(result.out.find(c.runSays), std::string::npos) << c.name << result.out;
+        }
+        const std::string record = (runs / "run-1.json").string();
+        const RunRecord kept = ReadRunRecordFile(record);
+        EXPECT_EQ(kept.pacing.probe.has_value(), *c.runSays == 0) << c.name;
+        if (kept.pacing.probe) {
+            EXPECT_EQ(kept.pacing.probe->hertz, c.hertz) << c.name;
+        }
+        EXPECT_EQ(kept.pacing.probeError.empty(), *c.runSays == 0) << c.name;
+
+        result = RunTool({"show", record}, sources);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out.find("\n" + warning + "\n") != std::string::npos, paced) << c.name << result.out;
+        EXPECT_EQ(result.out.find("were paced"), result.out.rfind("were paced"))
+            << "said more than once: " << result.out;
+
+        const fs::path page = folder / "page.html";
+        result = RunTool({"compare", runs.string(), "--html", page.string()}, sources);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out.find("\n       " + warning + "\n") != std::string::npos, paced)
+            << c.name << result.out;
+        EXPECT_EQ(ReadBytes(page).find(warning) != std::string::npos, paced) << c.name;
+        result = RunTool({"compare", runs.string(), "--json"}, sources);
+        const nlohmann::json json = nlohmann::json::parse(result.out);
+        EXPECT_EQ(json["inputs"][0]["frameWarnings"],
+                  paced ? nlohmann::json::array({warning}) : nlohmann::json::array())
+            << c.name;
+    }
+}
+
+// A traced record written before its sequences were judged, with frames made here: sequence 1's held to
+// 60 Hz, sequence 2's each slower, two of its presents in its first ramp showing nothing. show and
+// compare judge the frames and say both in a line each.
+TEST(Commands, ATracedRunsOwnFramesTellPacingAndPresentsThatShowedNothing) {
+    std::vector<TracedFrame> frames =
+        FramesOf({{1, 0, 1'000'000'000 / 60, 0, 60, -1}, {2, 0, 1'000'000, 20'000, 60, -1}});
+    frames[70].shown = frames[71].shown = false;
+    const fs::path runs = ScratchFolder() / "runs";
+    fs::create_directories(runs);
+    std::ofstream(runs / "run-1.frames.csv", std::ios::binary) << FramesFileText(frames);
+    RunRecord record = SampleRecord();
+    record.runIndex = record.runCount = 1;
+    record.traced = true;
+    record.frames = "run-1.frames.csv";
+    WriteRunRecordFile(record, (runs / "run-1.json").string());
+    const std::string paced =
+        "warning: frames were paced at 60 Hz (in sequence 1): vertical sync appears to be on";
+    const std::string notShown =
+        "warning: presents showed nothing (an occluded or minimised window, a lost device) "
+        "in sequence 2's 16->32 Masked (2 frames): those cells timed frames that were never "
+        "on screen.";
+
+    Result result = RunTool({"show", (runs / "run-1.json").string()}, Hostile());
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("\n" + paced), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n" + notShown + "\n"), std::string::npos) << result.out;
+    result = RunTool({"compare", runs.string()}, Hostile());
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_NE(result.out.find("\n       " + paced), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n       " + notShown + "\n"), std::string::npos) << result.out;
+    result = RunTool({"compare", runs.string(), "--json"}, Hostile());
+    const nlohmann::json warnings = nlohmann::json::parse(result.out)["inputs"][0]["frameWarnings"];
+    ASSERT_EQ(warnings.size(), 2u) << warnings;
+    EXPECT_EQ(warnings[0].get<std::string>().rfind(paced, 0), 0u) << warnings;
+    EXPECT_EQ(warnings[1], notShown);
 }
 
 // Two runs of one program, every run alike: the summary counts each outcome, the runs that failed are

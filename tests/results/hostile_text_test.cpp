@@ -76,6 +76,7 @@ const std::vector<std::pair<const char*, std::function<std::string&(RunRecord&)>
     {"renderer.presentation", [](RunRecord& r) -> std::string& { return r.renderer->presentation; }},
     {"wineOpenGL.renderer", [](RunRecord& r) -> std::string& { return r.wineOpenGL->renderer; }},
     {"wineOpenGL.version", [](RunRecord& r) -> std::string& { return r.wineOpenGL->version; }},
+    {"pacing.probeError", [](RunRecord& r) -> std::string& { return r.pacing.probeError; }},
 };
 
 // True when `text` holds a byte a terminal would act on: C0 controls but the line ends the text itself

@@ -4,7 +4,7 @@
   results_e2e.py run TOOL PROGRAM [--wine RUNNER]  run --repeat 2 with Escape held in each run; checks the
                                                    progress lines, both records against their reports
                                                    (read by tests/e2e/report_check.py), both called cut
-                                                   short, and compare
+                                                   short, no pacing found, and compare
   results_e2e.py cut-short TOOL PROGRAM            run with Escape held from the first frame: every cell 0,
                                                    and run, show and compare call it cut short; run's exit
                                                    code is 1 (nothing measured)
@@ -27,6 +27,9 @@
   results_e2e.py trace-failing TOOL                trace from a folder without the sprite: the run is kept,
                                                    marked failed and named, the exit code is 1; a trace into
                                                    the tool's own folder is refused
+  results_e2e.py paced TOOL PROGRAM                the build whose presents wait for each 1/60 s: run and
+                                                   trace (Escape held) say the frames were paced at 60 Hz,
+                                                   and show says it of their records
 """
 import argparse
 import html
@@ -172,6 +175,7 @@ def check_run(tool, program, wine):
            "no progress line with an estimate for run 2")
     expect(re.search(r"^2 runs, 0 complete, 2 cut short, 0 failed; records in ", text, re.M), "no summary line")
     expect(re.search(r"^warning: .*llvmpipe.* software renderer", text, re.M), "no software-renderer warning")
+    expect("were paced" not in text, "an unpaced build called paced")
 
     for run in (1, 2):
         with open(os.path.join(out, f"run-{run}.json"), encoding="utf-8") as f:
@@ -189,6 +193,8 @@ def check_run(tool, program, wine):
         expect(record["renderer"] is not None and record["renderer"]["software"] is True,
                f"renderer {record['renderer']} {record['rendererError']}")
         expect(record["report"] == f"run-{run}.txt", "report name")
+        expect(record["pacing"]["probe"]["intervals"] >= 30 and record["pacing"]["probe"]["pacedHz"] is None,
+               f"pacing {record['pacing']}")
         # The machine's state: every run's load measured (the machine is shared, so its figure is only a
         # number), and on Windows (Wine too) the adapters counted; a display scale known wherever there is
         # a display.
@@ -338,8 +344,11 @@ def check_failing(tool):
 
 DRIVERS = {backend.program: backend.name for backend in BACKENDS}
 API_PROGRAMS = {backend.token: backend.program for backend in BACKENDS}
-FRAMES_HEADER = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,present_returned_ns,"
-                 "device_ns")
+# The page's hand-made frames keep the header of files written before the shown column, which the tool
+# still reads; a trace writes the newer one.
+FRAMES_HEADER_WITHOUT_SHOWN = ("sequence,stage,sprites,frame_rate,started_ns,submitted_ns,present_called_ns,"
+                               "present_returned_ns,device_ns")
+FRAMES_HEADER = FRAMES_HEADER_WITHOUT_SHOWN + ",shown"
 
 
 def read_frames(path):
@@ -349,8 +358,8 @@ def read_frames(path):
     frames = []
     for line in lines[1:-1]:
         fields = line.split(",")
-        expect(len(fields) == 9, f"{path}: {line!r}")
-        frames.append([int(v) for v in fields[:8]] + [int(fields[8]) if fields[8] else None])
+        expect(len(fields) == 10 and fields[9] in ("0", "1"), f"{path}: {line!r}")
+        frames.append([int(v) for v in fields[:8]] + [int(fields[8]) if fields[8] else None, fields[9] == "1"])
     return frames
 
 
@@ -452,6 +461,7 @@ def check_trace(tool, api, wine):
     expect(code == 0, f"exit code {code}: {stderr}")
     expect(re.search(r"^run 1 of 1: started spritebench-\w+(\.exe)? traced at ", text, re.M), "no start line")
     expect(re.search(r"^1 run, 0 complete, 1 cut short, 0 failed; records in ", text, re.M), "no summary line")
+    expect("were paced" not in text, f"an unpaced build called paced: {text[:800]}")
     if log:
         check_validation_log(log)
     program = API_PROGRAMS[api] + (".exe" if wine else "")
@@ -466,6 +476,8 @@ def check_trace(tool, api, wine):
     check_record_against_report(record, os.path.join(out, "run-1.txt"))
     frames = read_frames(os.path.join(out, "run-1.frames.csv"))
     checked = check_frames_against_report(frames, record)
+    # The window stays mapped and its device present: every present showed its frame.
+    expect(all(frame[9] for frame in frames) and "showed nothing" not in text, "frames called not shown")
     timed = sum(1 for frame in frames if frame[8] is not None)
     expect(timed >= 0.8 * len(frames), f"only {timed} of {len(frames)} frames have a device time")
     print(f"{len(frames)} frames, {timed} with a device time, {checked} counts found in the frames")
@@ -486,6 +498,43 @@ def check_trace(tool, api, wine):
                "show --json: no model")
     shutil.rmtree(folder)
     print("trace: report, traced record and every frame kept; the frames are the report's")
+
+
+PACED_60 = r"warning: frames were paced at 60 Hz \((.*)\): vertical sync appears to be on"
+
+
+def check_paced(tool, program):
+    """The build whose presents wait for each 1/60 s: run and trace say the frames were paced at 60 Hz
+    (the probe before the run; a traced run's first sequence on its own frames), and show says it."""
+    folder, target, out = program_in_scratch(program, "spritebench-results-paced-")
+    code, text, stderr = run_with_escape([tool, "run", "--out", out, target], None, 1.5, ["run 1 of 1"])
+    # Cut short by Escape, perhaps before any ramp ended: a run that measured nothing exits with 1.
+    expect(code == 0 or "nothing measured" in stderr, f"exit code {code}: {stderr}")
+    said = re.search("^" + PACED_60, text, re.M)
+    expect(said and said.group(1) == "before the run", f"run did not say the frames were paced: {text[:800]}")
+    with open(os.path.join(out, "run-1.json"), encoding="utf-8") as f:
+        probe = json.load(f)["pacing"]["probe"]
+    expect(probe["pacedHz"] == 60 and abs(probe["medianMs"] - 1000 / 60) < 0.5, f"probe {probe}")
+    done = subprocess.run([tool, "show", os.path.join(out, "run-1.json")], capture_output=True, text=True)
+    expect(done.returncode == 0 and re.search("^" + PACED_60, done.stdout, re.M), f"show: {done.stdout[:600]}")
+
+    os.mkdir(os.path.join(folder, "trace"))
+    bin_dir, traced_tool = copy_tool(tool, os.path.join(folder, "trace"))
+    shutil.copy2(os.path.join(os.path.dirname(tool), "QPlatTrans.png"), bin_dir)
+    traces = os.path.join(folder, "traces")
+    code, text, stderr = run_with_escape([traced_tool, "trace", "--api", "gl", "--out", traces], None, 4,
+                                         ["run 1 of 1"])
+    expect(code == 0 or "nothing measured" in stderr, f"trace: exit code {code}: {stderr}")
+    expect(re.search("^run 1 of 1: " + PACED_60, text, re.M), f"trace did not say its frames were paced: {text[:800]}")
+    with open(os.path.join(traces, "run-1.json"), encoding="utf-8") as f:
+        sequences = json.load(f)["pacing"]["sequences"]
+    expect(sequences[0]["pacedHz"] == 60, f"sequence 1: {sequences[0]}")
+    done = subprocess.run([tool, "show", os.path.join(traces, "run-1.json")], capture_output=True, text=True)
+    said = re.search("^" + PACED_60, done.stdout, re.M)
+    expect(said and said.group(1).startswith("before the run") and "in sequence 1" in said.group(1),
+           f"show: {done.stdout[:600]}")
+    shutil.rmtree(folder)
+    print(f"paced at 60 Hz: the probe's median {probe['medianMs']:.3f} ms, sequence 1 {sequences[0]['medianMs']:.3f} ms")
 
 
 def check_trace_failing(tool):
@@ -521,6 +570,9 @@ def check_info(tool, wine, api):
     expect(re.search(r"^  logical cores +[1-9]", done.stdout, re.M), "no core count")
     if api == "gl":
         expect(re.search(r"^  renderer +llvmpipe", done.stdout, re.M), "llvmpipe not named")
+        # Read back from the window system (Xvfb's GLX and Wine's WGL under it may not tell).
+        expect(re.search(r"^  presentation +swap interval (-?\d+|not readable)$", done.stdout, re.M),
+               "no swap interval")
     elif api == "vulkan":
         # lavapipe: Mesa's Vulkan on the processor, the same in a Windows program (Wine hands it on).
         expect(re.search(r"^  device +llvmpipe", done.stdout, re.M), "lavapipe's device not named")
@@ -548,6 +600,8 @@ def check_info(tool, wine, api):
     else:
         expect(re.search(r"^  adapter +\S", done.stdout, re.M), "no Direct3D 9 adapter")
         expect(re.search(r"^  vendor id +0x[0-9a-f]{4}", done.stdout, re.M), "no vendor id")
+        expect(re.search(r"^  presentation +immediate \(no wait for the retrace\)$", done.stdout, re.M),
+               "no presentation interval read back")
         # Wine makes up the adapter; what draws is the host's OpenGL renderer underneath.
         expect(re.search(r"^  drawn by Wine on +llvmpipe", done.stdout, re.M), "Wine's OpenGL renderer not named")
     expect(re.search(r"^warning: .*llvmpipe.* software renderer: the counts measure the processor, not a GPU\.$",
@@ -724,7 +778,7 @@ def traced_frames():
             frame(1, 2 * cell, 100 * j, period)
         frame(1, 2 * cell + 1, 500, 5_000_000)
     frame(2, 0, 0, 1_000_000)
-    return FRAMES_HEADER + "\n" + "".join(row + "\n" for row in rows), points
+    return FRAMES_HEADER_WITHOUT_SHOWN + "\n" + "".join(row + "\n" for row in rows), points
 
 
 # Counts the cells of the page's cell tables and those whose text the layout put on more than one line.
@@ -837,7 +891,8 @@ def check_page(tool):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["run", "cut-short", "failing", "info", "page", "trace", "trace-failing"])
+    parser.add_argument("mode", choices=["run", "cut-short", "failing", "info", "page", "trace", "trace-failing",
+                                         "paced"])
     parser.add_argument("tool")
     parser.add_argument("program", nargs="?")
     parser.add_argument("--wine", help="command line that runs a Windows program (the program is appended)")
@@ -849,6 +904,8 @@ def main():
             check_run(args.tool, args.program, args.wine)
         elif args.mode == "cut-short":
             check_cut_short(args.tool, args.program)
+        elif args.mode == "paced":
+            check_paced(args.tool, args.program)
         elif args.mode == "failing":
             check_failing(args.tool)
         elif args.mode == "info" and args.adapters:

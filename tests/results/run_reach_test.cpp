@@ -61,7 +61,7 @@ std::string Frames(const std::vector<std::pair<int, int>>& sequenceStages) {
     for (const auto& [sequence, stage] : sequenceStages) {
         text += std::to_string(sequence) + "," + std::to_string(stage) + ",100,30," + std::to_string(now) +
                 "," + std::to_string(now + 1) + "," + std::to_string(now + 2) + "," +
-                std::to_string(now + 3) + ",\n";
+                std::to_string(now + 3) + ",,1\n";
         now += 10;
     }
     return text;

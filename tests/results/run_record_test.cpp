@@ -222,6 +222,47 @@ TEST(RunRecord, TracedRecordsSaySoAndOthersCarryNothingNew) {
     EXPECT_EQ(read.frames, "");
 }
 
+// What is known of the frames' pacing reads back as it was written; a record without the member knows
+// nothing of it, and a member that is there is read strictly.
+TEST(RunRecord, PacingIsKeptAndRecordsWithoutItKnowNothingOfIt) {
+    RunRecord paced = SampleRecord();
+    paced.pacing.probe = PacingVerdict{58, 1000.0 / 60, 60};
+    paced.pacing.sequences[1] = PacingVerdict{4000, 3.25, std::nullopt};
+    const nlohmann::json json = RunRecordJson(paced);
+    EXPECT_EQ(json["pacing"]["probe"]["pacedHz"], 60);
+    EXPECT_TRUE(json["pacing"]["sequences"][0].is_null());
+    EXPECT_TRUE(json["pacing"]["sequences"][1]["pacedHz"].is_null());
+    ExpectSame(RunRecordFromJson(json.dump(), "p.json"), paced);
+    RunRecord failed = SampleRecord();
+    failed.pacing.probeError = "no display";
+    ExpectSame(RunRecordFromJson(RunRecordJson(failed).dump(), "f.json"), failed);
+
+    const nlohmann::json older = RunRecordJson(SampleRecord());
+    EXPECT_FALSE(older.contains("pacing"));
+    EXPECT_EQ(RunRecordFromJson(older.dump(), "o.json").pacing, RunPacing{});
+
+    const std::pair<std::function<void(nlohmann::json&)>, const char*> broken[] = {
+        {[](auto& j) { j["pacing"]["probe"]["pacedHz"] = "60"; },
+         "\"pacing.probe.pacedHz\" is not an integer"},
+        {[](auto& j) { j["pacing"]["probe"]["medianMs"] = -1; },
+         "\"pacing.probe.medianMs\" is not a non-negative"},
+        {[](auto& j) { j["pacing"]["probe"].erase("intervals"); }, "\"pacing.probe.intervals\" missing"},
+        {[](auto& j) { j["pacing"]["sequences"] = nlohmann::json::array({nullptr}); },
+         "\"pacing.sequences\" is not a list of 2"},
+        {[](auto& j) { j["pacing"]["sequences"][1] = 3; }, "pacing.sequences[1] is not an object"},
+    };
+    for (const auto& [edit, reason] : broken) {
+        nlohmann::json copy = json;
+        edit(copy);
+        try {
+            RunRecordFromJson(copy.dump(), "b.json");
+            ADD_FAILURE() << "accepted: " << copy["pacing"].dump();
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+}
+
 // Whether a run was cut short came after the first records. Written, it reads back as it was; a record
 // without it is taken from its tables: a sequence without every 30 fps count ended before its last ramp.
 TEST(RunRecord, CutShortIsKeptAndOlderRecordsAreJudgedByTheirTables) {

@@ -99,4 +99,25 @@ TEST(TraceRecorder, AFrameLeftHalfWayKeepsItsPointsInOrder) {
     EXPECT_EQ(ParseFramesFile(FramesFileText(frames), "f.csv"), frames);
 }
 
+// The driver is asked once after each present returned whether it showed the frame; a frame that never
+// reached its present is not taken for one that showed nothing.
+TEST(TraceRecorder, EachFrameKeepsWhetherItsPresentShowedIt) {
+    clockReadings = 0;
+    int asked = 0;
+    TraceRecorder recorder(nullptr, &ScriptedClock, [&asked] { return ++asked % 3 != 2; });
+    for (int f = 0; f < 5; ++f) {
+        recorder.FrameStarted(1, 0, 100 * f);
+        recorder.SpritesSubmitted();
+        recorder.PresentCalled(100);
+        recorder.PresentReturned();
+    }
+    recorder.FrameStarted(1, 0, 500);
+    const std::vector<TracedFrame> frames = recorder.Frames();
+    EXPECT_EQ(asked, 5);
+    std::vector<bool> shown;
+    for (const TracedFrame& frame : frames) shown.push_back(frame.shown);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true, true, false, true}));
+    EXPECT_EQ(ParseFramesFile(FramesFileText(frames), "f.csv"), frames);
+}
+
 }  // namespace

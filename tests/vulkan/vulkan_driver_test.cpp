@@ -162,12 +162,15 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
     struct Case {
         DriverCall call;
         VkResult result;
+        bool secondShown;  // whether the second frame's present showed it (LastPresentShown)
     };
+    // Only a present out of date shows nothing; a suboptimal one presented, and an acquire that failed
+    // is followed by a rebuild and an image of the new swap chain.
     const Case cases[] = {
-        {DriverCall::Present, VK_ERROR_OUT_OF_DATE_KHR},
-        {DriverCall::Present, VK_SUBOPTIMAL_KHR},
-        {DriverCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR},
-        {DriverCall::AcquireNextImage, VK_SUBOPTIMAL_KHR},
+        {DriverCall::Present, VK_ERROR_OUT_OF_DATE_KHR, false},
+        {DriverCall::Present, VK_SUBOPTIMAL_KHR, true},
+        {DriverCall::AcquireNextImage, VK_ERROR_OUT_OF_DATE_KHR, true},
+        {DriverCall::AcquireNextImage, VK_SUBOPTIMAL_KHR, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.call));
@@ -175,8 +178,11 @@ TEST(VulkanDriverFailures, AnOutOfDateOrSuboptimalSwapChainIsRebuiltAndDrawingGo
         int answers = 0;
         Opened opened = Open(FailingAt(c.call, 2, c.result, &answers));
         const int texture = opened.driver->CreateTexture(WhiteTexel());
-        for (int frame = 0; frame < 4; ++frame)
+        EXPECT_TRUE(opened.driver->LastPresentShown()) << "before any present";
+        for (int frame = 0; frame < 4; ++frame) {
             EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+            EXPECT_EQ(opened.driver->LastPresentShown(), frame != 1 || c.secondShown) << frame;
+        }
         EXPECT_GE(answers, 2);
     }
 }
@@ -209,6 +215,7 @@ TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
     opened.driver->Clear();
     MinimisedSurface::minimised = true;
     opened.driver->Present();  // out of date
+    EXPECT_FALSE(opened.driver->LastPresentShown());
 
     for (int frame = 0; frame < 3; ++frame) {
         const int before = MinimisedSurface::queries;
@@ -217,9 +224,13 @@ TEST(VulkanDriverFailures, AMinimisedWindowsSwapChainIsLookedForOnceAFrame) {
             opened.driver->DrawQuad(texture, PixelQuad(quad, 5), Rgb8{255, 0, 0}, BLEND_SOLID);
         opened.driver->Present();
         EXPECT_EQ(MinimisedSurface::queries - before, 1) << frame;
+        EXPECT_FALSE(opened.driver->LastPresentShown()) << frame;
     }
     MinimisedSurface::minimised = false;
-    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(DrawsAfterwards(*opened.driver, texture)) << frame;
+        EXPECT_TRUE(opened.driver->LastPresentShown()) << frame;
+    }
     opened.driver.reset();
     vkGetPhysicalDeviceSurfaceCapabilitiesKHR = MinimisedSurface::real;
 }

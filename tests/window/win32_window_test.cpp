@@ -82,6 +82,25 @@ TEST(Win32Window, HasCaptionSystemMenuAndMinimiseButOneFixedSize) {
     EXPECT_EQ(style & WS_CHILD, 0u);
 }
 
+// Minimised, the window shows nothing; restored, it shows again, and so does its OpenGL window.
+TEST(Win32Window, AMinimisedWindowShowsNothingUntilRestored) {
+    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    EXPECT_TRUE(window->Showing());
+    ShowWindow(HandleOf(*window), SW_MINIMIZE);
+    window->KeyDown(KEY_ESCAPE);
+    EXPECT_FALSE(window->Showing());
+    ShowWindow(HandleOf(*window), SW_RESTORE);
+    window->KeyDown(KEY_ESCAPE);
+    EXPECT_TRUE(window->Showing());
+
+    auto gl = OpenGlWindow(kTitle, 800, 600);
+    ShowWindow(HandleOf(*gl), SW_MINIMIZE);
+    EXPECT_FALSE(gl->Showing());
+    EXPECT_FALSE(gl->Gl().SurfaceShowing());
+    ShowWindow(HandleOf(*gl), SW_RESTORE);
+    EXPECT_TRUE(gl->Gl().SurfaceShowing());
+}
+
 struct TitleCase {
     const char* utf8;
     const wchar_t* expected;

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_driver.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -316,6 +317,29 @@ TEST_F(X11WindowTest, GlContextAnswersForEntryPointsAndExtensions) {
     EXPECT_FALSE(gl->HasExtension("GL_SPRITEBENCH_no_such_extension"));
     gl->SwapBuffers();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Unmapped by another client, as a window manager minimises it: from the next drain on the window says
+// it shows nothing, and so does the OpenGL driver of the frame presented then, until it is mapped again.
+TEST_F(X11WindowTest, AnUnmappedWindowShowsNothingUntilItIsMappedAgain) {
+    const std::unique_ptr<RenderDriver> driver = CreateOpenGLDriver(window_->Gl());
+    auto presented = [&] {
+        window_->KeyDown(KEY_ESCAPE);
+        driver->Clear();
+        driver->Present();
+        return driver->LastPresentShown();
+    };
+    EXPECT_TRUE(window_->Showing());
+    EXPECT_TRUE(presented());
+    XUnmapWindow(observer_, id_);
+    XSync(observer_, False);
+    EXPECT_TRUE(WaitUntil([&] { return !presented(); }));
+    EXPECT_FALSE(window_->Showing());
+    EXPECT_FALSE(window_->Gl().SurfaceShowing());
+    XMapWindow(observer_, id_);
+    XSync(observer_, False);
+    EXPECT_TRUE(WaitUntil([&] { return presented(); }));
+    EXPECT_TRUE(window_->Showing());
 }
 
 TEST_F(X11WindowTest, DestroyingTheWindowRemovesItFromTheServer) {

@@ -3,6 +3,8 @@
 // the same llvmpipe, under an adapter name Wine makes up).
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +29,9 @@ TEST(RendererQuery, OpenGLNamesTheRasteriserItDrawsWith) {
     EXPECT_EQ(info.driver, "");
     EXPECT_EQ(info.vendorId, 0u);
     EXPECT_EQ(info.deviceId, 0u);
+    // Read back from the window system: Xvfb's GLX lists neither swap-control extension.
+    EXPECT_TRUE(std::regex_match(info.presentation, std::regex("swap interval (-?\\d+|not readable)")))
+        << info.presentation;
 
     // The window and context went away cleanly: a second query finds the same renderer.
     const RendererInfo again = QueryRendererInfo(GraphicsDriver::OpenGL);
