@@ -37,6 +37,11 @@ public:
     // The canvas' CSS selector, which the browser APIs take in place of a handle.
     void* NativeHandle() override { return const_cast<char*>(kCanvas); }
     void* NativeDisplay() override { return nullptr; }
+    // A page in a hidden tab (or a minimised browser) gets no frames painted.
+    bool Showing() override {
+        EmscriptenVisibilityChangeEvent visibility{};
+        return emscripten_get_visibility_status(&visibility) != EMSCRIPTEN_RESULT_SUCCESS || !visibility.hidden;
+    }
 
 private:
     // The DOM's keyCode is the virtual-key code the body asks about (KEY_ESCAPE is 27 in both).
