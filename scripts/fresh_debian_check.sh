@@ -103,6 +103,14 @@ deb $main_mirror bookworm-updates main
 deb $security_mirror bookworm-security main
 EOF
 cp /etc/resolv.conf "$base/etc/resolv.conf"
+# A network whose TLS goes through a proxy of its own is trusted through local certificate
+# authorities; the root trusts the same ones, so that https downloads (npm's registry) meet the
+# network as this machine does.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$base/usr/local/share/ca-certificates/"
+  chroot "$base" update-ca-certificates >>"$folder/debootstrap.log" 2>&1 ||
+    fail "update-ca-certificates in the fresh root failed (see $folder/debootstrap.log)"
+fi
 # The root shares this machine's host name; sudo inside asks the resolver for it.
 echo "127.0.1.1 $(hostname)" >>"$base/etc/hosts"
 chroot "$base" useradd --create-home --shell /bin/bash "$user" || fail "cannot add the user $user"
