@@ -1,0 +1,73 @@
+// What the WebGPU driver needs beyond Emscripten 3.1.6's WebGPU bindings (library_webgpu.js, 2022),
+// linked with --js-library. Each entry says what it mends or adds; everything else of the bindings
+// works on today's browsers as shipped.
+mergeInto(LibraryManager.library, {
+  // Mends wgpuCommandEncoderBeginRenderPass: the bindings send the old `loadValue`, which browsers
+  // no longer read (they need `loadOp` and `clearValue`), and their load-op table is one off from
+  // the header's (WGPULoadOp_Clear = 1, _Load = 2), so no pass ever cleared. Colour attachments
+  // only: the driver has no depth.
+  wgpuCommandEncoderBeginRenderPass__deps: ['$WebGPU'],
+  wgpuCommandEncoderBeginRenderPass: function(encoderId, descriptor) {
+    var count = {{{ makeGetValue('descriptor', C_STRUCTS.WGPURenderPassDescriptor.colorAttachmentCount, 'i32') }}};
+    var first = {{{ makeGetValue('descriptor', C_STRUCTS.WGPURenderPassDescriptor.colorAttachments, '*') }}};
+    var attachments = [];
+    for (var i = 0; i < count; ++i) {
+      var at = first + {{{ C_STRUCTS.WGPURenderPassColorAttachment.__size__ }}} * i;
+      var loadOp = {{{ makeGetValue('at', C_STRUCTS.WGPURenderPassColorAttachment.loadOp, 'i32') }}};
+      attachments.push({
+        "view": WebGPU.mgrTextureView.get({{{ makeGetValue('at', C_STRUCTS.WGPURenderPassColorAttachment.view, 'i32') }}}),
+        "loadOp": loadOp === 1 ? 'clear' : 'load',  // WGPULoadOp_Clear
+        "storeOp": WebGPU.StoreOp[{{{ makeGetValue('at', C_STRUCTS.WGPURenderPassColorAttachment.storeOp, 'i32') }}}],
+        "clearValue": WebGPU.makeColor(at + {{{ C_STRUCTS.WGPURenderPassColorAttachment.clearColor }}}),
+      });
+    }
+    var encoder = WebGPU.mgrCommandEncoder.get(encoderId);
+    return WebGPU.mgrRenderPassEncoder.create(encoder["beginRenderPass"]({"colorAttachments": attachments}));
+  },
+
+  // Mends wgpuSurfaceGetPreferredFormat: it calls the canvas context's getPreferredFormat, which
+  // browsers dropped for navigator.gpu.getPreferredCanvasFormat.
+  wgpuSurfaceGetPreferredFormat__deps: ['$WebGPU'],
+  wgpuSurfaceGetPreferredFormat: function(surfaceId, adapterId) {
+    return WebGPU.PreferredFormat[navigator["gpu"]["getPreferredCanvasFormat"]()];
+  },
+
+  // Adds what the bindings lack: the canvas's current texture (they give only a view of it, which
+  // a copy cannot take). The caller releases the handle.
+  spritebench_webgpu_canvas_texture__deps: ['$WebGPU'],
+  spritebench_webgpu_canvas_texture: function(surfaceId) {
+    return WebGPU.mgrTexture.create(WebGPU.mgrSurface.get(surfaceId)["getCurrentTexture"]());
+  },
+
+  // Adds the adapter's own words (wgpuAdapterGetProperties answers zeros): field 0 vendor,
+  // 1 architecture, 2 device, 3 description, 4 "fallback" for a fallback adapter; a string the
+  // caller frees, empty where the browser does not tell.
+  spritebench_webgpu_adapter_info__deps: ['$WebGPU'],
+  spritebench_webgpu_adapter_info: function(adapterId, field) {
+    var adapter = WebGPU.mgrAdapter.get(adapterId);
+    var info = adapter["info"] || {};
+    var names = ["vendor", "architecture", "device", "description"];
+    var text = field < 4 ? info[names[field]] : (info["isFallbackAdapter"] || adapter["isFallbackAdapter"]) ? "fallback" : "";
+    return allocateUTF8(text ? String(text) : "");
+  },
+
+  // Adds a device the page can reach (Module.spritebenchWebGpuDevice), for the fault check that
+  // destroys it mid-run the way a lost device goes.
+  spritebench_webgpu_expose_device__deps: ['$WebGPU'],
+  spritebench_webgpu_expose_device: function(deviceId) {
+    Module["spritebenchWebGpuDevice"] = WebGPU.mgrDevice.get(deviceId);
+  },
+
+  // Adds a yield to the browser for the waits on the device (adapter, device, work done, mapping):
+  // one message-channel round, which, unlike setTimeout, is not clamped to 4 ms. Needs -sASYNCIFY
+  // with this function among ASYNCIFY_IMPORTS.
+  $spritebenchYieldChannel: null,
+  spritebench_webgpu_yield__deps: ['$Asyncify', '$spritebenchYieldChannel'],
+  spritebench_webgpu_yield: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (!spritebenchYieldChannel) spritebenchYieldChannel = new MessageChannel();
+      spritebenchYieldChannel.port1.onmessage = function() { wakeUp(); };
+      spritebenchYieldChannel.port2.postMessage(0);
+    });
+  },
+});
