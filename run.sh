@@ -10,6 +10,8 @@
 #   ./run.sh vulkan-windows   spritebench-vulkan.exe, Windows cross build under Wine
 #   ./run.sh d3d12            spritebench-d3d12.exe, Windows cross build under Wine (always on the
 #                             backports' lavapipe: Wine's vkd3d samples no texture on the system's)
+#   ./run.sh webgl            spritebench-webgl, the browser build (emscripten) in the machine's
+#                             Chromium, headless when there is no display, its page served on 127.0.0.1
 # A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
 # the newer one that Direct3D 12 needs (scripts/backports_lavapipe.sh), for comparisons beside it.
 # Only what the variant builds and runs is installed (scripts/install_deps.sh run VARIANT), and only the
@@ -39,6 +41,30 @@ fi
 install=(run)
 if [[ $lavapipe == backports ]]; then install+=(--backports-lavapipe); fi
 scripts/install_deps.sh "${install[@]}" "$variant"
+
+if [[ $preset == web ]]; then
+  # The page is the program: built into its folder, served and run by tests/browser/run_page.js,
+  # which keeps what the page offers at the end (the report and the run record) under its names.
+  scripts/build_web_libpng.sh
+  cmake --preset web
+  cmake --build --preset web --target "$program"
+  runs=build/web/runs/$program-$(date -u +%Y%m%d-%H%M%S)
+  outcome=$(node tests/browser/run_page.js --folder "build/web/bin/$program" --out "$runs") || {
+    echo "$program: the browser could not run its page" >&2
+    exit 1
+  }
+  record=$runs/$program-run.json
+  if [[ $outcome != *'"state":"ended"'* ]]; then
+    echo "$program failed: $(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["line"])' "$outcome")" >&2
+    if [[ -f $record ]]; then echo "Run record: $record" >&2; fi
+    exit 1
+  fi
+  echo "Report: $runs/$report"
+  echo "Run record: $record"
+  echo "Page: build/web/bin/$program/ (serve the folder with any web server)"
+  cat "$runs/$report"
+  exit 0
+fi
 source scripts/xvfb.sh
 
 targets=("${program%.exe}" spritebench-results)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native Linux build (unit
-# tests, OpenGL rendering and window tests, end-to-end runs and the fault matrix of spritebench-gl)
+# tests, OpenGL rendering and window tests, end-to-end runs and the fault matrix of spritebench-gl, the
+# browser programs in Chromium)
 # and the Windows cross build (its tests and both .exe deliverables under Wine), all on a private
 # Xvfb when there is no display.
 set -euo pipefail
@@ -20,6 +21,11 @@ cleanup() {
   stop_private_xvfb
 }
 trap cleanup EXIT
+
+echo "== Browser build (its tests run in the native suite, in Chromium)"
+scripts/build_web_libpng.sh
+cmake --preset web
+cmake --build --preset web
 
 echo "== Native Linux build"
 cmake --preset linux

@@ -24,6 +24,7 @@ struct BackendRow {
     const char* program;     // the deliverable, without ".exe"
     const char* reportFile;  // the report the deliverable writes beside itself
     bool windowsOnly;        // no implementation outside Windows
+    bool browser;            // runs in a web page: the program is a folder for a web server
 };
 
 inline constexpr BackendRow kBackendTable[] = {
@@ -38,7 +39,7 @@ constexpr bool BackendTableFollowsEnum() {
     return true;
 }
 static_assert(BackendTableFollowsEnum(), "one row per GraphicsDriver, in enum order");
-static_assert(static_cast<std::size_t>(GraphicsDriver::Direct3D12) + 1 == kBackendCount,
+static_assert(static_cast<std::size_t>(GraphicsDriver::WebGL2) + 1 == kBackendCount,
               "the last GraphicsDriver has the last row");
 
 constexpr const BackendRow& Backend(GraphicsDriver driver) {

@@ -1,5 +1,6 @@
 // Links into a program that offers every back end of its build (the results companion, which names
-// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9, 11 and 12.
+// any renderer): OpenGL and Vulkan, and on Windows Direct3D 9, 11 and 12; the browser ones say they
+// are not here.
 #include <string>
 
 #include "platform/graphics_backend.h"
@@ -17,6 +18,8 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
             return OpenDirect3D11Backend(title, width, height);
         case GraphicsDriver::Direct3D12:
             return OpenDirect3D12Backend(title, width, height);
+        case GraphicsDriver::WebGL2:
+            return OpenWebGL2Backend(title, width, height);
     }
     throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

@@ -6,6 +6,7 @@
 #                                                          (VARIANT as for run.sh; default gl)
 #   install_deps.sh test                                   everything: ./test.sh and the fuzz scripts
 #   install_deps.sh windows-libpng                         what scripts/build_mingw_libpng.sh needs
+#   install_deps.sh web-libpng                             what scripts/build_web_libpng.sh needs
 #   install_deps.sh --list COMMAND...                      prints the packages, one a line, and
 #                                                          installs nothing
 # The variants that run on the backports' lavapipe (d3d12, --backports-lavapipe) and the tests also get
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/variants.sh"
-usage="usage: install_deps.sh [--list] (run [--backports-lavapipe] [$(variant_names | sed 's/ / | /g')] | test | windows-libpng)"
+usage="usage: install_deps.sh [--list] (run [--backports-lavapipe] [$(variant_names | sed 's/ / | /g')] | test | windows-libpng | web-libpng)"
 
 # Building natively: the compilers, CMake and the generator the presets name.
 native_build=(build-essential cmake ninja-build)
@@ -32,6 +33,14 @@ results_build=(nlohmann-json3-dev libcli11-dev)
 # Debian's source package (apt-get source needs dpkg-dev) against mingw's zlib.
 windows_build=(cmake ninja-build gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev dpkg-dev)
+# The browser programs: Debian's emscripten (clang, lld and binaryen with prebuilt system libraries;
+# it runs on Node.js), CMake and Ninja, the results companion's headers, and dpkg-dev for the source
+# packages scripts/build_web_libpng.sh builds libpng and zlib from.
+web_build=(emscripten nodejs cmake ninja-build dpkg-dev "${results_build[@]}")
+# Running them: a web server (Python's), Chromium, and npm for playwright-core, which drives it
+# (tests/browser/package-lock.json). Node.js from elsewhere may bring its own npm.
+web_runtime=(python3 chromium)
+if ! command -v npm >/dev/null 2>&1; then web_runtime+=(npm); fi
 # A display to run on: Xvfb when there is none, and xdpyinfo, with which run.sh asks whether there is.
 display=(xvfb x11-utils)
 # OpenGL on the processor: Mesa's llvmpipe behind GLVND's libGL and GLX, natively and under Wine
@@ -69,6 +78,7 @@ if [[ ${1:-} == --list ]]; then
   shift
 fi
 backports=false
+browser_driver=false
 packages=()
 case ${1:-} in
   run)
@@ -82,6 +92,10 @@ case ${1:-} in
     resolve_variant "$variant" || { echo "$usage" >&2; exit 2; }
     if [[ $preset == linux ]]; then
       packages=("${native_program[@]}")
+    elif [[ $preset == web ]]; then
+      browser_driver=true
+      packages=("${native_build[@]}" "${native_libraries[@]}" "${vulkan_build[@]}" "${results_build[@]}"
+        "${web_build[@]}" "${web_runtime[@]}")
     else
       packages=("${windows_program[@]}")
     fi
@@ -96,12 +110,17 @@ case ${1:-} in
   test)
     [[ $# -eq 1 ]] || { echo "$usage" >&2; exit 2; }
     packages=("${native_program[@]}" "${windows_program[@]}" "${vulkan_runtime[@]}" "${backports_lavapipe[@]}"
-      "${native_tests[@]}" "${win32_tests[@]}" "${fuzz[@]}")
+      "${native_tests[@]}" "${win32_tests[@]}" "${fuzz[@]}" "${web_build[@]}" "${web_runtime[@]}")
     backports=true
+    browser_driver=true
     ;;
   windows-libpng)
     [[ $# -eq 1 ]] || { echo "$usage" >&2; exit 2; }
     packages=("${windows_build[@]}")
+    ;;
+  web-libpng)
+    [[ $# -eq 1 ]] || { echo "$usage" >&2; exit 2; }
+    packages=("${web_build[@]}")
     ;;
   *)
     echo "$usage" >&2
@@ -137,4 +156,14 @@ fi
 
 if $backports; then
   "$(dirname "${BASH_SOURCE[0]}")/backports_lavapipe.sh" install
+fi
+
+# The browser driver's npm packages at their locked versions (tests/browser/package-lock.json),
+# installed again when the lock changes (node_modules keeps a copy of the lock it was made from).
+if $browser_driver; then
+  browser="$(dirname "${BASH_SOURCE[0]}")/../tests/browser"
+  if ! cmp -s "$browser/package-lock.json" "$browser/node_modules/.spritebench-lock.json"; then
+    (cd "$browser" && npm ci --no-audit --no-fund --loglevel=error &&
+      cp package-lock.json node_modules/.spritebench-lock.json)
+  fi
 fi

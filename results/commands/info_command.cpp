@@ -54,6 +54,7 @@ RendererInfo ValidText(RendererInfo info) {
 void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const RendererFacts& facts) {
     switch (driver) {
         case GraphicsDriver::OpenGL:
+        case GraphicsDriver::WebGL2:
             Field("vendor", renderer.vendor);
             Field("renderer", renderer.renderer);
             Field("version", renderer.version);
@@ -119,6 +120,7 @@ std::optional<GraphicsDriver> DrawnThroughWine(GraphicsDriver driver) {
             return GraphicsDriver::Vulkan;
         case GraphicsDriver::OpenGL:
         case GraphicsDriver::Vulkan:
+        case GraphicsDriver::WebGL2:
             return std::nullopt;
     }
     return std::nullopt;
@@ -235,7 +237,8 @@ int EveryApiInfo(bool json, const FactSources& sources) {
     const MachineInfo machine = AskMachine(sources);
     const AdapterList list = AskAdapters(sources);
     std::vector<ApiAdapter> apis;
-    for (const BackendRow& row : kBackendTable) apis.push_back(AskApi(sources, row.driver, machine, list));
+    for (const BackendRow& row : kBackendTable)
+        if (!row.browser) apis.push_back(AskApi(sources, row.driver, machine, list));
     if (json) {
         nlohmann::json renderers = nlohmann::json::object();
         for (const ApiAdapter& api : apis)

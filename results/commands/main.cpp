@@ -19,7 +19,9 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
     bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "The machine and the renderer the benchmark would use");
     std::vector<std::string> apiTokens;
-    for (const BackendRow& row : kBackendTable) apiTokens.push_back(row.token);
+    // A browser program's renderer is the page's to ask (its run record names it).
+    for (const BackendRow& row : kBackendTable)
+        if (!row.browser) apiTokens.push_back(row.token);
     info->add_option("--api", api, "Graphics driver to ask")
         ->check(CLI::IsMember(apiTokens))
         ->capture_default_str();

@@ -15,7 +15,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from backends import BACKENDS  # noqa: E402
+from backends import DESKTOP_BACKENDS  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "opengl32.dll", "d3d9.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll"}
@@ -26,7 +26,7 @@ LOADED_AT_RUN_TIME = {"vulkan-1.dll", "d3d11.dll", "d3d12.dll", "dxgi.dll", "d3d
 # Each deliverable carries one back end: it imports its own graphics DLL, where its API has one, and no
 # other back end's, which would mean it links more than one. (The companion carries all of them: it names
 # any renderer.)
-OWN_GRAPHICS_API = {backend.program: {backend.windows_dll} - {None} for backend in BACKENDS}
+OWN_GRAPHICS_API = {backend.program: {backend.windows_dll} - {None} for backend in DESKTOP_BACKENDS}
 FOREIGN_GRAPHICS_API = {program: set().union(*OWN_GRAPHICS_API.values()) - own
                         for program, own in OWN_GRAPHICS_API.items()}
 

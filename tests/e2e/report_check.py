@@ -45,3 +45,33 @@ def parse_report(data: bytes):
             result["collision"][fps] = [int(c) for c in cells]
         passes[number] = result
     return passes
+
+
+def check_full_report(passes):
+    """What a full run's report must hold, whatever the driver: every ramp of pass 1 measured, counts
+    in steps of 100, and no 50 fps count above its 30 fps one."""
+    # A ramp always ends by recording its 30 fps count; its 50 fps cell stays 0 only when the average
+    # fell from 50 or more straight below 30, which a slow mode on a loaded machine can do.
+    for (group, fps), cells in passes[1]["size"].items():
+        if fps == 30 and 0 in cells:
+            raise ReportError(f"pass 1 row {group} {fps} fps has an empty cell: {cells}")
+    if passes[1]["size"][("16->32", 50)][0] == 0:
+        raise ReportError("pass 1 recorded no 50 fps count for the lightest stage")
+    if 0 in passes[1]["collision"][30]:
+        raise ReportError(f"pass 1 collision 30 fps row has an empty cell: {passes[1]['collision'][30]}")
+    for number, result in passes.items():
+        for group in ("16->32", "16->64", "16->128", "16->256"):
+            for c50, c30 in zip(result["size"][(group, 50)], result["size"][(group, 30)]):
+                if c50 and c30 and c50 > c30:
+                    raise ReportError(f"pass {number} {group}: 50 fps count {c50} above 30 fps count {c30}")
+                if c30 % 100 or c50 % 100:
+                    raise ReportError(f"pass {number} {group}: counts not multiples of 100")
+
+
+def check_escape_report(passes):
+    """What a run ended by Escape held into pass 2 must hold: neither pass reached its last stage."""
+    # Held into pass 2, the key ends it after its first frame; a press repeated because an earlier one
+    # missed the window may end it a little later. Either way neither pass reaches its last stage.
+    for number in (1, 2):
+        if passes[number]["collision"][30][3] != 0:
+            raise ReportError(f"pass {number} reached its last stage despite Escape")

@@ -25,7 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from backends import BACKENDS  # noqa: E402
-from report_check import ReportError, parse_report  # noqa: E402
+from report_check import ReportError, check_escape_report, check_full_report, parse_report  # noqa: E402
 
 
 def scratch_copy(program):
@@ -142,22 +142,7 @@ def check_full(program, wine, timeout):
         check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:
         passes = parse_report(f.read())
-    # A ramp always ends by recording its 30 fps count; its 50 fps cell stays 0 only when the average
-    # fell from 50 or more straight below 30, which a slow mode on a loaded machine can do.
-    for (group, fps), cells in passes[1]["size"].items():
-        if fps == 30 and 0 in cells:
-            raise ReportError(f"pass 1 row {group} {fps} fps has an empty cell: {cells}")
-    if passes[1]["size"][("16->32", 50)][0] == 0:
-        raise ReportError("pass 1 recorded no 50 fps count for the lightest stage")
-    if 0 in passes[1]["collision"][30]:
-        raise ReportError(f"pass 1 collision 30 fps row has an empty cell: {passes[1]['collision'][30]}")
-    for number, result in passes.items():
-        for group in ("16->32", "16->64", "16->128", "16->256"):
-            for c50, c30 in zip(result["size"][(group, 50)], result["size"][(group, 30)]):
-                if c50 and c30 and c50 > c30:
-                    raise ReportError(f"pass {number} {group}: 50 fps count {c50} above 30 fps count {c30}")
-                if c30 % 100 or c50 % 100:
-                    raise ReportError(f"pass {number} {group}: counts not multiples of 100")
+    check_full_report(passes)
     print(f"full run in {seconds:.1f} s")
     for number in (1, 2):
         for key, cells in passes[number]["size"].items():
@@ -228,11 +213,7 @@ def check_escape(program, wine, timeout):
         check_validation_log(log)
     with open(os.path.join(folder, report_name(program)), "rb") as f:
         passes = parse_report(f.read())
-    # Held into pass 2, the key ends it after its first frame; a press repeated because an earlier one
-    # missed the window may end it a little later. Either way neither pass reaches its last stage.
-    for number in (1, 2):
-        if passes[number]["collision"][30][3] != 0:
-            raise ReportError(f"pass {number} reached its last stage despite Escape")
+    check_escape_report(passes)
     print("Escape ended both passes early; report complete")
     shutil.rmtree(folder)
 

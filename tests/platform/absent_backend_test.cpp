@@ -1,11 +1,11 @@
-// A program offering every back end, built outside Windows: asking it for a Windows-only back end is
-// a clear error naming that API, raised before any window opens (so no display is needed).
+// A program offering every back end, built outside Windows: asking it for a Windows-only or a browser
+// back end is a clear error naming that API, raised before any window opens (so no display is needed).
 #include <gtest/gtest.h>
 
 #include "platform/graphics_backend.h"
 #include "platform/platform_error.h"
 
-TEST(AbsentBackend, EachWindowsOnlyApiSaysItExistsOnlyOnWindows) {
+TEST(AbsentBackend, EachApiThisSystemLacksSaysWhereItExists) {
     struct Case {
         GraphicsDriver driver;
         const char* message;
@@ -14,6 +14,7 @@ TEST(AbsentBackend, EachWindowsOnlyApiSaysItExistsOnlyOnWindows) {
         {GraphicsDriver::Direct3D9, "Direct3D 9 exists only on Windows"},
         {GraphicsDriver::Direct3D11, "Direct3D 11 exists only on Windows"},
         {GraphicsDriver::Direct3D12, "Direct3D 12 exists only on Windows"},
+        {GraphicsDriver::WebGL2, "WebGL 2 exists only in a web browser (spritebench-webgl's page)"},
     };
     for (const Case& c : cases) {
         try {

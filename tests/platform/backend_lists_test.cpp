@@ -58,10 +58,13 @@ std::string Between(const std::string& text, const std::string& before, const st
 TEST(BackendLists, EveryVariantHasItsLineInRunShAndTheReadme) {
     // A back end that runs natively has its token for the Linux build and <token>-windows for the
     // Windows one; a Windows-only one has its token for the Windows build. Each but the default has
-    // its line in run.sh's head ("#   ./run.sh vulkan   spritebench-vulkan, ...") and in the README.
+    // its line in run.sh's head ("#   ./run.sh vulkan   spritebench-vulkan, ...") and in the README. A
+    // browser one has its token, its program the page's folder.
     std::map<std::string, std::string> programs;
     for (const BackendRow& row : kBackendTable) {
-        if (row.windowsOnly) {
+        if (row.browser) {
+            programs[row.token] = row.program;
+        } else if (row.windowsOnly) {
             programs[row.token] = std::string(row.program) + ".exe";
         } else {
             programs[row.token] = row.program;
@@ -95,8 +98,10 @@ TEST(BackendLists, TheReadmesNameEveryProgramAndItsReport) {
     }
     EXPECT_EQ(table, expected) << "README.md's table of programs";
 
-    // "  spritebench-gl.exe       OpenGL driver,      writes TestData_OpenGL.txt": every back end
-    // ships on Windows.
+    // "  spritebench-gl.exe       OpenGL driver,      writes TestData_OpenGL.txt": every desktop back
+    // end ships on Windows.
+    for (const BackendRow& row : kBackendTable)
+        if (row.browser) expected.erase(row.program);
     std::map<std::string, std::string> windows;
     for (const std::string& line : Lines(Source("assets/README-windows.txt"))) {
         const std::size_t exe = line.find(".exe ");
@@ -110,8 +115,9 @@ TEST(BackendLists, TheReadmesNameEveryProgramAndItsReport) {
 
 TEST(BackendLists, TheApiChoicesInTheDocumentsAreTheTokens) {
     std::string tokens;
+    // The results companion's --api names the drivers it can ask: the desktop ones.
     for (const BackendRow& row : kBackendTable)
-        tokens += (tokens.empty() ? "" : "|") + std::string(row.token);
+        if (!row.browser) tokens += (tokens.empty() ? "" : "|") + std::string(row.token);
     for (const char* document : {"README.md", "assets/README-windows.txt"}) {
         // "[--api gl|d3d9|vulkan]"
         const std::string text = Source(document);

@@ -46,7 +46,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from backends import BACKENDS  # noqa: E402
+from backends import BACKENDS, DESKTOP_BACKENDS  # noqa: E402
 from report_check import parse_report  # noqa: E402
 from run_program import REPORTS, check_validation_log, find_window, hold_escape, validated_environment  # noqa: E402
 
@@ -569,7 +569,7 @@ def check_adapters(tool, wine):
                           r"LUID 0x[0-9a-f]{8}:[0-9a-f]{8}, \d+ MB\)$", done.stdout, re.M)
     expect(adapters and adapters[0][0] == "1", f"no adapter described: {adapters}")
     takers = [name.strip() for line in re.findall(r"^    taken by +(.+)$", done.stdout, re.M) for name in line.split(",")]
-    names = [backend.name for backend in BACKENDS]
+    names = [backend.name for backend in DESKTOP_BACKENDS]
     others = re.findall(r"^  (" + "|".join(map(re.escape, names)) + r"): +(.+)$", done.stdout, re.M)
     named = sorted(takers + [api for api, _ in others])
     expect(named == sorted(names),
