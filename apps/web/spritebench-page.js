@@ -123,8 +123,28 @@ function reportSequences(text) {
 
 const SOFTWARE = /swiftshader|llvmpipe|softpipe|lavapipe|\bwarp\b|basic render|gdi generic/i;
 
+// The renderer as WebGPU's adapter info names it, as the WebGPU driver's Describe does; asked of an
+// adapter of its own.
+async function describeWebGpuAdapter() {
+  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter({ powerPreference: "high-performance" }) : null;
+  if (!adapter) return { renderer: null, error: "the browser offers no WebGPU adapter" };
+  const info = adapter.info || {};
+  const architecture = info.architecture || "";
+  const renderer = info.description || info.device || architecture;
+  const vendor = info.vendor || "";
+  return {
+    renderer: {
+      api: page.driver, vendor, renderer, version: "", driver: architecture, vendorId: 0, deviceId: 0,
+      deviceType: info.isFallbackAdapter || architecture === "swiftshader" ? "CPU" : "", presentation: "",
+      software: !!info.isFallbackAdapter || SOFTWARE.test(vendor + " " + renderer + " " + architecture),
+    },
+    error: "",
+  };
+}
+
 // The renderer as WebGL names it, unmasked where the browser allows; asked on a canvas of its own.
 function describeRenderer() {
+  if (page.driver === "WebGPU") return describeWebGpuAdapter();
   const gl = document.createElement("canvas").getContext("webgl2");
   if (!gl) return { renderer: null, error: "the browser offers no WebGL 2 context" };
   const info = gl.getExtension("WEBGL_debug_renderer_info");
@@ -189,7 +209,7 @@ async function finish(exitCode, fault) {
   const sequences = report ? reportSequences(text) : [];
   const failures = failed ? [fault] : [];
   if (!failed && sequences.length !== 2) failures.push("the report is not a complete report");
-  const described = describeRenderer();
+  const described = await describeRenderer();
   const record = {
     format: "spritebench-run", version: 1, program: page.program, programPath: location.href.split("?")[0],
     driver: page.driver, run: 1, runCount: 1,

@@ -57,17 +57,4 @@ mergeInto(LibraryManager.library, {
   spritebench_webgpu_expose_device: function(deviceId) {
     Module["spritebenchWebGpuDevice"] = WebGPU.mgrDevice.get(deviceId);
   },
-
-  // Adds a yield to the browser for the waits on the device (adapter, device, work done, mapping):
-  // one message-channel round, which, unlike setTimeout, is not clamped to 4 ms. Needs -sASYNCIFY
-  // with this function among ASYNCIFY_IMPORTS.
-  $spritebenchYieldChannel: null,
-  spritebench_webgpu_yield__deps: ['$Asyncify', '$spritebenchYieldChannel'],
-  spritebench_webgpu_yield: function() {
-    return Asyncify.handleSleep(function(wakeUp) {
-      if (!spritebenchYieldChannel) spritebenchYieldChannel = new MessageChannel();
-      spritebenchYieldChannel.port1.onmessage = function() { wakeUp(); };
-      spritebenchYieldChannel.port2.postMessage(0);
-    });
-  },
 });

@@ -3,7 +3,7 @@
 // judged by onSubmittedWorkDone. One indexed draw per DrawQuad, its four vertices in the frame's
 // vertex array, uploaded with one writeBuffer before the submit. One pipeline per blend mode (WebGPU
 // has no dual-source blending everywhere, and none on SwiftShader). Every wait on the device yields
-// to the browser, so the program must run under -sASYNCIFY. A lost device or an error the device
+// to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an error the device
 // reports ends the run from the next call. Leaves out: timestamps, depth, mipmaps.
 #include "platform/webgpu/webgpu_driver.h"
 
@@ -30,13 +30,13 @@
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
 #include "platform/platform_error.h"
+#include "platform/web/browser_page.h"
 
 // From webgpu_bindings.js.
 extern "C" {
 WGPUTexture spritebench_webgpu_canvas_texture(WGPUSurface surface);
 char* spritebench_webgpu_adapter_info(WGPUAdapter adapter, int field);
 void spritebench_webgpu_expose_device(WGPUDevice device);
-void spritebench_webgpu_yield();
 }
 
 namespace {
@@ -218,7 +218,7 @@ template <typename Done>
 void WebGpuDriver::WaitFor(Done done, const char* what) {
     const double start = emscripten_get_now();
     while (!done()) {
-        spritebench_webgpu_yield();
+        YieldToBrowser();
         CheckDevice();
         if (emscripten_get_now() - start > kAnswerTimeoutMs)
             throw PlatformError(std::string("WebGPU ") + what + " did not answer within 30 s");
@@ -247,8 +247,10 @@ void WebGpuDriver::RequestAdapterAndDevice() {
         },
         &adapter);
     WaitFor([&] { return adapter.done; }, "requestAdapter");
+    if (adapter.status == WGPURequestAdapterStatus_Unavailable)
+        throw PlatformError("cannot set up WebGPU: this browser offers no WebGPU adapter");
     if (adapter.status != WGPURequestAdapterStatus_Success || adapter.handle == nullptr)
-        throw PlatformError("no WebGPU adapter: " + (adapter.message.empty() ? "none offered" : adapter.message));
+        throw PlatformError("cannot set up WebGPU: requestAdapter failed: " + adapter.message);
     adapter_ = static_cast<WGPUAdapter>(adapter.handle);
 
     Answer device;
@@ -373,7 +375,7 @@ WebGpuDriver::WebGpuDriver(const char* canvasSelector, int width, int height)
     vertices_.reserve(std::size_t{kInitialFrameQuads} * 4);
     CreatePipelines();
     // A setup call the device refused shows in the error callback only after a yield.
-    spritebench_webgpu_yield();
+    YieldToBrowser();
     CheckDevice();
 }
 
@@ -650,6 +652,7 @@ void WebGpuDriver::Present() {
     wgpuTextureRelease(canvas);
     Submit();
     ++frameIndex_;
+    YieldToBrowser();
     // A lost device still answers onSubmittedWorkDone with success: it is checked at every frame.
     CheckDevice();
 }

@@ -8,7 +8,8 @@ through run_page.js), with what the page offers checked as the desktop programs'
   browser_e2e.py escape FOLDER RESULTS_TOOL    Escape held ends both passes early, on a display of scale 2
                                                (the canvas stays 800 x 600 device pixels)
   browser_e2e.py fault ROW FOLDER RESULTS_TOOL a fault: its one line on the page in place of the canvas,
-                                               a failed record and no report; ROW no_webgl2 or bad_sprite
+                                               a failed record and no report; ROW no_webgl2,
+                                               no_webgpu_adapter, device_lost or bad_sprite
 
 Every record is read back by `spritebench-results show`.
 """
@@ -37,6 +38,11 @@ def run_page(folder, out, *extra, timeout=900):
     if done.returncode != 0:
         raise ReportError(f"run_page.js failed ({done.returncode}): {done.stderr.strip()}")
     return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def page_flags(backend):
+    """What the program's page needs of Chromium: WebGPU is asked for (on SwiftShader here)."""
+    return ["--webgpu"] if backend.token == "webgpu" else []
 
 
 def backend_of(folder):
@@ -89,7 +95,7 @@ def check_completed(out, backend, page, record_path, record):
 def check_full(folder, tool):
     backend = backend_of(folder)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
-    page = run_page(folder, out)
+    page = run_page(folder, out, *page_flags(backend))
     record_path, record = read_record(out, backend)
     passes = check_completed(out, backend, page, record_path, record)
     check_full_report(passes)
@@ -105,7 +111,7 @@ def check_full(folder, tool):
 def check_escape(folder, tool):
     backend = backend_of(folder)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
-    page = run_page(folder, out, "--escape-after", "2", "--scale", "2")
+    page = run_page(folder, out, "--escape-after", "2", "--scale", "2", *page_flags(backend))
     record_path, record = read_record(out, backend)
     passes = check_completed(out, backend, page, record_path, record)
     # 800 device pixels are 400 CSS pixels at a device pixel ratio of 2.
@@ -120,19 +126,28 @@ def check_escape(folder, tool):
     shutil.rmtree(out)
 
 
+# Each row: Chromium's arguments beyond the program's own (page_flags), whether those apply, the line.
 FAULTS = {
     # Chromium without WebGL 2: the context cannot be had.
-    "no_webgl2": (["--chromium-flag", "--disable-webgl2"],
+    "no_webgl2": (["--chromium-flag", "--disable-webgl2"], True,
                   "{program}: cannot set up WebGL 2: this browser offers no WebGL 2 context"),
+    # Chromium on Linux not asked for WebGPU: it offers no adapter.
+    "no_webgpu_adapter": ([], False, "{program}: cannot set up WebGPU: this browser offers no WebGPU adapter"),
+    # The device destroyed from the page mid-run, as a lost device goes: the run ends on the next frame.
+    "device_lost": (["--destroy-device-after", "4"], True,
+                    "{program}: the WebGPU device was lost: Device was destroyed."),
     # A file picked on the page that is no PNG replaces the sprite, and the loader refuses it.
-    "bad_sprite": (["--sprite", "@not_a_png"], "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),
+    "bad_sprite": (["--sprite", "@not_a_png"], True,
+                   "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),
 }
 
 
 def check_fault(row, folder, tool):
     backend = backend_of(folder)
-    extra, line = FAULTS[row]
+    extra, own_flags, line = FAULTS[row]
     line = line.format(program=backend.program)
+    if own_flags:
+        extra = extra + page_flags(backend)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
     not_a_png = os.path.join(out, "sprite.png")
     with open(not_a_png, "wb") as f:

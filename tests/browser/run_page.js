@@ -6,6 +6,9 @@
 // state, its fault line and the files written. For run.sh and the browser tests.
 //   run_page.js --folder DIR [--out DIR] [--sprite PNG] [--escape-after SECONDS] [--timeout SECONDS]
 //               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
+//               [--webgpu] [--destroy-device-after SECONDS]
+// --webgpu runs Chromium with WebGPU on SwiftShader (WEBGPU_FLAGS); --destroy-device-after destroys
+// the WebGPU program's device that long after the start, as a lost device goes (a fault check).
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -14,6 +17,11 @@ const http = require("http");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
+
+// WebGPU in Linux's Chromium, on SwiftShader: without --use-angle=swiftshader the first present to the
+// canvas loses the WebGPU device.
+const WEBGPU_FLAGS = ["--enable-unsafe-webgpu", "--enable-features=Vulkan", "--use-vulkan=swiftshader",
+  "--use-webgpu-adapter=swiftshader", "--use-angle=swiftshader"];
 
 function parseArguments(argv) {
   const options = { flags: [], screenshots: [], timeout: 3600, escapeAfter: null, scale: 1 };
@@ -36,6 +44,8 @@ function parseArguments(argv) {
       }
       case "--scale": options.scale = Number(value()); break;
       case "--headless": options.headless = true; break;
+      case "--webgpu": options.flags.push(...WEBGPU_FLAGS); break;
+      case "--destroy-device-after": options.destroyDeviceAfter = Number(value()); break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -102,6 +112,10 @@ async function main() {
     for (const shot of options.screenshots)
       timers.push(new Promise((resolve) => setTimeout(() =>
         tab.screenshot({ path: shot.file, fullPage: true }).then(resolve, resolve), shot.at * 1000)));
+    if (options.destroyDeviceAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.destroyDeviceAfter * 1000))]);
+      await tab.evaluate(() => window.Module.spritebenchWebGpuDevice && window.Module.spritebenchWebGpuDevice.destroy());
+    }
     if (options.escapeAfter !== null) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.escapeAfter * 1000))]);
       // Held across several frames, as a person holds it.
