@@ -5,8 +5,9 @@ mergeInto(LibraryManager.library, {
   // Mends wgpuCommandEncoderBeginRenderPass: the bindings send the old `loadValue`, which browsers
   // no longer read (they need `loadOp` and `clearValue`), and their load-op table is one off from
   // the header's (WGPULoadOp_Clear = 1, _Load = 2), so no pass ever cleared. Colour attachments
-  // only: the driver has no depth.
-  wgpuCommandEncoderBeginRenderPass__deps: ['$WebGPU'],
+  // only: the driver has no depth. It also takes the timestamps spritebench_webgpu_time_next_pass
+  // asked for, which the header has no field for.
+  wgpuCommandEncoderBeginRenderPass__deps: ['$WebGPU', '$spritebenchPassTimestamps'],
   wgpuCommandEncoderBeginRenderPass: function(encoderId, descriptor) {
     var count = {{{ makeGetValue('descriptor', C_STRUCTS.WGPURenderPassDescriptor.colorAttachmentCount, 'i32') }}};
     var first = {{{ makeGetValue('descriptor', C_STRUCTS.WGPURenderPassDescriptor.colorAttachments, '*') }}};
@@ -21,8 +22,29 @@ mergeInto(LibraryManager.library, {
         "clearValue": WebGPU.makeColor(at + {{{ C_STRUCTS.WGPURenderPassColorAttachment.clearColor }}}),
       });
     }
+    var pass = {"colorAttachments": attachments};
+    if (spritebenchPassTimestamps) {
+      pass["timestampWrites"] = spritebenchPassTimestamps;
+      spritebenchPassTimestamps = null;
+    }
     var encoder = WebGPU.mgrCommandEncoder.get(encoderId);
-    return WebGPU.mgrRenderPassEncoder.create(encoder["beginRenderPass"]({"colorAttachments": attachments}));
+    return WebGPU.mgrRenderPassEncoder.create(encoder["beginRenderPass"](pass));
+  },
+
+  // Adds timestamps to the next render pass begun: at its beginning into query `begin` of the query
+  // set, at its end into `end`; -1 for none.
+  $spritebenchPassTimestamps: null,
+  spritebench_webgpu_time_next_pass__deps: ['$WebGPU', '$spritebenchPassTimestamps'],
+  spritebench_webgpu_time_next_pass: function(querySetId, begin, end) {
+    spritebenchPassTimestamps = {"querySet": WebGPU.mgrQuerySet.get(querySetId)};
+    if (begin >= 0) spritebenchPassTimestamps["beginningOfPassWriteIndex"] = begin;
+    if (end >= 0) spritebenchPassTimestamps["endOfPassWriteIndex"] = end;
+  },
+
+  // Mends wgpuAdapterHasFeature, which aborts ("unimplemented").
+  wgpuAdapterHasFeature__deps: ['$WebGPU'],
+  wgpuAdapterHasFeature: function(adapterId, feature) {
+    return WebGPU.mgrAdapter.get(adapterId)["features"].has(WebGPU.FeatureName[feature]);
   },
 
   // Mends wgpuSurfaceGetPreferredFormat: it calls the canvas context's getPreferredFormat, which

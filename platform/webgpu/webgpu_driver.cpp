@@ -4,7 +4,8 @@
 // vertex array, uploaded with one writeBuffer before the submit. One pipeline per blend mode (WebGPU
 // has no dual-source blending everywhere, and none on SwiftShader). Every wait on the device yields
 // to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an error the device
-// reports ends the run from the next call. Leaves out: timestamps, depth, mipmaps.
+// reports ends the run from the next call. Device times per frame through timestamp-query where the
+// adapter has it. Leaves out: depth, mipmaps.
 #include "platform/webgpu/webgpu_driver.h"
 
 #include <webgpu/webgpu.h>
@@ -37,6 +38,7 @@ extern "C" {
 WGPUTexture spritebench_webgpu_canvas_texture(WGPUSurface surface);
 char* spritebench_webgpu_adapter_info(WGPUAdapter adapter, int field);
 void spritebench_webgpu_expose_device(WGPUDevice device);
+void spritebench_webgpu_time_next_pass(WGPUQuerySet querySet, int begin, int end);
 }
 
 namespace {
@@ -122,15 +124,49 @@ struct DeviceEvents {
     std::string message;
 };
 
-struct WorkDone {
+// Where the answer of an asynchronous call lands (onSubmittedWorkDone, mapAsync). Its owner gives it
+// up with Release: an answer still on its way then frees it on arrival, so that no callback ever
+// writes into memory that is gone (a driver closed, or a wait left by a throw).
+struct Answer {
     bool pending = false;
-    WGPUQueueWorkDoneStatus status = WGPUQueueWorkDoneStatus_Success;
+    int status = 0;
+    bool abandoned = false;
+
+    // Armed before the call whose callback is Arrive.
+    Answer* Arm() {
+        pending = true;
+        status = 0;
+        return this;
+    }
+    template <typename Status>
+    static void Arrive(Status status, void* user) {
+        auto* answer = static_cast<Answer*>(user);
+        if (answer->abandoned) {
+            delete answer;
+            return;
+        }
+        answer->pending = false;
+        answer->status = static_cast<int>(status);
+    }
+    struct Release {
+        void operator()(Answer* answer) const {
+            if (answer->pending)
+                answer->abandoned = true;
+            else
+                delete answer;
+        }
+    };
 };
+using AnswerSlot = std::unique_ptr<Answer, Answer::Release>;
+
+AnswerSlot NewAnswer() {
+    return AnswerSlot(new Answer);
+}
 
 struct WebGpuFrame {
     WGPUBuffer vertices = nullptr;
     std::uint32_t capacityQuads = 0;
-    WorkDone done;
+    AnswerSlot done = NewAnswer();
 };
 
 struct WebGpuTexture {
@@ -152,12 +188,47 @@ public:
     void DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) override;
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return info_; }
+    bool StartFrameTiming() override {
+        if (!frameTimer_ && timestampQueries_) frameTimer_ = StartFrameTimer(std::make_unique<Timestamps>(*this));
+        return frameTimer_ != nullptr;
+    }
+    void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
+        if (frameTimer_) frameTimer_->Collect(into);
+    }
     // Each frame's pass is new, with nothing bound: the state is set again at the next quad.
     void ResetDeviceState() override {
         if (pass_ != nullptr) BindPassState();
     }
 
 private:
+    // Each frame's timestamps: at the beginning of its first pass, and at the end of an empty pass
+    // after its draws; resolved and copied into the slot's own buffer in the frame's commands, and
+    // mapped after its submission, so that reading them never waits.
+    class Timestamps final : public TimestampSlots {
+    public:
+        explicit Timestamps(WebGpuDriver& driver);
+        ~Timestamps() override;
+        Timestamps(const Timestamps&) = delete;
+        Timestamps& operator=(const Timestamps&) = delete;
+        void WriteBegin(int slot) override { driver_.passBeginQuery_ = 2 * slot; }
+        void WriteEnd(int slot) override;
+        Read ReadSlot(int slot, std::uint64_t& nanoseconds) override;
+        // After the frame's submission: its slot's buffer is mapped, to be read when it is.
+        void MapRecorded();
+        WGPUQuerySet Queries() const { return queries_; }
+
+    private:
+        // Resolved timestamps land at multiples of this in the resolve buffer.
+        static constexpr std::uint64_t kResolveStride = 256;
+        enum class State { Idle, Recorded, Mapping };
+        WebGpuDriver& driver_;
+        WGPUQuerySet queries_ = nullptr;
+        WGPUBuffer resolved_ = nullptr;
+        std::array<WGPUBuffer, kCount> read_{};
+        std::array<State, kCount> state_{};
+        std::array<AnswerSlot, kCount> mapped_;
+    };
+
     // Yields to the browser until `done` says so, throwing when the device is lost or failed meanwhile.
     template <typename Done>
     void WaitFor(Done done, const char* what);
@@ -172,6 +243,7 @@ private:
     void UploadVertices();
     void Submit();
     WebGpuFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
+    void BeginTimedEmptyPass(int endQuery);
 
     int width_;
     int height_;
@@ -207,7 +279,75 @@ private:
     // The frame's vertices not yet uploaded, and where they start in its buffer.
     std::vector<ModeVertex> vertices_;
     std::uint32_t uploadedQuads_ = 0;
+    // The device has timestamp-query; the query the frame's first pass begins with, or -1.
+    bool timestampQueries_ = false;
+    int passBeginQuery_ = -1;
+    // Null until a traced run asks for device times.
+    std::unique_ptr<FrameTimer> frameTimer_;
+    Timestamps* timestamps_ = nullptr;
 };
+
+WebGpuDriver::Timestamps::Timestamps(WebGpuDriver& driver) : driver_(driver) {
+    WGPUQuerySetDescriptor queries{};
+    queries.type = WGPUQueryType_Timestamp;
+    queries.count = 2 * kCount;
+    queries_ = wgpuDeviceCreateQuerySet(driver_.device_, &queries);
+    WGPUBufferDescriptor resolved{};
+    resolved.usage = WGPUBufferUsage_QueryResolve | WGPUBufferUsage_CopySrc;
+    resolved.size = kResolveStride * kCount;
+    resolved_ = wgpuDeviceCreateBuffer(driver_.device_, &resolved);
+    for (int slot = 0; slot < kCount; ++slot) {
+        WGPUBufferDescriptor read{};
+        read.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+        read.size = 16;
+        read_[static_cast<std::size_t>(slot)] = wgpuDeviceCreateBuffer(driver_.device_, &read);
+        mapped_[static_cast<std::size_t>(slot)] = NewAnswer();
+    }
+    driver_.timestamps_ = this;
+}
+
+WebGpuDriver::Timestamps::~Timestamps() {
+    driver_.timestamps_ = nullptr;
+    for (WGPUBuffer buffer : read_) wgpuBufferRelease(buffer);
+    wgpuBufferRelease(resolved_);
+    wgpuQuerySetRelease(queries_);
+}
+
+void WebGpuDriver::Timestamps::WriteEnd(int slot) {
+    driver_.BeginTimedEmptyPass(2 * slot + 1);
+    const auto index = static_cast<std::size_t>(slot);
+    const std::uint64_t offset = kResolveStride * index;
+    wgpuCommandEncoderResolveQuerySet(driver_.encoder_, queries_, static_cast<std::uint32_t>(2 * slot), 2,
+                                      resolved_, offset);
+    wgpuCommandEncoderCopyBufferToBuffer(driver_.encoder_, resolved_, offset, read_[index], 0, 16);
+    state_[index] = State::Recorded;
+}
+
+void WebGpuDriver::Timestamps::MapRecorded() {
+    for (std::size_t slot = 0; slot < read_.size(); ++slot) {
+        if (state_[slot] != State::Recorded) continue;
+        state_[slot] = State::Mapping;
+        wgpuBufferMapAsync(read_[slot], WGPUMapMode_Read, 0, 16, &Answer::Arrive<WGPUBufferMapAsyncStatus>,
+                           mapped_[slot]->Arm());
+    }
+}
+
+TimestampSlots::Read WebGpuDriver::Timestamps::ReadSlot(int slot, std::uint64_t& nanoseconds) {
+    const auto index = static_cast<std::size_t>(slot);
+    if (state_[index] != State::Mapping || mapped_[index]->pending)
+        return driver_.events_.lost ? Read::Lost : Read::Pending;
+    state_[index] = State::Idle;
+    if (mapped_[index]->status != WGPUBufferMapAsyncStatus_Success) return Read::Lost;
+    std::uint64_t stamps[2] = {};
+    const void* bytes = wgpuBufferGetConstMappedRange(read_[index], 0, 16);
+    if (bytes != nullptr) std::memcpy(stamps, bytes, sizeof stamps);
+    wgpuBufferUnmap(read_[index]);
+    // Both zero: the browser wrote none (a device lost meanwhile); the end before the beginning: a
+    // clock that jumped.
+    if (bytes == nullptr || stamps[1] <= stamps[0]) return Read::Lost;
+    nanoseconds = stamps[1] - stamps[0];
+    return Read::Ready;
+}
 
 void WebGpuDriver::CheckDevice() const {
     if (events_.lost) throw PlatformError("the WebGPU device was lost: " + events_.message);
@@ -226,20 +366,20 @@ void WebGpuDriver::WaitFor(Done done, const char* what) {
 }
 
 void WebGpuDriver::RequestAdapterAndDevice() {
-    struct Answer {
+    struct Request {
         bool done = false;
         int status = 0;
         void* handle = nullptr;
         std::string message;
     };
-    Answer adapter;
+    Request adapter;
     WGPURequestAdapterOptions options{};
     options.powerPreference = WGPUPowerPreference_HighPerformance;
     // No instance: these bindings have none (wgpuCreateInstance aborts) and take a null one.
     wgpuInstanceRequestAdapter(
         nullptr, &options,
         [](WGPURequestAdapterStatus status, WGPUAdapter handle, const char* message, void* user) {
-            auto* answer = static_cast<Answer*>(user);
+            auto* answer = static_cast<Request*>(user);
             answer->done = true;
             answer->status = status;
             answer->handle = handle;
@@ -253,12 +393,18 @@ void WebGpuDriver::RequestAdapterAndDevice() {
         throw PlatformError("cannot set up WebGPU: requestAdapter failed: " + adapter.message);
     adapter_ = static_cast<WGPUAdapter>(adapter.handle);
 
-    Answer device;
+    Request device;
     WGPUDeviceDescriptor descriptor{};
+    const WGPUFeatureName timestamps = WGPUFeatureName_TimestampQuery;
+    timestampQueries_ = wgpuAdapterHasFeature(adapter_, timestamps);
+    if (timestampQueries_) {
+        descriptor.requiredFeaturesCount = 1;
+        descriptor.requiredFeatures = &timestamps;
+    }
     wgpuAdapterRequestDevice(
         adapter_, &descriptor,
         [](WGPURequestDeviceStatus status, WGPUDevice handle, const char* message, void* user) {
-            auto* answer = static_cast<Answer*>(user);
+            auto* answer = static_cast<Request*>(user);
             answer->done = true;
             answer->status = status;
             answer->handle = handle;
@@ -452,6 +598,7 @@ void WebGpuDriver::CreatePipelines() {
 }
 
 WebGpuDriver::~WebGpuDriver() {
+    frameTimer_.reset();
     if (pass_ != nullptr) {
         wgpuRenderPassEncoderEnd(pass_);
         wgpuRenderPassEncoderRelease(pass_);
@@ -525,14 +672,14 @@ int WebGpuDriver::CreateTexture(const RgbaImage& image) {
 // The frame's slot is free once the device has done the frame before it in the same slot.
 void WebGpuDriver::OpenFrame(bool clear) {
     CheckDevice();
-    WebGpuFrame& frame = Frame();
-    WaitFor([&] { return !frame.done.pending; }, "onSubmittedWorkDone");
-    if (frame.done.status != WGPUQueueWorkDoneStatus_Success)
-        throw PlatformError("WebGPU onSubmittedWorkDone failed with status " +
-                            std::to_string(static_cast<int>(frame.done.status)));
+    const Answer& done = *Frame().done;
+    WaitFor([&] { return !done.pending; }, "onSubmittedWorkDone");
+    if (done.status != WGPUQueueWorkDoneStatus_Success)
+        throw PlatformError("WebGPU onSubmittedWorkDone failed with status " + std::to_string(done.status));
     encoder_ = wgpuDeviceCreateCommandEncoder(device_, nullptr);
     vertices_.clear();
     uploadedQuads_ = 0;
+    if (frameTimer_) frameTimer_->FrameBegun();  // before the frame's first pass, which holds its beginning
     BeginPass(clear);
 }
 
@@ -545,8 +692,27 @@ void WebGpuDriver::BeginPass(bool clear) {
     WGPURenderPassDescriptor pass{};
     pass.colorAttachmentCount = 1;
     pass.colorAttachments = &attachment;
+    if (passBeginQuery_ >= 0) {
+        spritebench_webgpu_time_next_pass(timestamps_->Queries(), passBeginQuery_, -1);
+        passBeginQuery_ = -1;
+    }
     pass_ = wgpuCommandEncoderBeginRenderPass(encoder_, &pass);
     BindPassState();
+}
+
+// A pass that draws nothing, for the timestamp at its end: after all of the frame's draws.
+void WebGpuDriver::BeginTimedEmptyPass(int endQuery) {
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = targetView_;
+    attachment.loadOp = WGPULoadOp_Load;
+    attachment.storeOp = WGPUStoreOp_Store;
+    WGPURenderPassDescriptor pass{};
+    pass.colorAttachmentCount = 1;
+    pass.colorAttachments = &attachment;
+    spritebench_webgpu_time_next_pass(timestamps_->Queries(), -1, endQuery);
+    WGPURenderPassEncoder empty = wgpuCommandEncoderBeginRenderPass(encoder_, &pass);
+    wgpuRenderPassEncoderEnd(empty);
+    wgpuRenderPassEncoderRelease(empty);
 }
 
 void WebGpuDriver::EndPass() {
@@ -623,21 +789,13 @@ void WebGpuDriver::Submit() {
     encoder_ = nullptr;
     wgpuQueueSubmit(queue_, 1, &commands);
     wgpuCommandBufferRelease(commands);
-    WorkDone& done = Frame().done;
-    done.pending = true;
-    wgpuQueueOnSubmittedWorkDone(
-        queue_, 0,
-        [](WGPUQueueWorkDoneStatus status, void* user) {
-            auto* work = static_cast<WorkDone*>(user);
-            work->pending = false;
-            work->status = status;
-        },
-        &done);
+    wgpuQueueOnSubmittedWorkDone(queue_, 0, &Answer::Arrive<WGPUQueueWorkDoneStatus>, Frame().done->Arm());
 }
 
 void WebGpuDriver::Present() {
     if (encoder_ == nullptr) OpenFrame(false);
     EndPass();
+    if (frameTimer_) frameTimer_->FrameEnded();
     // The canvas shows its texture when the page next repaints; until then each Present's copy
     // replaces the last.
     WGPUTexture canvas = spritebench_webgpu_canvas_texture(surface_);
@@ -651,6 +809,7 @@ void WebGpuDriver::Present() {
     wgpuCommandEncoderCopyTextureToTexture(encoder_, &from, &to, &size);
     wgpuTextureRelease(canvas);
     Submit();
+    if (timestamps_ != nullptr) timestamps_->MapRecorded();
     ++frameIndex_;
     YieldToBrowser();
     // A lost device still answers onSubmittedWorkDone with success: it is checked at every frame.
@@ -680,23 +839,15 @@ RgbaImage WebGpuDriver::ReadBackBuffer() {
     wgpuCommandEncoderCopyTextureToBuffer(encoder_, &from, &to, &size);
     Submit();
 
-    struct Mapping {
-        bool done = false;
-        WGPUBufferMapAsyncStatus status = WGPUBufferMapAsyncStatus_Success;
-    } mapping;
-    wgpuBufferMapAsync(
-        readBack_, WGPUMapMode_Read, 0, static_cast<std::size_t>(bytes),
-        [](WGPUBufferMapAsyncStatus status, void* user) {
-            auto* map = static_cast<Mapping*>(user);
-            map->done = true;
-            map->status = status;
-        },
-        &mapping);
-    WaitFor([&] { return mapping.done; }, "mapAsync");
+    const AnswerSlot mapping = NewAnswer();
+    wgpuBufferMapAsync(readBack_, WGPUMapMode_Read, 0, static_cast<std::size_t>(bytes),
+                       &Answer::Arrive<WGPUBufferMapAsyncStatus>, mapping->Arm());
+    WaitFor([&] { return !mapping->pending; }, "mapAsync");
     // The frame's slot too, so that the frame's next submission is the only one it waits for.
-    WaitFor([&] { return !Frame().done.pending; }, "onSubmittedWorkDone");
-    if (mapping.status != WGPUBufferMapAsyncStatus_Success)
-        throw PlatformError("WebGPU mapAsync failed with status " + std::to_string(static_cast<int>(mapping.status)));
+    const Answer& done = *Frame().done;
+    WaitFor([&] { return !done.pending; }, "onSubmittedWorkDone");
+    if (mapping->status != WGPUBufferMapAsyncStatus_Success)
+        throw PlatformError("WebGPU mapAsync failed with status " + std::to_string(mapping->status));
     const void* pixels = wgpuBufferGetConstMappedRange(readBack_, 0, static_cast<std::size_t>(bytes));
     if (pixels == nullptr) throw PlatformError("WebGPU getMappedRange gave no memory");
     RgbaImage image = ImageFromBackBuffer(pixels, width_, height_, rowPitch,
