@@ -5,6 +5,7 @@
 GraphicsBackend OpenWebGPUBackend(const char* title, int width, int height) {
     GraphicsBackend backend;
     backend.window = OpenDesktopWindow(title, width, height);
-    backend.driver = CreateWebGpuDriver(static_cast<const char*>(backend.window->NativeHandle()), width, height);
+    backend.driver =
+        CreateWebGpuDriver(static_cast<const char*>(backend.window->NativeHandle()), width, height);
     return backend;
 }

@@ -69,7 +69,8 @@ mergeInto(LibraryManager.library, {
     var adapter = WebGPU.mgrAdapter.get(adapterId);
     var info = adapter["info"] || {};
     var names = ["vendor", "architecture", "device", "description"];
-    var text = field < 4 ? info[names[field]] : (info["isFallbackAdapter"] || adapter["isFallbackAdapter"]) ? "fallback" : "";
+    var fallback = info["isFallbackAdapter"] || adapter["isFallbackAdapter"];
+    var text = field < 4 ? info[names[field]] : fallback ? "fallback" : "";
     return allocateUTF8(text ? String(text) : "");
   },
 

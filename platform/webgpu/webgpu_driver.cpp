@@ -3,9 +3,9 @@
 // judged by onSubmittedWorkDone. One indexed draw per DrawQuad, its four vertices in the frame's
 // vertex array, uploaded with one writeBuffer before the submit. One pipeline per blend mode (WebGPU
 // has no dual-source blending everywhere, and none on SwiftShader). Every wait on the device yields
-// to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an error the device
-// reports ends the run from the next call. Device times per frame through timestamp-query where the
-// adapter has it. Leaves out: depth, mipmaps.
+// to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an
+// error the device reports ends the run from the next call. Device times per frame through
+// timestamp-query where the adapter has it. Leaves out: depth, mipmaps.
 #include "platform/webgpu/webgpu_driver.h"
 
 #include <webgpu/webgpu.h>
@@ -189,7 +189,8 @@ public:
     RgbaImage ReadBackBuffer() override;
     RendererInfo Describe() const override { return info_; }
     bool StartFrameTiming() override {
-        if (!frameTimer_ && timestampQueries_) frameTimer_ = StartFrameTimer(std::make_unique<Timestamps>(*this));
+        if (!frameTimer_ && timestampQueries_)
+            frameTimer_ = StartFrameTimer(std::make_unique<Timestamps>(*this));
         return frameTimer_ != nullptr;
     }
     void CollectFrameTimes(std::vector<DeviceFrameTime>& into) override {
@@ -449,12 +450,14 @@ WebGpuDriver::WebGpuDriver(const char* canvasSelector, int width, int height)
     info_.renderer = !description.empty() ? description : !device.empty() ? device : architecture;
     // All WebGPU tells of the driver: the family of the adapter ("swiftshader", "turing", ...).
     info_.driver = architecture;
-    if (TakeJsString(spritebench_webgpu_adapter_info(adapter_, 4)) == "fallback" || architecture == "swiftshader")
+    if (TakeJsString(spritebench_webgpu_adapter_info(adapter_, 4)) == "fallback" ||
+        architecture == "swiftshader")
         info_.deviceType = "CPU";
 
     WGPUSupportedLimits limits{};
     wgpuDeviceGetLimits(device_, &limits);
-    maxTextureSide_ = static_cast<int>(std::min<std::uint32_t>(limits.limits.maxTextureDimension2D, 1u << 30));
+    maxTextureSide_ =
+        static_cast<int>(std::min<std::uint32_t>(limits.limits.maxTextureDimension2D, 1u << 30));
 
     WGPUSurfaceDescriptorFromCanvasHTMLSelector canvas{};
     canvas.chain.sType = WGPUSType_SurfaceDescriptorFromCanvasHTMLSelector;
@@ -818,8 +821,8 @@ void WebGpuDriver::Present() {
 
 RgbaImage WebGpuDriver::ReadBackBuffer() {
     if (encoder_ == nullptr) OpenFrame(false);
-    const std::uint32_t rowPitch =
-        (static_cast<std::uint32_t>(width_) * 4 + kCopyRowAlignment - 1) / kCopyRowAlignment * kCopyRowAlignment;
+    const std::uint32_t rowPitch = (static_cast<std::uint32_t>(width_) * 4 + kCopyRowAlignment - 1) /
+                                   kCopyRowAlignment * kCopyRowAlignment;
     const std::uint64_t bytes = std::uint64_t{rowPitch} * static_cast<std::uint32_t>(height_);
     if (readBack_ == nullptr) {
         WGPUBufferDescriptor buffer{};
@@ -850,9 +853,9 @@ RgbaImage WebGpuDriver::ReadBackBuffer() {
         throw PlatformError("WebGPU mapAsync failed with status " + std::to_string(mapping->status));
     const void* pixels = wgpuBufferGetConstMappedRange(readBack_, 0, static_cast<std::size_t>(bytes));
     if (pixels == nullptr) throw PlatformError("WebGPU getMappedRange gave no memory");
-    RgbaImage image = ImageFromBackBuffer(pixels, width_, height_, rowPitch,
-                                          format_ == WGPUTextureFormat_BGRA8Unorm ? PixelBytes::Bgra : PixelBytes::Rgba,
-                                          RowOrder::TopDown);
+    RgbaImage image = ImageFromBackBuffer(
+        pixels, width_, height_, rowPitch,
+        format_ == WGPUTextureFormat_BGRA8Unorm ? PixelBytes::Bgra : PixelBytes::Rgba, RowOrder::TopDown);
     wgpuBufferUnmap(readBack_);
 
     // The frame goes on where it was, in a new encoder of the same slot (the copy is done).
