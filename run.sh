@@ -47,7 +47,7 @@ if [[ $preset == web ]]; then
   # The page is the program: built into its folder, served and run by tests/browser/run_page.js,
   # which keeps what the page offers at the end (the report and the run record) under its names.
   scripts/build_web_libpng.sh
-  cmake --preset web
+  cmake --preset web-programs
   cmake --build --preset web --target "$program"
   runs=build/web/runs/$program-$(date -u +%Y%m%d-%H%M%S)
   page=()

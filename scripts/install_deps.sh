@@ -34,9 +34,9 @@ results_build=(nlohmann-json3-dev libcli11-dev)
 windows_build=(cmake ninja-build gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev dpkg-dev)
 # The browser programs: Debian's emscripten (clang, lld and binaryen with prebuilt system libraries;
-# it runs on Node.js), CMake and Ninja, the results companion's headers, and dpkg-dev for the source
-# packages scripts/build_web_libpng.sh builds libpng and zlib from.
-web_build=(emscripten nodejs cmake ninja-build dpkg-dev "${results_build[@]}")
+# it runs on Node.js and Python), CMake and Ninja, and dpkg-dev for the source packages
+# scripts/build_web_libpng.sh builds libpng and zlib from.
+web_build=(emscripten nodejs python3 cmake ninja-build dpkg-dev)
 # Running them: a web server (Python's), Chromium, and npm for playwright-core, which drives it
 # (tests/browser/package-lock.json). Node.js from elsewhere may bring its own npm.
 web_runtime=(python3 chromium)
@@ -94,8 +94,7 @@ case ${1:-} in
       packages=("${native_program[@]}")
     elif [[ $preset == web ]]; then
       browser_driver=true
-      packages=("${native_build[@]}" "${native_libraries[@]}" "${vulkan_build[@]}" "${results_build[@]}"
-        "${web_build[@]}" "${web_runtime[@]}")
+      packages=("${web_build[@]}" "${web_runtime[@]}")
     else
       packages=("${windows_program[@]}")
     fi

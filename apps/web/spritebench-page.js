@@ -29,7 +29,7 @@ function showLine(text, fault) {
 
 // A fault must never leave a blank canvas behind: the line takes its place.
 function fail(text) {
-  if (page.state === "failed" || page.state === "ended") return;
+  if (page.finishing) return;
   document.getElementById("canvas").hidden = true;
   showLine(text, true);
   finish(1, text);
@@ -123,28 +123,8 @@ function reportSequences(text) {
 
 const SOFTWARE = /swiftshader|llvmpipe|softpipe|lavapipe|\bwarp\b|basic render|gdi generic/i;
 
-// The renderer as WebGPU's adapter info names it, as the WebGPU driver's Describe does; asked of an
-// adapter of its own.
-async function describeWebGpuAdapter() {
-  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter({ powerPreference: "high-performance" }) : null;
-  if (!adapter) return { renderer: null, error: "the browser offers no WebGPU adapter" };
-  const info = adapter.info || {};
-  const architecture = info.architecture || "";
-  const renderer = info.description || info.device || architecture;
-  const vendor = info.vendor || "";
-  return {
-    renderer: {
-      api: page.driver, vendor, renderer, version: "", driver: architecture, vendorId: 0, deviceId: 0,
-      deviceType: info.isFallbackAdapter || architecture === "swiftshader" ? "CPU" : "", presentation: "",
-      software: !!info.isFallbackAdapter || SOFTWARE.test(vendor + " " + renderer + " " + architecture),
-    },
-    error: "",
-  };
-}
-
 // The renderer as WebGL names it, unmasked where the browser allows; asked on a canvas of its own.
-function describeRenderer() {
-  if (page.driver === "WebGPU") return describeWebGpuAdapter();
+async function describeWebGL2() {
   const gl = document.createElement("canvas").getContext("webgl2");
   if (!gl) return { renderer: null, error: "the browser offers no WebGL 2 context" };
   const info = gl.getExtension("WEBGL_debug_renderer_info");
@@ -157,6 +137,42 @@ function describeRenderer() {
     },
     error: "",
   };
+}
+
+// The renderer as WebGPU's adapter information names it, in the words of the WebGPU driver's
+// Describe; asked of an adapter of its own.
+async function describeWebGpu() {
+  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter({ powerPreference: "high-performance" }) : null;
+  if (!adapter) return { renderer: null, error: "the browser offers no WebGPU adapter" };
+  const info = adapter.info || {};
+  const architecture = info.architecture || "";
+  const renderer = info.description || info.device || architecture;
+  const vendor = info.vendor || "";
+  const fallback = !!(info.isFallbackAdapter || adapter.isFallbackAdapter);
+  return {
+    renderer: {
+      api: page.driver, vendor, renderer, version: "", driver: architecture, vendorId: 0, deviceId: 0,
+      deviceType: fallback || architecture === "swiftshader" ? "CPU" : "", presentation: "",
+      software: fallback || SOFTWARE.test(vendor + " " + renderer + " " + architecture),
+    },
+    error: "",
+  };
+}
+
+// Each browser back end's renderer query, by the driver name the page carries (platform/backends.tsv).
+const RENDERER_QUERIES = {
+  "WebGL 2": describeWebGL2,
+  "WebGPU": describeWebGpu,
+};
+
+async function describeRenderer() {
+  const query = RENDERER_QUERIES[page.driver];
+  if (!query) return { renderer: null, error: "the page knows no renderer query for " + page.driver };
+  try {
+    return await query();
+  } catch (error) {
+    return { renderer: null, error: String(error && error.message || error) };
+  }
 }
 
 // The machine as the browser tells it: the operating system and browser from user-agent client
@@ -193,7 +209,9 @@ function offer(link, name, bytes, type) {
 }
 
 async function finish(exitCode, fault) {
-  if (page.state === "ended" || page.state === "failed") return;
+  // Once: a fault and the body's end may both arrive, and what follows waits on the browser.
+  if (page.finishing) return;
+  page.finishing = true;
   const ended = performance.now();
   let report = null;
   if (exitCode === 0) {

@@ -5,6 +5,7 @@
 
 // A MessageChannel's message is delivered as a task of its own, after whatever the browser queued
 // before it (key events among them), with no timer clamp. The channel is made once.
+// clang-format off
 EM_ASYNC_JS(void, spritebench_yield, (double sinceRepaintMs), {
     const page = Module.spritebenchYield || (Module.spritebenchYield = {});
     if (!page.channel) {
@@ -17,10 +18,13 @@ EM_ASYNC_JS(void, spritebench_yield, (double sinceRepaintMs), {
     }
     await new Promise((resolve) => { page.resume = resolve; page.channel.port2.postMessage(0); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, spritebench_run_ended, (int exitCode), {
     if (Module.onSpritebenchEnd) Module.onSpritebenchEnd(exitCode);
 });
+// clang-format on
 
 void YieldToBrowser() {
     static double lastRepaint = 0;

@@ -1,5 +1,7 @@
-// WebGL 2 driver: one drawArrays per quad from a ring of vertex slots, behind the shared state filter,
-// so that only a texture or blend state that changed is sent. WebGL 2 has no dual-source blending
+// WebGL 2 driver: per quad one uniform upload and one drawArrays of four vertices made from it, behind
+// the shared state filter, so that only a texture or blend state that changed is sent. (A vertex
+// buffer written per quad costs about 25 us a call in Chromium, which copies the buffer aside while a
+// queued draw still reads it; a uniform array costs a fraction of that.) WebGL 2 has no dual-source blending
 // here, so every mode has its own state, and the masked mode its own program that discards texels
 // below 128/255. Each Present reads one pixel back: Chromium queues WebGL frames for seconds
 // otherwise (glFinish does not wait there), and a benchmark's frame must be drawn when it ends.
@@ -9,7 +11,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,46 +36,77 @@ constexpr BlendFactorRow<GLenum> kWebGlBlendFactors[] = {
 };
 static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendFactor, in enum order");
 
-// Screen pixels to clip space, y down; texture coordinates and the vertex colour pass on.
+// The quad, as DrawQuad uploads it (kQuadVectors vec4s):
+//   quad[0]  corners 0 and 1 (top-left, top-right), screen pixels
+//   quad[1]  corners 3 and 2 (bottom-left, bottom-right): with [0], a strip of two triangles
+//   quad[2]  the map from screen to texels, texel = (quad[2].xy . p, quad[2].zw . p) + quad[3].xy
+//   quad[3]  xy: that map's origin
+//   quad[4]  rgb: the colour, 0..1
+// The vertex shader places corner gl_VertexID of the strip, screen pixels to clip space, y down.
+constexpr int kQuadVectors = 5;
 constexpr const char* kVertexShader = R"(#version 300 es
 uniform vec2 toClip;
-in vec2 position;
-in vec2 texCoord;
-in vec4 colour;
-out vec2 uv;
-out vec3 tint;
+uniform vec4 quad[5];
 void main() {
-    uv = texCoord;
-    tint = colour.rgb;
+    vec4 pair = quad[gl_VertexID / 2];
+    vec2 position = (gl_VertexID % 2 == 0) ? pair.xy : pair.zw;
     gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
 
-// The texel's colour times the quad's, its alpha alone. The masked program drops texels whose alpha
-// is below 128/255: 127/255 < 0.5 <= 128/255.
+// The texel under the pixel centre, found from the centre itself through the quad's map rather than
+// from interpolated texture coordinates: the rasteriser's interpolation lands a centre that lies
+// exactly on a texel boundary on either side of it, and the rule is the texel at or after it (nearest
+// sampling). Clamped to the image's edge. Its colour times the quad's, its alpha alone, rounded to a
+// whole 8-bit value as every other driver's modulation is (the blender then rounds once more, as
+// theirs do). The masked program drops texels whose alpha is below 128/255: 127/255 < 0.5 <= 128/255.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
+precision highp int;
 uniform sampler2D image;
-in vec2 uv;
-in vec3 tint;
+uniform float screenHeight;
+uniform vec4 quad[5];
 out vec4 fragment;
 void main() {
-    vec4 texel = texture(image, uv);
+    // The drawing buffer's rows run upward; the screen's downward.
+    vec2 centre = vec2(gl_FragCoord.x, screenHeight - gl_FragCoord.y);
+    vec2 at = quad[3].xy + vec2(dot(quad[2].xy, centre), dot(quad[2].zw, centre));
+    vec3 tint = quad[4].rgb;
+    ivec2 size = textureSize(image, 0);
+    vec4 texel = texelFetch(image, clamp(ivec2(floor(at)), ivec2(0), size - 1), 0);
 #ifdef MASKED
     if (texel.a < 0.5) discard;
 #endif
-    fragment = vec4(texel.rgb * tint, texel.a);
+    vec3 product = floor(texel.rgb * 255.0 + 0.5) * floor(tint * 255.0 + 0.5);
+    fragment = vec4(floor((product + 127.0) / 255.0) / 255.0, texel.a);
 }
 )";
 
-struct WebGlVertex {
-    float x, y, u, v;
-    std::uint8_t colour[4];
-};
-
-// Quads in flight share no vertex slot until the ring comes round: rewriting the slot a queued draw
-// still reads would make the browser copy or wait.
-constexpr int kRingQuads = 4096;
+// The map of a quad (a parallelogram: corners 0, 1 and 3 fix it) from screen to texels of a texture
+// of width x height. A quad of no area covers no pixel centre: any map does.
+void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexels[4], float origin[2]) {
+    const QuadVertex& c0 = quad.corner[0];
+    const QuadVertex& c1 = quad.corner[1];
+    const QuadVertex& c3 = quad.corner[3];
+    // p = c0 + s * (c1 - c0) + t * (c3 - c0); u runs with s, v with t.
+    const double ax = c1.x - c0.x, ay = c1.y - c0.y, bx = c3.x - c0.x, by = c3.y - c0.y;
+    const double det = ax * by - bx * ay;
+    if (det == 0.0) {
+        toTexels[0] = toTexels[1] = toTexels[2] = toTexels[3] = 0.0f;
+        origin[0] = origin[1] = 0.0f;
+        return;
+    }
+    // s = ( by * dx - bx * dy) / det, t = (-ay * dx + ax * dy) / det, with d = p - c0.
+    const double du = (static_cast<double>(c1.u) - c0.u) * width;
+    const double dv = (static_cast<double>(c3.v) - c0.v) * height;
+    const double sx = by / det, sy = -bx / det, tx = -ay / det, ty = ax / det;
+    toTexels[0] = static_cast<float>(du * sx);
+    toTexels[1] = static_cast<float>(du * sy);
+    toTexels[2] = static_cast<float>(dv * tx);
+    toTexels[3] = static_cast<float>(dv * ty);
+    origin[0] = static_cast<float>(c0.u * static_cast<double>(width) - du * (sx * c0.x + sy * c0.y));
+    origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
+}
 
 std::string GlErrorText(GLenum error) {
     switch (error) {
@@ -119,10 +151,6 @@ GLuint LinkProgram(bool masked) {
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
-    // One attribute layout for both programs, so switching program keeps the vertex array.
-    glBindAttribLocation(program, 0, "position");
-    glBindAttribLocation(program, 1, "texCoord");
-    glBindAttribLocation(program, 2, "colour");
     glLinkProgram(program);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
@@ -169,11 +197,15 @@ private:
     int width_;
     int height_;
     GLint maxTextureSize_ = 0;
-    GLuint programs_[2] = {0, 0};  // plain, masked
-    GLuint vertexArray_ = 0;
-    GLuint vertexBuffer_ = 0;
-    int nextSlot_ = 0;
+    GLuint programs_[2] = {0, 0};     // plain, masked
+    GLint quadUniforms_[2] = {0, 0};  // each program's quad[]
+    GLint quadUniform_ = -1;          // the current program's
+    GLuint vertexArray_ = 0;          // holds no attribute: the vertices come from quad[]
+    struct TextureSize {
+        int width, height;
+    };
     std::vector<GLuint> textures_;
+    std::vector<TextureSize> textureSizes_;
     DrawStateFilter filter_{false};
 };
 
@@ -181,26 +213,16 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     programs_[0] = LinkProgram(false);
     programs_[1] = LinkProgram(true);
-    for (const GLuint program : programs_) {
+    for (int i = 0; i < 2; ++i) {
+        const GLuint program = programs_[i];
+        quadUniforms_[i] = glGetUniformLocation(program, "quad");
         glUseProgram(program);
         glUniform2f(glGetUniformLocation(program, "toClip"), 2.0f / static_cast<float>(width_),
                     2.0f / static_cast<float>(height_));
         glUniform1i(glGetUniformLocation(program, "image"), 0);
+        glUniform1f(glGetUniformLocation(program, "screenHeight"), static_cast<float>(height_));
     }
     glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(WebGlVertex) * 4 * kRingQuads), nullptr,
-                 GL_DYNAMIC_DRAW);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(WebGlVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(WebGlVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(WebGlVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebGlVertex, colour)));
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, OnContextLost);
     ResetDeviceState();
     WarmUp();
@@ -211,7 +233,6 @@ WebGlDriver::WebGlDriver(int width, int height) : width_(width), height_(height)
 WebGlDriver::~WebGlDriver() {
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, true, nullptr);
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-    glDeleteBuffers(1, &vertexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
     for (const GLuint program : programs_) glDeleteProgram(program);
 }
@@ -222,7 +243,9 @@ WebGlDriver::~WebGlDriver() {
 void WebGlDriver::WarmUp() {
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
         ApplyBlendState(mode);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        const float zero[kQuadVectors * 4] = {};
+        glUniform4fv(quadUniform_, kQuadVectors, zero);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     std::uint8_t pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -240,7 +263,6 @@ void WebGlDriver::ResetDeviceState() {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -268,6 +290,7 @@ int WebGlDriver::CreateTexture(const RgbaImage& image) {
         throw TextureError(image, std::string(reason) + " (" + GlErrorText(error) + ")");
     }
     textures_.push_back(name);
+    textureSizes_.push_back({image.width, image.height});
     const int index = static_cast<int>(textures_.size()) - 1;
     filter_.TextureBound(index);
     return index;
@@ -290,21 +313,22 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     const QuadStates states = filter_.Next(texture, blend);
     if (states.bindTexture) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<std::size_t>(texture)]);
     if (states.setBlendState) ApplyBlendState(states.blendState);
-    std::array<WebGlVertex, 4> vertices;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const QuadVertex& corner = quad.corner[i];
-        vertices[i] = {corner.x, corner.y, corner.u, corner.v, {colour.r, colour.g, colour.b, 255}};
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(vertices)) * nextSlot_,
-                    static_cast<GLsizeiptr>(sizeof(vertices)), vertices.data());
-    // Corners in order round the quad: a fan of two triangles.
-    glDrawArrays(GL_TRIANGLE_FAN, nextSlot_ * 4, 4);
-    nextSlot_ = nextSlot_ + 1 == kRingQuads ? 0 : nextSlot_ + 1;
+    const TextureSize& size = textureSizes_[static_cast<std::size_t>(texture)];
+    const QuadVertex* c = quad.corner;
+    float values[kQuadVectors * 4] = {c[0].x, c[0].y, c[1].x, c[1].y, c[3].x, c[3].y, c[2].x, c[2].y};
+    ScreenToTexels(quad, size.width, size.height, &values[8], &values[12]);
+    values[16] = static_cast<float>(colour.r) / 255.0f;
+    values[17] = static_cast<float>(colour.g) / 255.0f;
+    values[18] = static_cast<float>(colour.b) / 255.0f;
+    glUniform4fv(quadUniform_, kQuadVectors, values);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void WebGlDriver::ApplyBlendState(int mode) {
     const BlendDescription& state = kBlendStates[mode];
-    glUseProgram(programs_[state.alphaTest ? 1 : 0]);
+    const int program = state.alphaTest ? 1 : 0;
+    glUseProgram(programs_[program]);
+    quadUniform_ = quadUniforms_[program];
     if (state.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactorIn(kWebGlBlendFactors, state.source),
@@ -315,7 +339,8 @@ void WebGlDriver::ApplyBlendState(int mode) {
 }
 
 RgbaImage WebGlDriver::ReadBackBuffer() {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                                     4);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return ImageFromBackBuffer(pixels.data(), width_, height_, static_cast<std::ptrdiff_t>(width_) * 4,
                                PixelBytes::Rgba, RowOrder::BottomUp);
@@ -323,6 +348,7 @@ RgbaImage WebGlDriver::ReadBackBuffer() {
 
 // The unmasked strings of WEBGL_debug_renderer_info, where the browser offers the extension; an empty
 // string where it does not.
+// clang-format off
 EM_JS(char*, spritebench_webgl_unmasked, (int renderer), {
     const gl = GL.currentContext && GL.currentContext.GLctx;
     const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
@@ -332,6 +358,7 @@ EM_JS(char*, spritebench_webgl_unmasked, (int renderer), {
     stringToUTF8(text, copy, size);
     return copy;
 });
+// clang-format on
 
 std::string Unmasked(bool renderer) {
     char* text = spritebench_webgl_unmasked(renderer ? 1 : 0);

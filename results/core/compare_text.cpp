@@ -195,8 +195,11 @@ std::string DescribeInput(const CompareInput& input) {
                                        : " (" + std::to_string(input.cutShortRuns.size()) + " cut short)");
     if (input.machine) {
         const MachineInfo& m = *input.machine;
-        out << "; " << m.osName << " " << m.osVersion;
+        out << "; " << m.osName;
+        // A browser may not tell its system's version.
+        if (!m.osVersion.empty()) out << " " << m.osVersion;
         if (!m.wineVersion.empty()) out << " (Wine " << m.wineVersion << ")";
+        if (!m.browser.empty()) out << " (" << m.browser << ")";
         out << ", " << m.cpuModel << ", " << m.logicalCores << " cores";
     }
     if (input.renderer) {

@@ -137,6 +137,7 @@ std::string CompareHtml(const Comparison& comparison) {
                  << m.logicalCores << " logical cores, "
                  << Number(static_cast<double>(m.memoryBytes) / (1024.0 * 1024 * 1024)) << " GiB";
             if (!m.wineVersion.empty()) html << "<br>under Wine " << Escape(m.wineVersion);
+            if (!m.browser.empty()) html << "<br>in " << Escape(m.browser);
         } else {
             html << "unknown (a bare report)";
         }

@@ -108,12 +108,14 @@ struct Reader {
 }  // namespace
 
 json MachineJson(const MachineInfo& machine) {
-    return {{"os", machine.osName},
-            {"osVersion", machine.osVersion},
-            {"cpu", machine.cpuModel},
-            {"logicalCores", machine.logicalCores},
-            {"memoryBytes", machine.memoryBytes},
-            {"wineVersion", machine.wineVersion}};
+    json fields = {{"os", machine.osName},
+                   {"osVersion", machine.osVersion},
+                   {"cpu", machine.cpuModel},
+                   {"logicalCores", machine.logicalCores},
+                   {"memoryBytes", machine.memoryBytes},
+                   {"wineVersion", machine.wineVersion}};
+    if (!machine.browser.empty()) fields["browser"] = machine.browser;
+    return fields;
 }
 
 json RendererJson(const RendererInfo& renderer, bool software) {
@@ -217,6 +219,7 @@ RunRecord RunRecordFromJson(std::string_view text, const std::string& file) {
     record.machine.logicalCores = static_cast<int>(r.Integer(machine, "logicalCores", 0, 1 << 20, "machine"));
     record.machine.memoryBytes = r.Unsigned(machine, "memoryBytes", "machine");
     record.machine.wineVersion = r.String(machine, "wineVersion", "machine");
+    record.machine.browser = r.OptionalString(machine, "browser", "machine");
 
     auto readRenderer = [&](const char* name) -> std::optional<RendererInfo> {
         const json& renderer = r.Field(document, name, "");

@@ -12,6 +12,9 @@ struct MachineInfo {
     int logicalCores = 0;
     std::uint64_t memoryBytes = 0;  // physical memory
     std::string wineVersion;        // empty unless running under Wine
+    // The browser a browser program ran in, as it names itself ("Chromium 156.0.8078.159"); empty for
+    // the desktop programs. Their page writes it; this tool only reads it.
+    std::string browser;
     bool operator==(const MachineInfo&) const = default;
 };
 

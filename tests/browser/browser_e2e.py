@@ -9,7 +9,7 @@ through run_page.js), with what the page offers checked as the desktop programs'
                                                (the canvas stays 800 x 600 device pixels)
   browser_e2e.py fault ROW FOLDER RESULTS_TOOL a fault: its one line on the page in place of the canvas,
                                                a failed record and no report; ROW no_webgl2,
-                                               no_webgpu_adapter, device_lost or bad_sprite
+                                               context_lost, no_webgpu_adapter, device_lost or bad_sprite
 
 Every record is read back by `spritebench-results show`.
 """
@@ -131,6 +131,8 @@ FAULTS = {
     # Chromium without WebGL 2: the context cannot be had.
     "no_webgl2": (["--chromium-flag", "--disable-webgl2"], True,
                   "{program}: cannot set up WebGL 2: this browser offers no WebGL 2 context"),
+    # The context lost in the middle of pass 1 (WEBGL_lose_context): the frame after it stops the run.
+    "context_lost": (["--lose-context-after", "3"], True, "{program}: the WebGL 2 context was lost"),
     # Chromium on Linux not asked for WebGPU: it offers no adapter.
     "no_webgpu_adapter": ([], False, "{program}: cannot set up WebGPU: this browser offers no WebGPU adapter"),
     # The device destroyed from the page mid-run, as a lost device goes: the run ends on the next frame.

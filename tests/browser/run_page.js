@@ -6,9 +6,11 @@
 // state, its fault line and the files written. For run.sh and the browser tests.
 //   run_page.js --folder DIR [--out DIR] [--sprite PNG] [--escape-after SECONDS] [--timeout SECONDS]
 //               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
-//               [--webgpu] [--destroy-device-after SECONDS]
-// --webgpu runs Chromium with WebGPU on SwiftShader (WEBGPU_FLAGS); --destroy-device-after destroys
-// the WebGPU program's device that long after the start, as a lost device goes (a fault check).
+//               [--lose-context-after SECONDS]   (WEBGL_lose_context on the page's canvas mid-run)
+//               [--screenshot-end FILE]          (the page as the run ended)
+//               [--webgpu]                       (Chromium with WebGPU on SwiftShader, WEBGPU_FLAGS)
+//               [--destroy-device-after SECONDS] (the WebGPU program's device destroyed mid-run,
+//                                                as a lost device goes)
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -44,6 +46,8 @@ function parseArguments(argv) {
       }
       case "--scale": options.scale = Number(value()); break;
       case "--headless": options.headless = true; break;
+      case "--lose-context-after": options.loseContextAfter = Number(value()); break;
+      case "--screenshot-end": options.screenshotEnd = value(); break;
       case "--webgpu": options.flags.push(...WEBGPU_FLAGS); break;
       case "--destroy-device-after": options.destroyDeviceAfter = Number(value()); break;
       default: throw new Error("unknown argument " + argv[i]);
@@ -112,6 +116,13 @@ async function main() {
     for (const shot of options.screenshots)
       timers.push(new Promise((resolve) => setTimeout(() =>
         tab.screenshot({ path: shot.file, fullPage: true }).then(resolve, resolve), shot.at * 1000)));
+    if (options.loseContextAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.loseContextAfter * 1000))]);
+      await tab.evaluate(() => {
+        const gl = document.getElementById("canvas").getContext("webgl2");
+        if (gl) gl.getExtension("WEBGL_lose_context").loseContext();
+      });
+    }
     if (options.destroyDeviceAfter !== undefined) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.destroyDeviceAfter * 1000))]);
       await tab.evaluate(() => window.Module.spritebenchWebGpuDevice && window.Module.spritebenchWebGpuDevice.destroy());
@@ -124,6 +135,7 @@ async function main() {
       await tab.keyboard.up("Escape");
     }
     await ended;
+    if (options.screenshotEnd) await tab.screenshot({ path: options.screenshotEnd, fullPage: true });
     await Promise.all(timers.filter((_, i) => options.screenshots[i].at * 1000 <= Date.now() - startedAt + 1));
     const page = await tab.evaluate(() => {
       const p = window.spritebench;
@@ -153,7 +165,11 @@ async function main() {
   console.log(JSON.stringify(result));
 }
 
-main().catch((error) => {
-  console.error("run_page.js: " + error.message);
-  process.exit(1);
-});
+module.exports = { serve, chromiumPath, WEBGPU_FLAGS };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error("run_page.js: " + error.message);
+    process.exit(1);
+  });
+}

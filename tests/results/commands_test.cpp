@@ -30,7 +30,7 @@ const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 FactSources Hostile() {
     return {[] {
                 return MachineInfo{"Linux\x1B[2J", "6.1\xFF", "Intel\xFF\xFE Xeon\x1B[31m", 2,
-                                   8ull << 30,     ""};
+                                   8ull << 30,     "", ""};
             },
             [](GraphicsDriver) {
                 return RendererInfo{"OpenGL",  "Mesa\xC3", "llvmpipe\x1B]0;x\x07", "4.5\xFE", "", 0, 0,
@@ -139,6 +139,7 @@ TEST(Commands, NoCommandEndsByAnExceptionWhateverTheFactsHold) {
                       "31m",
                       2,
                       1u << 30,
+                      "",
                       ""};
     WriteRunRecordFile(record, (folder / "hostile.json").string());
     const std::string hostile = (folder / "hostile.json").string();
@@ -223,7 +224,7 @@ private:
 TEST(Commands, InfoWithNoDisplaySaysInOneLineHowToGiveItOne) {
     // Natively, or a Windows program under Wine: both draw on an X server.
     FactSources sources = NoRenderer();
-    sources.machine = [] { return MachineInfo{"Linux", "6.1", "Xeon", 2, 8ull << 30, "8.0"}; };
+    sources.machine = [] { return MachineInfo{"Linux", "6.1", "Xeon", 2, 8ull << 30, "8.0", ""}; };
     struct Case {
         const char* display;
         bool advised;
@@ -247,7 +248,7 @@ TEST(Commands, InfoWithNoDisplaySaysInOneLineHowToGiveItOne) {
 // LUID (Direct3D, Vulkan), by vendor words (OpenGL), or a software renderer that is on no adapter.
 FactSources HybridLaptop(bool openGLOnSoftware) {
     FactSources sources = Hostile();
-    sources.machine = [] { return MachineInfo{"Windows", "10.0.22631", "CPU", 8, 16ull << 30, ""}; };
+    sources.machine = [] { return MachineInfo{"Windows", "10.0.22631", "CPU", 8, 16ull << 30, "", ""}; };
     sources.adapters = [] {
         return std::vector<GraphicsAdapter>{
             {"GeForce RTX", 0x10DE, 0x2520, 0x0000000100000d3aull, false, 6ull << 30},

@@ -442,7 +442,7 @@ TEST(CompareVerdict, ManyInputsKeepTheirOwnNames) {
 // Debian 12's Mesa and the backports', so the text and the page name the Mesa release its driver gave.
 TEST(CompareInputs, TheMesaThatDrewIsNamed) {
     CompareInput vulkan = Input("vulkan", Runs(1, 1.0));
-    vulkan.machine = MachineInfo{"Linux", "6.1", "CPU", 4, 8ull << 30, ""};
+    vulkan.machine = MachineInfo{"Linux", "6.1", "CPU", 4, 8ull << 30, "", ""};
     vulkan.renderer = RendererInfo{};
     vulkan.renderer->api = "Vulkan";
     vulkan.renderer->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
@@ -450,7 +450,7 @@ TEST(CompareInputs, TheMesaThatDrewIsNamed) {
     vulkan.renderer->driver = "llvmpipe, Mesa 22.3.6 (LLVM 15.0.6)";
     vulkan.renderer->deviceType = "CPU";
     CompareInput d3d12 = Input("d3d12", Runs(1, 1.0));
-    d3d12.machine = MachineInfo{"Windows", "10.0.19045", "CPU", 4, 8ull << 30, "8.0"};
+    d3d12.machine = MachineInfo{"Windows", "10.0.19045", "CPU", 4, 8ull << 30, "8.0", ""};
     d3d12.renderer = RendererInfo{};
     d3d12.renderer->api = "Direct3D 12";
     d3d12.renderer->renderer = "AMD Radeon RX 480";

@@ -117,7 +117,7 @@ TEST(HostileText, ThePageAndTheTerminalShowItAsText) {
         input.label = hostile.text;
         input.program = hostile.text;
         input.notes = {hostile.text};
-        input.machine = MachineInfo{hostile.text, hostile.text, hostile.text, 2, 1u << 30, hostile.text};
+        input.machine = MachineInfo{hostile.text, hostile.text, hostile.text, 2, 1u << 30, hostile.text, hostile.text};
         input.renderer =
             RendererInfo{hostile.text, hostile.text, hostile.text, hostile.text, hostile.text, 0, 0,
                          hostile.text, hostile.text};

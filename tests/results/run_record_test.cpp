@@ -49,6 +49,21 @@ TEST(RunRecord, WrittenAndReadBack) {
     ExpectSame(RunRecordFromJson(RunRecordJson(failed).dump(), "f.json"), failed);
 }
 
+// A browser program's page writes the machine's browser (and its user-agent string, which this tool
+// does not read); desktop records carry no browser field at all.
+TEST(RunRecord, BrowserRecordsNameTheirBrowser) {
+    nlohmann::json page = RunRecordJson(Sample());
+    EXPECT_FALSE(page["machine"].contains("browser"));
+    page["program"] = "spritebench-webgl";
+    page["driver"] = "WebGL 2";
+    page["machine"]["browser"] = "Chromium 156.0.8078.159";
+    page["machine"]["userAgent"] = "Mozilla/5.0 (X11; Linux x86_64) HeadlessChrome/156.0.0.0";
+    const RunRecord read = RunRecordFromJson(page.dump(), "page.json");
+    EXPECT_EQ(read.machine.browser, "Chromium 156.0.8078.159");
+    EXPECT_EQ(read.driver, "WebGL 2");
+    EXPECT_EQ(RunRecordJson(read)["machine"]["browser"], "Chromium 156.0.8078.159");
+}
+
 TEST(RunRecord, RefusesBrokenRecordsNamingTheField) {
     const nlohmann::json good = RunRecordJson(Sample());
     struct Case {

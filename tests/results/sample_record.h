@@ -14,7 +14,7 @@ inline RunRecord SampleRecord() {
     record.startedUtc = "2026-12-14T13:05:00Z";
     record.durationSeconds = 161.25;
     record.report = "run-2.txt";
-    record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, ""};
+    record.machine = {"Linux", "6.1.0", "Some CPU @ 2.0GHz", 2, 8ull << 30, "", ""};
     record.renderer = RendererInfo{"OpenGL", "Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "",
                                    0, 0, "CPU", "swap interval 0"};
     record.completeSequences = 2;

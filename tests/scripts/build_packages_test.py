@@ -25,6 +25,8 @@ CASES = [
     ("linux", ["test"]),
     ("windows", ["test"]),
     ("fuzz", ["test"]),
+    ("web-programs", ["run webgl"]),
+    ("web", ["test"]),
 ]
 # A list with one package taken off, which the check must report: (preset, command, package).
 TAKEN_OFF = [

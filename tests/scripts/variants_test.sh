@@ -29,6 +29,8 @@ d3d11 windows spritebench-d3d11.exe TestData_DirectX11.txt
 d3d12 windows spritebench-d3d12.exe TestData_DirectX12.txt
 gl-windows windows spritebench-gl.exe TestData_OpenGL.txt
 vulkan-windows windows spritebench-vulkan.exe TestData_Vulkan.txt
+webgl web spritebench-webgl TestData_WebGL2.txt
+webgl-windows - - -
 d3d9-windows - - -
 d3d12-windows - - -
 opengl - - -
@@ -38,7 +40,7 @@ windows - - -
 CASES
 
 names=$(variant_names)
-[[ $names == "gl vulkan d3d9 d3d11 d3d12 gl-windows vulkan-windows" ]] || fail "variant_names: $names"
+[[ $names == "gl vulkan d3d9 d3d11 d3d12 gl-windows vulkan-windows webgl" ]] || fail "variant_names: $names"
 
 if [[ $failures -ne 0 ]]; then exit 1; fi
 echo "every variant resolves as documented"
