@@ -79,8 +79,12 @@ fn corner(@location(0) position : vec2<f32>, @location(1) texCoord : vec2<f32>,
   return out;
 }
 
+// The texel's colour times the quad's, its alpha alone, rounded to a whole 8-bit value as every
+// other driver's modulation is (the blender then rounds once more, as theirs do).
 fn modulated(in : Corner) -> vec4<f32> {
-  return textureSample(image, nearest, in.texCoord) * vec4<f32>(in.tint, 1.0);
+  let texel = textureSample(image, nearest, in.texCoord);
+  let product = floor(texel.rgb * 255.0 + 0.5) * floor(in.tint * 255.0 + 0.5);
+  return vec4<f32>(floor((product + 127.0) / 255.0) / 255.0, texel.a);
 }
 
 @fragment
