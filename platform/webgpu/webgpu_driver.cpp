@@ -1,7 +1,8 @@
 // WebGPU driver: each frame is one command encoder drawing into a target texture of the driver's own,
 // copied to the canvas's current texture at Present and submitted; at most two frames in flight,
-// judged by onSubmittedWorkDone. One indexed draw per DrawQuad, its four vertices in the frame's
-// vertex array, uploaded with one writeBuffer before the submit. One pipeline per blend mode (WebGPU
+// judged by onSubmittedWorkDone. One draw per DrawQuad, an instance of six vertices whose corners,
+// map to texels and colour are the quad's entry in the frame's instance array, uploaded with one
+// writeBuffer before the submit. One pipeline per blend mode (WebGPU
 // has no dual-source blending everywhere, and none on SwiftShader). Every wait on the device yields
 // to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an
 // error the device reports ends the run from the next call. Device times per frame through
@@ -26,7 +27,7 @@
 #include "platform/backend_table.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
-#include "platform/gfx2d/mode_vertex.h"
+#include "platform/gfx2d/texel_map.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
 #include "platform/platform.h"
@@ -48,41 +49,52 @@ constexpr int kFramesInFlight = kWebGpuFramesInFlight;
 // No answer of the benchmark's takes this long; a device that does is treated as hung, not waited on.
 constexpr double kAnswerTimeoutMs = 30000;
 
-// Quads a frame's vertex buffer holds before it first grows: 4,096 sprites at 80 bytes each.
+// Quads a frame's instance buffer holds before it first grows: 4,096 sprites at 60 bytes each.
 constexpr std::uint32_t kInitialFrameQuads = 4096;
 
 // copyTextureToBuffer's rows start at multiples of this.
 constexpr std::uint32_t kCopyRowAlignment = 256;
 
 constexpr const char* kShaderSource = R"(
-// Every quad: corners in screen pixels (origin top-left, y down), texture coordinates and the
-// drawing colour, whose fourth byte (the dual-source mode code elsewhere) is unused here.
+// Every quad is one instance of six vertices (two triangles split along its 0-2 diagonal): its
+// corners in screen pixels (origin top-left, y down), its map from screen to texels and its colour,
+// whose fourth byte is unused here.
 struct Screen { pixelsToClip : vec2<f32>, }
 @group(0) @binding(0) var<uniform> screen : Screen;
 @group(0) @binding(1) var image : texture_2d<f32>;
-@group(0) @binding(2) var nearest : sampler;
 
 struct Corner {
   @builtin(position) position : vec4<f32>,
-  @location(0) texCoord : vec2<f32>,
-  @location(1) @interpolate(flat) tint : vec3<f32>,
+  @location(0) @interpolate(flat) toTexels : vec4<f32>,
+  @location(1) @interpolate(flat) origin : vec2<f32>,
+  @location(2) @interpolate(flat) tint : vec3<f32>,
 }
 
 @vertex
-fn corner(@location(0) position : vec2<f32>, @location(1) texCoord : vec2<f32>,
-          @location(2) colour : vec4<f32>) -> Corner {
+fn corner(@builtin(vertex_index) index : u32, @location(0) corners01 : vec4<f32>,
+          @location(1) corners23 : vec4<f32>, @location(2) toTexels : vec4<f32>,
+          @location(3) origin : vec2<f32>, @location(4) colour : vec4<f32>) -> Corner {
+  let corners = array<vec2<f32>, 4>(corners01.xy, corners01.zw, corners23.xy, corners23.zw);
+  let order = array<u32, 6>(0u, 1u, 2u, 0u, 2u, 3u);
   var out : Corner;
-  let clip = position * screen.pixelsToClip - vec2<f32>(1.0, 1.0);
+  let clip = corners[order[index]] * screen.pixelsToClip - vec2<f32>(1.0, 1.0);
   out.position = vec4<f32>(clip.x, -clip.y, 0.0, 1.0);
-  out.texCoord = texCoord;
+  out.toTexels = toTexels;
+  out.origin = origin;
   out.tint = colour.rgb;
   return out;
 }
 
-// The texel's colour times the quad's, its alpha alone, rounded to a whole 8-bit value as every
-// other driver's modulation is (the blender then rounds once more, as theirs do).
+// The texel under the pixel centre (the fragment's position: screen pixels, y down), found through
+// the quad's map and clamped to the image's edge: nearest sampling, without the interpolation that
+// lands a centre near a texel boundary on either side of it. Its colour times the quad's, its alpha
+// alone, rounded to a whole 8-bit value as every other driver's modulation is (the blender then
+// rounds once more, as theirs do).
 fn modulated(in : Corner) -> vec4<f32> {
-  let texel = textureSample(image, nearest, in.texCoord);
+  let centre = in.position.xy;
+  let at = in.origin + vec2<f32>(dot(in.toTexels.xy, centre), dot(in.toTexels.zw, centre));
+  let size = vec2<i32>(textureDimensions(image));
+  let texel = textureLoad(image, clamp(vec2<i32>(floor(at)), vec2<i32>(0, 0), size - vec2<i32>(1, 1)), 0);
   let product = floor(texel.rgb * 255.0 + 0.5) * floor(in.tint * 255.0 + 0.5);
   return vec4<f32>(floor((product + 127.0) / 255.0) / 255.0, texel.a);
 }
@@ -102,6 +114,14 @@ fn masked(in : Corner) -> @location(0) vec4<f32> {
   return m;
 }
 )";
+
+// What the shaders read of a quad, one instance each.
+struct WebGpuQuad {
+    float corners[8];  // x, y of the four corners in ScreenQuad order
+    TexelMap map;
+    std::uint8_t r, g, b, unused;
+};
+static_assert(sizeof(WebGpuQuad) == 60, "the instance layout the pipelines declare");
 
 // The shared blend factors in WebGPU's words; the alpha channel takes each one's alpha counterpart.
 constexpr BlendFactorRow<std::array<WGPUBlendFactor, 2>> kWebGpuBlendFactors[] = {
@@ -176,6 +196,8 @@ struct WebGpuFrame {
 struct WebGpuTexture {
     WGPUTexture texture = nullptr;
     WGPUTextureView view = nullptr;
+    int width = 0;
+    int height = 0;
     WGPUBindGroup bindGroup = nullptr;
 };
 
@@ -244,7 +266,7 @@ private:
     void BeginPass(bool clear);
     void EndPass();
     void BindPassState();
-    // Uploads the frame's vertices so far into its buffer.
+    // Uploads the frame's quads so far into its buffer.
     void UploadVertices();
     void Submit();
     WebGpuFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
@@ -264,9 +286,7 @@ private:
     WGPUTexture target_ = nullptr;
     WGPUTextureView targetView_ = nullptr;
     WGPUBuffer screen_ = nullptr;
-    WGPUBuffer quadIndices_ = nullptr;
     WGPUBuffer readBack_ = nullptr;
-    WGPUSampler sampler_ = nullptr;
     WGPUBindGroupLayout bindLayout_ = nullptr;
     WGPUPipelineLayout pipelineLayout_ = nullptr;
     // Indexed by blend mode; index 0 (the dual-source state) stays empty.
@@ -282,7 +302,7 @@ private:
     WGPUCommandEncoder encoder_ = nullptr;
     WGPURenderPassEncoder pass_ = nullptr;
     // The frame's vertices not yet uploaded, and where they start in its buffer.
-    std::vector<ModeVertex> vertices_;
+    std::vector<WebGpuQuad> quads_;
     std::uint32_t uploadedQuads_ = 0;
     // The device has timestamp-query; the query the frame's first pass begins with, or -1.
     bool timestampQueries_ = false;
@@ -498,34 +518,14 @@ WebGpuDriver::WebGpuDriver(const char* canvasSelector, int width, int height)
     screen_ = wgpuDeviceCreateBuffer(device_, &screen);
     wgpuQueueWriteBuffer(queue_, screen_, 0, pixelsToClip, sizeof pixelsToClip);
 
-    // Six indices padded to a multiple of four bytes, as writeBuffer takes them.
-    std::uint16_t indices[8] = {};
-    std::memcpy(indices, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
-    WGPUBufferDescriptor index{};
-    index.usage = WGPUBufferUsage_Index | WGPUBufferUsage_CopyDst;
-    index.size = sizeof indices;
-    quadIndices_ = wgpuDeviceCreateBuffer(device_, &index);
-    wgpuQueueWriteBuffer(queue_, quadIndices_, 0, indices, sizeof indices);
-
-    WGPUSamplerDescriptor sampler{};
-    sampler.addressModeU = WGPUAddressMode_ClampToEdge;
-    sampler.addressModeV = WGPUAddressMode_ClampToEdge;
-    sampler.addressModeW = WGPUAddressMode_ClampToEdge;
-    sampler.magFilter = WGPUFilterMode_Nearest;
-    sampler.minFilter = WGPUFilterMode_Nearest;
-    sampler.mipmapFilter = WGPUFilterMode_Nearest;
-    sampler.lodMaxClamp = 32.0f;
-    sampler.maxAnisotropy = 1;
-    sampler_ = wgpuDeviceCreateSampler(device_, &sampler);
-
     for (WebGpuFrame& frame : frames_) {
         WGPUBufferDescriptor vertices{};
         vertices.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;
-        vertices.size = std::uint64_t{kInitialFrameQuads} * 4 * sizeof(ModeVertex);
+        vertices.size = std::uint64_t{kInitialFrameQuads} * sizeof(WebGpuQuad);
         frame.vertices = wgpuDeviceCreateBuffer(device_, &vertices);
         frame.capacityQuads = kInitialFrameQuads;
     }
-    vertices_.reserve(std::size_t{kInitialFrameQuads} * 4);
+    quads_.reserve(kInitialFrameQuads);
     CreatePipelines();
     // A setup call the device refused shows in the error callback only after a yield.
     YieldToBrowser();
@@ -533,7 +533,7 @@ WebGpuDriver::WebGpuDriver(const char* canvasSelector, int width, int height)
 }
 
 void WebGpuDriver::CreatePipelines() {
-    WGPUBindGroupLayoutEntry entries[3]{};
+    WGPUBindGroupLayoutEntry entries[2]{};
     entries[0].binding = 0;
     entries[0].visibility = WGPUShaderStage_Vertex;
     entries[0].buffer.type = WGPUBufferBindingType_Uniform;
@@ -541,11 +541,8 @@ void WebGpuDriver::CreatePipelines() {
     entries[1].visibility = WGPUShaderStage_Fragment;
     entries[1].texture.sampleType = WGPUTextureSampleType_Float;
     entries[1].texture.viewDimension = WGPUTextureViewDimension_2D;
-    entries[2].binding = 2;
-    entries[2].visibility = WGPUShaderStage_Fragment;
-    entries[2].sampler.type = WGPUSamplerBindingType_Filtering;
     WGPUBindGroupLayoutDescriptor layout{};
-    layout.entryCount = 3;
+    layout.entryCount = 2;
     layout.entries = entries;
     bindLayout_ = wgpuDeviceCreateBindGroupLayout(device_, &layout);
     WGPUPipelineLayoutDescriptor pipelineLayout{};
@@ -561,13 +558,15 @@ void WebGpuDriver::CreatePipelines() {
     WGPUShaderModule module = wgpuDeviceCreateShaderModule(device_, &shader);
 
     const WGPUVertexAttribute attributes[] = {
-        {WGPUVertexFormat_Float32x2, offsetof(ModeVertex, x), 0},
-        {WGPUVertexFormat_Float32x2, offsetof(ModeVertex, u), 1},
-        {WGPUVertexFormat_Unorm8x4, offsetof(ModeVertex, r), 2},
+        {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, corners), 0},
+        {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, corners) + 4 * sizeof(float), 1},
+        {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, map.toTexels), 2},
+        {WGPUVertexFormat_Float32x2, offsetof(WebGpuQuad, map.origin), 3},
+        {WGPUVertexFormat_Unorm8x4, offsetof(WebGpuQuad, r), 4},
     };
     WGPUVertexBufferLayout buffer{};
-    buffer.arrayStride = sizeof(ModeVertex);
-    buffer.stepMode = WGPUVertexStepMode_Vertex;
+    buffer.arrayStride = sizeof(WebGpuQuad);
+    buffer.stepMode = WGPUVertexStepMode_Instance;
     buffer.attributeCount = std::size(attributes);
     buffer.attributes = attributes;
 
@@ -623,9 +622,7 @@ WebGpuDriver::~WebGpuDriver() {
         if (pipeline != nullptr) wgpuRenderPipelineRelease(pipeline);
     if (pipelineLayout_ != nullptr) wgpuPipelineLayoutRelease(pipelineLayout_);
     if (bindLayout_ != nullptr) wgpuBindGroupLayoutRelease(bindLayout_);
-    if (sampler_ != nullptr) wgpuSamplerRelease(sampler_);
     if (readBack_ != nullptr) wgpuBufferRelease(readBack_);
-    if (quadIndices_ != nullptr) wgpuBufferRelease(quadIndices_);
     if (screen_ != nullptr) wgpuBufferRelease(screen_);
     if (targetView_ != nullptr) wgpuTextureViewRelease(targetView_);
     if (target_ != nullptr) wgpuTextureRelease(target_);
@@ -642,6 +639,8 @@ int WebGpuDriver::CreateTexture(const RgbaImage& image) {
     const auto width = static_cast<std::uint32_t>(image.width);
     const auto height = static_cast<std::uint32_t>(image.height);
     WebGpuTexture texture;
+    texture.width = image.width;
+    texture.height = image.height;
     WGPUTextureDescriptor descriptor{};
     descriptor.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
     descriptor.dimension = WGPUTextureDimension_2D;
@@ -659,17 +658,15 @@ int WebGpuDriver::CreateTexture(const RgbaImage& image) {
     const WGPUExtent3D size{width, height, 1};
     wgpuQueueWriteTexture(queue_, &destination, image.pixels.data(), image.pixels.size(), &layout, &size);
     texture.view = wgpuTextureCreateView(texture.texture, nullptr);
-    WGPUBindGroupEntry entries[3]{};
+    WGPUBindGroupEntry entries[2]{};
     entries[0].binding = 0;
     entries[0].buffer = screen_;
     entries[0].size = 16;
     entries[1].binding = 1;
     entries[1].textureView = texture.view;
-    entries[2].binding = 2;
-    entries[2].sampler = sampler_;
     WGPUBindGroupDescriptor group{};
     group.layout = bindLayout_;
-    group.entryCount = 3;
+    group.entryCount = 2;
     group.entries = entries;
     texture.bindGroup = wgpuDeviceCreateBindGroup(device_, &group);
     textures_.push_back(texture);
@@ -684,7 +681,7 @@ void WebGpuDriver::OpenFrame(bool clear) {
     if (done.status != WGPUQueueWorkDoneStatus_Success)
         throw PlatformError("WebGPU onSubmittedWorkDone failed with status " + std::to_string(done.status));
     encoder_ = wgpuDeviceCreateCommandEncoder(device_, nullptr);
-    vertices_.clear();
+    quads_.clear();
     uploadedQuads_ = 0;
     if (frameTimer_) frameTimer_->FrameBegun();  // before the frame's first pass, which holds its beginning
     BeginPass(clear);
@@ -730,8 +727,6 @@ void WebGpuDriver::EndPass() {
 
 // A new pass holds nothing: the buffers are bound here, the texture and pipeline at the next quad.
 void WebGpuDriver::BindPassState() {
-    wgpuRenderPassEncoderSetIndexBuffer(pass_, quadIndices_, WGPUIndexFormat_Uint16, 0,
-                                        sizeof kQuadTriangleIndices);
     wgpuRenderPassEncoderSetVertexBuffer(pass_, 0, Frame().vertices, 0, WGPU_WHOLE_SIZE);
     filter_.ForgetDeviceState();
 }
@@ -747,11 +742,11 @@ void WebGpuDriver::Clear() {
     BeginPass(true);
 }
 
-// The per-quad path: state filter, four vertices into the frame's array, one draw.
+// The per-quad path: state filter, the quad's entry in the frame's array, one draw.
 void WebGpuDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
     if (encoder_ == nullptr) OpenFrame(false);
     WebGpuFrame& frame = Frame();
-    const auto quads = static_cast<std::uint32_t>(vertices_.size() / 4) + uploadedQuads_;
+    const auto quads = static_cast<std::uint32_t>(quads_.size()) + uploadedQuads_;
     if (quads == frame.capacityQuads) {
         // Full: what the frame drew so far goes up into the old buffer, which the recorded draws
         // hold, and the rest of the frame draws from one twice the size.
@@ -760,7 +755,7 @@ void WebGpuDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
         frame.capacityQuads *= 2;
         WGPUBufferDescriptor vertices{};
         vertices.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;
-        vertices.size = std::uint64_t{frame.capacityQuads} * 4 * sizeof(ModeVertex);
+        vertices.size = std::uint64_t{frame.capacityQuads} * sizeof(WebGpuQuad);
         frame.vertices = wgpuDeviceCreateBuffer(device_, &vertices);
         uploadedQuads_ = 0;
         wgpuRenderPassEncoderSetVertexBuffer(pass_, 0, frame.vertices, 0, WGPU_WHOLE_SIZE);
@@ -773,19 +768,27 @@ void WebGpuDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
     if (states.setBlendState) {
         wgpuRenderPassEncoderSetPipeline(pass_, pipelines_[static_cast<std::size_t>(states.blendState)]);
     }
-    const std::size_t first = vertices_.size();
-    vertices_.resize(first + 4);
-    WriteModeQuad(vertices_.data() + first, quad, colour, states.vertexAlpha);
-    const auto baseVertex = static_cast<std::int32_t>((uploadedQuads_ + first / 4) * 4);
-    wgpuRenderPassEncoderDrawIndexed(pass_, std::size(kQuadTriangleIndices), 1, 0, baseVertex, 0);
+    const WebGpuTexture& image = textures_[static_cast<std::size_t>(texture)];
+    WebGpuQuad& out = quads_.emplace_back();
+    for (int i = 0; i < 4; ++i) {
+        out.corners[2 * i] = quad.corner[i].x;
+        out.corners[2 * i + 1] = quad.corner[i].y;
+    }
+    out.map = ScreenToTexels(quad, image.width, image.height);
+    out.r = colour.r;
+    out.g = colour.g;
+    out.b = colour.b;
+    out.unused = states.vertexAlpha;
+    const auto instance = uploadedQuads_ + static_cast<std::uint32_t>(quads_.size()) - 1;
+    wgpuRenderPassEncoderDraw(pass_, 6, 1, 0, instance);
 }
 
 void WebGpuDriver::UploadVertices() {
-    if (vertices_.empty()) return;
-    wgpuQueueWriteBuffer(queue_, Frame().vertices, std::uint64_t{uploadedQuads_} * 4 * sizeof(ModeVertex),
-                         vertices_.data(), vertices_.size() * sizeof(ModeVertex));
-    uploadedQuads_ += static_cast<std::uint32_t>(vertices_.size() / 4);
-    vertices_.clear();
+    if (quads_.empty()) return;
+    wgpuQueueWriteBuffer(queue_, Frame().vertices, std::uint64_t{uploadedQuads_} * sizeof(WebGpuQuad),
+                         quads_.data(), quads_.size() * sizeof(WebGpuQuad));
+    uploadedQuads_ += static_cast<std::uint32_t>(quads_.size());
+    quads_.clear();
 }
 
 // The frame's commands go to the queue, and the slot is busy until the device has done them.

@@ -1,6 +1,6 @@
 // The WebGPU back end of the 2D layer, in the browser (Emscripten with -sASYNCIFY): frames drawn into
 // a texture of the driver's own and copied to the page's canvas, one pipeline per blend mode, one
-// indexed draw per DrawQuad, at most two frames in flight.
+// draw per DrawQuad, at most two frames in flight.
 #pragma once
 
 #include <memory>
