@@ -141,6 +141,15 @@ std::string TakeJsString(char* text) {
     return taken;
 }
 
+// The first line of a message from the browser: Dawn adds lines naming the calls it was validating,
+// and a fault is one line.
+std::string FirstLine(const char* message) {
+    std::string line = message != nullptr ? message : "";
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
 // What the device's asynchronous answers leave for the waits below.
 struct DeviceEvents {
     bool lost = false;
@@ -408,7 +417,7 @@ void WebGpuDriver::RequestAdapterAndDevice() {
             answer->done = true;
             answer->status = status;
             answer->handle = handle;
-            if (message != nullptr) answer->message = message;
+            answer->message = FirstLine(message);
         },
         &adapter);
     WaitFor([&] { return adapter.done; }, "requestAdapter");
@@ -433,7 +442,7 @@ void WebGpuDriver::RequestAdapterAndDevice() {
             answer->done = true;
             answer->status = status;
             answer->handle = handle;
-            if (message != nullptr) answer->message = message;
+            answer->message = FirstLine(message);
         },
         &device);
     WaitFor([&] { return device.done; }, "requestDevice");
@@ -447,7 +456,8 @@ void WebGpuDriver::RequestAdapterAndDevice() {
             auto* events = static_cast<DeviceEvents*>(user);
             if (events->lost || events->failed) return;  // the first cause is the one told
             events->lost = true;
-            events->message = message != nullptr && *message != '\0' ? message : "no reason given";
+            events->message = FirstLine(message);
+            if (events->message.empty()) events->message = "no reason given";
         },
         &events_);
     wgpuDeviceSetUncapturedErrorCallback(
@@ -456,7 +466,8 @@ void WebGpuDriver::RequestAdapterAndDevice() {
             auto* events = static_cast<DeviceEvents*>(user);
             if (events->lost || events->failed) return;
             events->failed = true;
-            events->message = message != nullptr ? message : "no message";
+            events->message = FirstLine(message);
+            if (events->message.empty()) events->message = "no message";
         },
         &events_);
     spritebench_webgpu_expose_device(device_);

@@ -9,7 +9,8 @@ through run_page.js), with what the page offers checked as the desktop programs'
                                                (the canvas stays 800 x 600 device pixels)
   browser_e2e.py fault ROW FOLDER RESULTS_TOOL a fault: its one line on the page in place of the canvas,
                                                a failed record and no report; ROW no_webgl2,
-                                               context_lost, no_webgpu_adapter, device_lost or bad_sprite
+                                               context_lost, no_webgpu_adapter, device_lost,
+                                               device_error or bad_sprite
 
 Every record is read back by `spritebench-results show`.
 """
@@ -138,6 +139,11 @@ FAULTS = {
     # The device destroyed from the page mid-run, as a lost device goes: the run ends on the next frame.
     "device_lost": (["--destroy-device-after", "4"], True,
                     "{program}: the WebGPU device was lost: Device was destroyed."),
+    # A call the device refuses, made on it from the page mid-run: its error, uncaptured, ends the run
+    # in one line (the first of the browser's message).
+    "device_error": (["--device-error-after", "4"], True,
+                     "{program}: WebGPU error: The texture size ([Extent3D width:0, height:0, "
+                     "depthOrArrayLayers:1]) or mipLevelCount (1) is empty."),
     # A file picked on the page that is no PNG replaces the sprite, and the loader refuses it.
     "bad_sprite": (["--sprite", "@not_a_png"], True,
                    "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),

@@ -11,6 +11,7 @@
 //               [--webgpu]                       (Chromium with WebGPU on SwiftShader, WEBGPU_FLAGS)
 //               [--destroy-device-after SECONDS] (the WebGPU program's device destroyed mid-run,
 //                                                as a lost device goes)
+//               [--device-error-after SECONDS]   (a call its device refuses, made on it mid-run)
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -50,6 +51,7 @@ function parseArguments(argv) {
       case "--screenshot-end": options.screenshotEnd = value(); break;
       case "--webgpu": options.flags.push(...WEBGPU_FLAGS); break;
       case "--destroy-device-after": options.destroyDeviceAfter = Number(value()); break;
+      case "--device-error-after": options.deviceErrorAfter = Number(value()); break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -126,6 +128,12 @@ async function main() {
     if (options.destroyDeviceAfter !== undefined) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.destroyDeviceAfter * 1000))]);
       await tab.evaluate(() => window.Module.spritebenchWebGpuDevice && window.Module.spritebenchWebGpuDevice.destroy());
+    }
+    if (options.deviceErrorAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.deviceErrorAfter * 1000))]);
+      // A texture of no size: a validation error, which the device reports as uncaptured.
+      await tab.evaluate(() => window.Module.spritebenchWebGpuDevice &&
+        window.Module.spritebenchWebGpuDevice.createTexture({ size: [0, 0], format: "rgba8unorm", usage: 4 }));
     }
     if (options.escapeAfter !== null) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.escapeAfter * 1000))]);
