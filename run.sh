@@ -12,6 +12,7 @@
 #                             backports' lavapipe: Wine's vkd3d samples no texture on the system's)
 #   ./run.sh webgl            spritebench-webgl, the browser build (emscripten) in the machine's
 #                             Chromium, headless when there is no display, its page served on 127.0.0.1
+#   ./run.sh webgpu           spritebench-webgpu, the same on WebGPU (Chromium's, on SwiftShader here)
 # A program on Vulkan runs on the system's lavapipe, or with --backports-lavapipe before the variant on
 # the newer one that Direct3D 12 needs (scripts/backports_lavapipe.sh), for comparisons beside it.
 # Only what the variant builds and runs is installed (scripts/install_deps.sh run VARIANT), and only the
@@ -49,7 +50,10 @@ if [[ $preset == web ]]; then
   cmake --preset web-programs
   cmake --build --preset web --target "$program"
   runs=build/web/runs/$program-$(date -u +%Y%m%d-%H%M%S)
-  outcome=$(node tests/browser/run_page.js --folder "build/web/bin/$program" --out "$runs") || {
+  page=()
+  # Chromium on Linux offers WebGPU only when asked, here on SwiftShader.
+  if [[ $variant == webgpu ]]; then page+=(--webgpu); fi
+  outcome=$(node tests/browser/run_page.js --folder "build/web/bin/$program" --out "$runs" "${page[@]}") || {
     echo "$program: the browser could not run its page" >&2
     exit 1
   }

@@ -39,7 +39,7 @@ constexpr bool BackendTableFollowsEnum() {
     return true;
 }
 static_assert(BackendTableFollowsEnum(), "one row per GraphicsDriver, in enum order");
-static_assert(static_cast<std::size_t>(GraphicsDriver::WebGL2) + 1 == kBackendCount,
+static_assert(static_cast<std::size_t>(GraphicsDriver::WebGPU) + 1 == kBackendCount,
               "the last GraphicsDriver has the last row");
 
 constexpr const BackendRow& Backend(GraphicsDriver driver) {

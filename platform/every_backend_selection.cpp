@@ -20,6 +20,8 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
             return OpenDirect3D12Backend(title, width, height);
         case GraphicsDriver::WebGL2:
             return OpenWebGL2Backend(title, width, height);
+        case GraphicsDriver::WebGPU:
+            return OpenWebGPUBackend(title, width, height);
     }
     throw PlatformError("no graphics driver number " + std::to_string(static_cast<int>(driver)));
 }

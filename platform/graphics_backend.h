@@ -31,12 +31,13 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
 }
 
 // Each back end library's own opener (gl_backend.cpp, d3d9_backend.cpp, vulkan_backend.cpp,
-// d3d11_backend.cpp, d3d12_backend.cpp, webgl_backend.cpp). Where a back end does not exist (Direct3D
-// 9, 11 and 12 outside Windows, the browser ones on the desktop), its opener throws PlatformError
-// saying so.
+// d3d11_backend.cpp, d3d12_backend.cpp, webgl_backend.cpp, webgpu_backend.cpp). Where a back end does
+// not exist (Direct3D 9, 11 and 12 outside Windows, the browser ones on the desktop), its opener
+// throws PlatformError saying so.
 GraphicsBackend OpenOpenGLBackend(const char* title, int width, int height);
 GraphicsBackend OpenDirect3D9Backend(const char* title, int width, int height);
 GraphicsBackend OpenVulkanBackend(const char* title, int width, int height);
 GraphicsBackend OpenDirect3D11Backend(const char* title, int width, int height);
 GraphicsBackend OpenDirect3D12Backend(const char* title, int width, int height);
 GraphicsBackend OpenWebGL2Backend(const char* title, int width, int height);
+GraphicsBackend OpenWebGPUBackend(const char* title, int width, int height);

@@ -19,7 +19,7 @@
 using Handle = std::int32_t;
 
 // The graphics back ends; platform/backend_table.h names each of them.
-enum class GraphicsDriver { OpenGL, Direct3D9, Vulkan, Direct3D11, Direct3D12, WebGL2 };
+enum class GraphicsDriver { OpenGL, Direct3D9, Vulkan, Direct3D11, Direct3D12, WebGL2, WebGPU };
 
 inline constexpr int BLEND_MASK = 1;
 inline constexpr int BLEND_SOLID = 2;

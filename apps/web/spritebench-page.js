@@ -139,9 +139,30 @@ async function describeWebGL2() {
   };
 }
 
+// The renderer as WebGPU's adapter information names it, in the words of the WebGPU driver's
+// Describe; asked of an adapter of its own.
+async function describeWebGpu() {
+  const adapter = navigator.gpu ? await navigator.gpu.requestAdapter({ powerPreference: "high-performance" }) : null;
+  if (!adapter) return { renderer: null, error: "the browser offers no WebGPU adapter" };
+  const info = adapter.info || {};
+  const architecture = info.architecture || "";
+  const renderer = info.description || info.device || architecture;
+  const vendor = info.vendor || "";
+  const fallback = !!(info.isFallbackAdapter || adapter.isFallbackAdapter);
+  return {
+    renderer: {
+      api: page.driver, vendor, renderer, version: "", driver: architecture, vendorId: 0, deviceId: 0,
+      deviceType: fallback || architecture === "swiftshader" ? "CPU" : "", presentation: "",
+      software: fallback || SOFTWARE.test(vendor + " " + renderer + " " + architecture),
+    },
+    error: "",
+  };
+}
+
 // Each browser back end's renderer query, by the driver name the page carries (platform/backends.tsv).
 const RENDERER_QUERIES = {
   "WebGL 2": describeWebGL2,
+  "WebGPU": describeWebGpu,
 };
 
 async function describeRenderer() {

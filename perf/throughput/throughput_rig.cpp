@@ -90,6 +90,7 @@ ThroughputRig OpenThroughputRig(const ThroughputOptions& options) {
         case GraphicsDriver::Direct3D12:
             return OpenDirect3DThroughputRig(options);
         case GraphicsDriver::WebGL2:
+        case GraphicsDriver::WebGPU:
             break;  // a browser program: its page is its rig
     }
     throw PlatformError("no rig for this graphics driver");

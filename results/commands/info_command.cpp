@@ -60,6 +60,12 @@ void PrintRenderer(GraphicsDriver driver, const RendererInfo& renderer, const Re
             Field("version", renderer.version);
             Field("presentation", renderer.presentation);
             return;
+        case GraphicsDriver::WebGPU:
+            Field("adapter", renderer.renderer);
+            Field("vendor", renderer.vendor);
+            Field("architecture", renderer.driver);
+            Field("device type", renderer.deviceType);
+            return;
         case GraphicsDriver::Direct3D9:
             Field("adapter", renderer.renderer);
             Field("driver", renderer.driver);
@@ -123,6 +129,7 @@ std::optional<GraphicsDriver> DrawnThroughWine(GraphicsDriver driver) {
         case GraphicsDriver::OpenGL:
         case GraphicsDriver::Vulkan:
         case GraphicsDriver::WebGL2:
+        case GraphicsDriver::WebGPU:
             return std::nullopt;
     }
     return std::nullopt;

@@ -9,7 +9,8 @@ through run_page.js), with what the page offers checked as the desktop programs'
                                                (the canvas stays 800 x 600 device pixels)
   browser_e2e.py fault ROW FOLDER RESULTS_TOOL a fault: its one line on the page in place of the canvas,
                                                a failed record and no report; ROW no_webgl2,
-                                               context_lost or bad_sprite
+                                               context_lost, no_webgpu_adapter, device_lost,
+                                               device_error or bad_sprite
 
 Every record is read back by `spritebench-results show`.
 """
@@ -38,6 +39,11 @@ def run_page(folder, out, *extra, timeout=900):
     if done.returncode != 0:
         raise ReportError(f"run_page.js failed ({done.returncode}): {done.stderr.strip()}")
     return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def page_flags(backend):
+    """What the program's page needs of Chromium: WebGPU is asked for (on SwiftShader here)."""
+    return ["--webgpu"] if backend.token == "webgpu" else []
 
 
 def backend_of(folder):
@@ -90,7 +96,7 @@ def check_completed(out, backend, page, record_path, record):
 def check_full(folder, tool):
     backend = backend_of(folder)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
-    page = run_page(folder, out)
+    page = run_page(folder, out, *page_flags(backend))
     record_path, record = read_record(out, backend)
     passes = check_completed(out, backend, page, record_path, record)
     check_full_report(passes)
@@ -106,7 +112,7 @@ def check_full(folder, tool):
 def check_escape(folder, tool):
     backend = backend_of(folder)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
-    page = run_page(folder, out, "--escape-after", "2", "--scale", "2")
+    page = run_page(folder, out, "--escape-after", "2", "--scale", "2", *page_flags(backend))
     record_path, record = read_record(out, backend)
     passes = check_completed(out, backend, page, record_path, record)
     # 800 device pixels are 400 CSS pixels at a device pixel ratio of 2.
@@ -121,21 +127,35 @@ def check_escape(folder, tool):
     shutil.rmtree(out)
 
 
+# Each row: Chromium's arguments beyond the program's own (page_flags), whether those apply, the line.
 FAULTS = {
     # Chromium without WebGL 2: the context cannot be had.
-    "no_webgl2": (["--chromium-flag", "--disable-webgl2"],
+    "no_webgl2": (["--chromium-flag", "--disable-webgl2"], True,
                   "{program}: cannot set up WebGL 2: this browser offers no WebGL 2 context"),
     # The context lost in the middle of pass 1 (WEBGL_lose_context): the frame after it stops the run.
-    "context_lost": (["--lose-context-after", "3"], "{program}: the WebGL 2 context was lost"),
+    "context_lost": (["--lose-context-after", "3"], True, "{program}: the WebGL 2 context was lost"),
+    # Chromium on Linux not asked for WebGPU: it offers no adapter.
+    "no_webgpu_adapter": ([], False, "{program}: cannot set up WebGPU: this browser offers no WebGPU adapter"),
+    # The device destroyed from the page mid-run, as a lost device goes: the run ends on the next frame.
+    "device_lost": (["--destroy-device-after", "4"], True,
+                    "{program}: the WebGPU device was lost: Device was destroyed."),
+    # A call the device refuses, made on it from the page mid-run: its error, uncaptured, ends the run
+    # in one line (the first of the browser's message).
+    "device_error": (["--device-error-after", "4"], True,
+                     "{program}: WebGPU error: The texture size ([Extent3D width:0, height:0, "
+                     "depthOrArrayLayers:1]) or mipLevelCount (1) is empty."),
     # A file picked on the page that is no PNG replaces the sprite, and the loader refuses it.
-    "bad_sprite": (["--sprite", "@not_a_png"], "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),
+    "bad_sprite": (["--sprite", "@not_a_png"], True,
+                   "{program}: cannot load sprite image \"QPlatTrans.png\": not a PNG file"),
 }
 
 
 def check_fault(row, folder, tool):
     backend = backend_of(folder)
-    extra, line = FAULTS[row]
+    extra, own_flags, line = FAULTS[row]
     line = line.format(program=backend.program)
+    if own_flags:
+        extra = extra + page_flags(backend)
     out = tempfile.mkdtemp(prefix="browser-e2e-")
     not_a_png = os.path.join(out, "sprite.png")
     with open(not_a_png, "wb") as f:

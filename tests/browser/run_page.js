@@ -8,6 +8,10 @@
 //               [--chromium-flag FLAG]... [--screenshot-at SECONDS:FILE]... [--scale RATIO] [--headless]
 //               [--lose-context-after SECONDS]   (WEBGL_lose_context on the page's canvas mid-run)
 //               [--screenshot-end FILE]          (the page as the run ended)
+//               [--webgpu]                       (Chromium with WebGPU on SwiftShader, WEBGPU_FLAGS)
+//               [--destroy-device-after SECONDS] (the WebGPU program's device destroyed mid-run,
+//                                                as a lost device goes)
+//               [--device-error-after SECONDS]   (a call its device refuses, made on it mid-run)
 // The files are taken as a person takes them: through the page's download links.
 "use strict";
 
@@ -16,6 +20,11 @@ const http = require("http");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
+
+// WebGPU in Linux's Chromium, on SwiftShader: without --use-angle=swiftshader the first present to the
+// canvas loses the WebGPU device.
+const WEBGPU_FLAGS = ["--enable-unsafe-webgpu", "--enable-features=Vulkan", "--use-vulkan=swiftshader",
+  "--use-webgpu-adapter=swiftshader", "--use-angle=swiftshader"];
 
 function parseArguments(argv) {
   const options = { flags: [], screenshots: [], timeout: 3600, escapeAfter: null, scale: 1 };
@@ -40,6 +49,9 @@ function parseArguments(argv) {
       case "--headless": options.headless = true; break;
       case "--lose-context-after": options.loseContextAfter = Number(value()); break;
       case "--screenshot-end": options.screenshotEnd = value(); break;
+      case "--webgpu": options.flags.push(...WEBGPU_FLAGS); break;
+      case "--destroy-device-after": options.destroyDeviceAfter = Number(value()); break;
+      case "--device-error-after": options.deviceErrorAfter = Number(value()); break;
       default: throw new Error("unknown argument " + argv[i]);
     }
   }
@@ -113,6 +125,16 @@ async function main() {
         if (gl) gl.getExtension("WEBGL_lose_context").loseContext();
       });
     }
+    if (options.destroyDeviceAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.destroyDeviceAfter * 1000))]);
+      await tab.evaluate(() => window.Module.spritebenchWebGpuDevice && window.Module.spritebenchWebGpuDevice.destroy());
+    }
+    if (options.deviceErrorAfter !== undefined) {
+      await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.deviceErrorAfter * 1000))]);
+      // A texture of no size: a validation error, which the device reports as uncaptured.
+      await tab.evaluate(() => window.Module.spritebenchWebGpuDevice &&
+        window.Module.spritebenchWebGpuDevice.createTexture({ size: [0, 0], format: "rgba8unorm", usage: 4 }));
+    }
     if (options.escapeAfter !== null) {
       await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, options.escapeAfter * 1000))]);
       // Held across several frames, as a person holds it.
@@ -151,7 +173,7 @@ async function main() {
   console.log(JSON.stringify(result));
 }
 
-module.exports = { serve, chromiumPath };
+module.exports = { serve, chromiumPath, WEBGPU_FLAGS };
 
 if (require.main === module) {
   main().catch((error) => {

@@ -4,8 +4,9 @@
 //   run_test_page.js FOLDER [--timeout SECONDS] [GTEST ARGUMENTS...]
 "use strict";
 
+const path = require("path");
 const { chromium } = require("playwright-core");
-const { serve, chromiumPath } = require("./run_page.js");
+const { serve, chromiumPath, WEBGPU_FLAGS } = require("./run_page.js");
 
 async function main() {
   let [folder, ...rest] = process.argv.slice(2);
@@ -18,7 +19,10 @@ async function main() {
   const query = rest.map((arg) => "arg=" + encodeURIComponent(arg)).join("&");
   const server = await serve(folder);
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
-    args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"] });
+    // A WebGPU page's folder (render-tests-webgpu, webgpu-draw-cost) gets Chromium's WebGPU, on
+    // SwiftShader here.
+    args: ["--disable-background-networking", "--disable-component-update", "--no-first-run",
+      ...(/webgpu/.test(path.basename(path.resolve(folder))) ? WEBGPU_FLAGS : [])] });
   try {
     const tab = await (await browser.newContext({ deviceScaleFactor: 1 })).newPage();
     await tab.goto(`http://127.0.0.1:${server.address().port}/` + (query ? "?" + query : ""));

@@ -15,6 +15,7 @@ TEST(AbsentBackend, EachApiThisSystemLacksSaysWhereItExists) {
         {GraphicsDriver::Direct3D11, "Direct3D 11 exists only on Windows"},
         {GraphicsDriver::Direct3D12, "Direct3D 12 exists only on Windows"},
         {GraphicsDriver::WebGL2, "WebGL 2 exists only in a web browser (spritebench-webgl's page)"},
+        {GraphicsDriver::WebGPU, "WebGPU exists only in a web browser (spritebench-webgpu's page)"},
     };
     for (const Case& c : cases) {
         try {

@@ -30,7 +30,9 @@ d3d12 windows spritebench-d3d12.exe TestData_DirectX12.txt
 gl-windows windows spritebench-gl.exe TestData_OpenGL.txt
 vulkan-windows windows spritebench-vulkan.exe TestData_Vulkan.txt
 webgl web spritebench-webgl TestData_WebGL2.txt
+webgpu web spritebench-webgpu TestData_WebGPU.txt
 webgl-windows - - -
+webgpu-windows - - -
 d3d9-windows - - -
 d3d12-windows - - -
 opengl - - -
@@ -40,7 +42,7 @@ windows - - -
 CASES
 
 names=$(variant_names)
-[[ $names == "gl vulkan d3d9 d3d11 d3d12 gl-windows vulkan-windows webgl" ]] || fail "variant_names: $names"
+[[ $names == "gl vulkan d3d9 d3d11 d3d12 gl-windows vulkan-windows webgl webgpu" ]] || fail "variant_names: $names"
 
 if [[ $failures -ne 0 ]]; then exit 1; fi
 echo "every variant resolves as documented"
