@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "results/system/process.h"
+#include "tests/results/system/process_probe_path.h"
 
 #ifdef _WIN32
 #include "platform/win32/windows_include.h"
@@ -25,22 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ExecutableFolder() {
-#ifdef _WIN32
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return fs::path(path).parent_path();
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
 std::string ProbePath() {
-#ifdef _WIN32
-    return (ExecutableFolder() / "process_probe.exe").string();
-#else
-    return (ExecutableFolder() / "process_probe").string();
-#endif
+    return ProcessProbePath().string();
 }
 
 #ifndef _WIN32

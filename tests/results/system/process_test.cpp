@@ -2,6 +2,7 @@
 // that need quoting or are not ASCII reaching the child byte for byte, the working folder, bounded
 // waits, Kill, and start-up failures that name what failed.
 #include "results/system/process.h"
+#include "tests/results/system/process_probe_path.h"
 
 #include <gtest/gtest.h>
 
@@ -35,22 +36,8 @@ fs::path FromUtf8(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-fs::path ExecutableFolder() {
-#ifdef _WIN32
-    std::wstring path(32768, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return fs::path(path).parent_path();
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
 fs::path ProbePath() {
-#ifdef _WIN32
-    return ExecutableFolder() / "process_probe.exe";
-#else
-    return ExecutableFolder() / "process_probe";
-#endif
+    return ProcessProbePath();
 }
 
 // Reads what the probe's echo mode wrote: "<byte count>:<bytes>\n" per argument.
