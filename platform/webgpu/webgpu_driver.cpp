@@ -1,8 +1,9 @@
 // WebGPU driver: each frame is one command encoder drawing into a target texture of the driver's own,
 // copied to the canvas's current texture at Present and submitted; at most two frames in flight,
 // judged by onSubmittedWorkDone. One draw per DrawQuad, an instance of six vertices whose corners,
-// map to texels and colour are the quad's entry in the frame's instance array, uploaded with one
-// writeBuffer before the submit. One pipeline per blend mode (WebGPU
+// map to texels, colour and coverage are the quad's entry in the frame's instance array, uploaded
+// with one writeBuffer before the submit. The fragment shader decides which pixel centres the quad
+// covers (quad_coverage.h), not the rasteriser. One pipeline per blend mode (WebGPU
 // has no dual-source blending everywhere, and none on SwiftShader). Every wait on the device yields
 // to the browser (browser_page.h), so the program must run under -sASYNCIFY. A lost device or an
 // error the device reports ends the run from the next call. Device times per frame through
@@ -27,6 +28,7 @@
 #include "platform/backend_table.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/gfx2d/draw_state_filter.h"
+#include "platform/gfx2d/quad_coverage.h"
 #include "platform/gfx2d/texel_map.h"
 #include "platform/gfx2d/read_back.h"
 #include "platform/gfx2d/texture_check.h"
@@ -49,7 +51,7 @@ constexpr int kFramesInFlight = kWebGpuFramesInFlight;
 // No answer of the benchmark's takes this long; a device that does is treated as hung, not waited on.
 constexpr double kAnswerTimeoutMs = 30000;
 
-// Quads a frame's instance buffer holds before it first grows: 4,096 sprites at 60 bytes each.
+// Quads a frame's instance buffer holds before it first grows: 4,096 sprites at 96 bytes each.
 constexpr std::uint32_t kInitialFrameQuads = 4096;
 
 // copyTextureToBuffer's rows start at multiples of this.
@@ -57,8 +59,9 @@ constexpr std::uint32_t kCopyRowAlignment = 256;
 
 constexpr const char* kShaderSource = R"(
 // Every quad is one instance of six vertices (two triangles split along its 0-2 diagonal): its
-// corners in screen pixels (origin top-left, y down), its map from screen to texels and its colour,
-// whose fourth byte is unused here.
+// corners in screen pixels (origin top-left, y down) turning clockwise, the strip drawn for it (those
+// corners half a pixel outward), its map from screen to texels, its colour, whose fourth byte is
+// unused here, and per edge whether a pixel centre exactly on it is inside (quad_coverage.h).
 struct Screen { pixelsToClip : vec2<f32>, }
 @group(0) @binding(0) var<uniform> screen : Screen;
 @group(0) @binding(1) var image : texture_2d<f32>;
@@ -68,21 +71,42 @@ struct Corner {
   @location(0) @interpolate(flat) toTexels : vec4<f32>,
   @location(1) @interpolate(flat) origin : vec2<f32>,
   @location(2) @interpolate(flat) tint : vec3<f32>,
+  @location(3) @interpolate(flat) corners01 : vec4<f32>,
+  @location(4) @interpolate(flat) corners23 : vec4<f32>,
+  @location(5) @interpolate(flat) onEdgeInside : vec4<f32>,
 }
 
 @vertex
 fn corner(@builtin(vertex_index) index : u32, @location(0) corners01 : vec4<f32>,
           @location(1) corners23 : vec4<f32>, @location(2) toTexels : vec4<f32>,
-          @location(3) origin : vec2<f32>, @location(4) colour : vec4<f32>) -> Corner {
-  let corners = array<vec2<f32>, 4>(corners01.xy, corners01.zw, corners23.xy, corners23.zw);
+          @location(3) origin : vec2<f32>, @location(4) colour : vec4<f32>,
+          @location(5) strip01 : vec4<f32>, @location(6) strip23 : vec4<f32>,
+          @location(7) onEdgeInside : vec4<f32>) -> Corner {
+  let strip = array<vec2<f32>, 4>(strip01.xy, strip01.zw, strip23.xy, strip23.zw);
   let order = array<u32, 6>(0u, 1u, 2u, 0u, 2u, 3u);
   var out : Corner;
-  let clip = corners[order[index]] * screen.pixelsToClip - vec2<f32>(1.0, 1.0);
+  let clip = strip[order[index]] * screen.pixelsToClip - vec2<f32>(1.0, 1.0);
   out.position = vec4<f32>(clip.x, -clip.y, 0.0, 1.0);
   out.toTexels = toTexels;
   out.origin = origin;
   out.tint = colour.rgb;
+  out.corners01 = corners01;
+  out.corners23 = corners23;
+  out.onEdgeInside = onEdgeInside;
   return out;
+}
+
+fn edge(a : vec2<f32>, b : vec2<f32>, p : vec2<f32>) -> f32 {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Whether the quad covers the pixel centre, decided here rather than by the rasteriser, which snaps
+// corners to its sub-pixel grid (1/16 pixel on SwiftShader: an edge 0.01 past a centre lands on it).
+fn covers(in : Corner) -> bool {
+  let p = in.position.xy;
+  let inside = vec4<f32>(edge(in.corners01.xy, in.corners01.zw, p), edge(in.corners01.zw, in.corners23.xy, p),
+                         edge(in.corners23.xy, in.corners23.zw, p), edge(in.corners23.zw, in.corners01.xy, p));
+  return all((inside > vec4<f32>(0.0)) | ((inside == vec4<f32>(0.0)) & (in.onEdgeInside > vec4<f32>(0.5))));
 }
 
 // The texel under the pixel centre (the fragment's position: screen pixels, y down), found through
@@ -101,6 +125,9 @@ fn modulated(in : Corner) -> vec4<f32> {
 
 @fragment
 fn plain(in : Corner) -> @location(0) vec4<f32> {
+  if (!covers(in)) {
+    discard;
+  }
   return modulated(in);
 }
 
@@ -108,7 +135,7 @@ fn plain(in : Corner) -> @location(0) vec4<f32> {
 @fragment
 fn masked(in : Corner) -> @location(0) vec4<f32> {
   let m = modulated(in);
-  if (m.a < 0.5) {
+  if (!covers(in) || m.a < 0.5) {
     discard;
   }
   return m;
@@ -117,11 +144,13 @@ fn masked(in : Corner) -> @location(0) vec4<f32> {
 
 // What the shaders read of a quad, one instance each.
 struct WebGpuQuad {
-    float corners[8];  // x, y of the four corners in ScreenQuad order
+    float corners[8];  // x, y of QuadCoverage's corners, turning clockwise
     TexelMap map;
     std::uint8_t r, g, b, unused;
+    float strip[8];
+    std::uint8_t onEdgeInside[4];  // 255 where a centre on the edge is inside, 0 where not
 };
-static_assert(sizeof(WebGpuQuad) == 60, "the instance layout the pipelines declare");
+static_assert(sizeof(WebGpuQuad) == 96, "the instance layout the pipelines declare");
 
 // The shared blend factors in WebGPU's words; the alpha channel takes each one's alpha counterpart.
 constexpr BlendFactorRow<std::array<WGPUBlendFactor, 2>> kWebGpuBlendFactors[] = {
@@ -574,6 +603,9 @@ void WebGpuDriver::CreatePipelines() {
         {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, map.toTexels), 2},
         {WGPUVertexFormat_Float32x2, offsetof(WebGpuQuad, map.origin), 3},
         {WGPUVertexFormat_Unorm8x4, offsetof(WebGpuQuad, r), 4},
+        {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, strip), 5},
+        {WGPUVertexFormat_Float32x4, offsetof(WebGpuQuad, strip) + 4 * sizeof(float), 6},
+        {WGPUVertexFormat_Unorm8x4, offsetof(WebGpuQuad, onEdgeInside), 7},
     };
     WGPUVertexBufferLayout buffer{};
     buffer.arrayStride = sizeof(WebGpuQuad);
@@ -781,10 +813,10 @@ void WebGpuDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
     }
     const WebGpuTexture& image = textures_[static_cast<std::size_t>(texture)];
     WebGpuQuad& out = quads_.emplace_back();
-    for (int i = 0; i < 4; ++i) {
-        out.corners[2 * i] = quad.corner[i].x;
-        out.corners[2 * i + 1] = quad.corner[i].y;
-    }
+    const QuadCoverage coverage = CoverageOf(quad);
+    std::memcpy(out.corners, coverage.corners, sizeof out.corners);
+    std::memcpy(out.strip, coverage.strip, sizeof out.strip);
+    for (int i = 0; i < 4; ++i) out.onEdgeInside[i] = coverage.onEdgeInside[i] ? 255 : 0;
     out.map = ScreenToTexels(quad, image.width, image.height);
     out.r = colour.r;
     out.g = colour.g;
