@@ -11,6 +11,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,22 +39,31 @@ static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendF
 
 // The quad, as DrawQuad uploads it (kQuadVectors vec4s):
 //   quad[0]  corners 0 and 1 (top-left, top-right), screen pixels
-//   quad[1]  corners 3 and 2 (bottom-left, bottom-right): with [0], a strip of two triangles
+//   quad[1]  corners 3 and 2 (bottom-left, bottom-right)
 //   quad[2]  the map from screen to texels, texel = (quad[2].xy . p, quad[2].zw . p) + quad[3].xy
 //   quad[3]  xy: that map's origin
-//   quad[4]  rgb: the colour, 0..1
+//   quad[4]  rgb: the colour, 0..1; a: the corners' turning sense, +1 or -1 (0: the quad has no area)
+//   quad[5]  per edge 0-1, 1-2, 2-3, 3-0: 1 where a pixel centre exactly on it is inside, 0 where not
+//   quad[6]  corners 0 and 1 moved half a pixel outward
+//   quad[7]  corners 3 and 2 moved likewise: with [6], the strip of two triangles that is drawn
 // The vertex shader places corner gl_VertexID of the strip, screen pixels to clip space, y down.
-constexpr int kQuadVectors = 5;
+constexpr int kQuadVectors = 8;
 constexpr const char* kVertexShader = R"(#version 300 es
 uniform vec2 toClip;
-uniform vec4 quad[5];
+uniform vec4 quad[8];
 void main() {
-    vec4 pair = quad[gl_VertexID / 2];
+    vec4 pair = quad[6 + gl_VertexID / 2];
     vec2 position = (gl_VertexID % 2 == 0) ? pair.xy : pair.zw;
     gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
 
+// Which pixels the quad covers is decided here, not by the rasteriser: the strip drawn is the quad
+// widened by half a pixel, and a fragment is kept when its centre is inside all four edges, one on a
+// top or left edge counting as inside. Rasterisers snap corners to their sub-pixel grid (SwiftShader's
+// is 1/16 pixel: an edge 0.01 past a centre lands on it) and break ties on horizontal edges in their
+// own framebuffer's orientation, which for WebGL's drawing buffer is the bottom of the screen; an
+// edge function of the corners as given, in single precision, is exact for edges along the axes.
 // The texel under the pixel centre, found from the centre itself through the quad's map rather than
 // from interpolated texture coordinates: the rasteriser's interpolation lands a centre that lies
 // exactly on a texel boundary on either side of it, and the rule is the texel at or after it (nearest
@@ -65,11 +75,20 @@ precision highp float;
 precision highp int;
 uniform sampler2D image;
 uniform float screenHeight;
-uniform vec4 quad[5];
+uniform vec4 quad[8];
 out vec4 fragment;
+float Edge(vec2 a, vec2 b, vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 void main() {
     // The drawing buffer's rows run upward; the screen's downward.
     vec2 centre = vec2(gl_FragCoord.x, screenHeight - gl_FragCoord.y);
+    vec2 c0 = quad[0].xy, c1 = quad[0].zw, c3 = quad[1].xy, c2 = quad[1].zw;
+    vec4 inside = quad[4].a * vec4(Edge(c0, c1, centre), Edge(c1, c2, centre), Edge(c2, c3, centre),
+                                   Edge(c3, c0, centre));
+    for (int edge = 0; edge < 4; ++edge) {
+        if (inside[edge] < 0.0 || (inside[edge] == 0.0 && quad[5][edge] == 0.0)) discard;
+    }
     vec2 at = quad[3].xy + vec2(dot(quad[2].xy, centre), dot(quad[2].zw, centre));
     vec3 tint = quad[4].rgb;
     ivec2 size = textureSize(image, 0);
@@ -106,6 +125,44 @@ void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexel
     toTexels[3] = static_cast<float>(dv * ty);
     origin[0] = static_cast<float>(c0.u * static_cast<double>(width) - du * (sx * c0.x + sy * c0.y));
     origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
+}
+
+// The quad's coverage as the fragment shader tests it (quad[4].a, quad[5]) and the strip that is
+// drawn for it (quad[6], quad[7]): the parallelogram of corners 0, 1 and 3 with each edge moved half a
+// pixel outward, so that every pixel centre inside the quad is well inside the strip wherever the
+// rasteriser snaps its corners. A quad of no area turns neither way: its fragments are all dropped.
+void Coverage(const ScreenQuad& quad, float values[kQuadVectors * 4]) {
+    const QuadVertex* c = quad.corner;
+    const auto edge = [](const QuadVertex& a, const QuadVertex& b, const QuadVertex& p) {
+        return (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
+               (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
+    };
+    const double area = edge(c[0], c[1], c[2]) + edge(c[0], c[2], c[3]);
+    const double sense = area > 0.0 ? 1.0 : area < 0.0 ? -1.0 : 0.0;
+    values[19] = static_cast<float>(sense);
+    for (int i = 0; i < 4; ++i) {
+        // Along the edge with the inside on its right-hand side (y down): a top edge runs rightward,
+        // a left edge upward.
+        const QuadVertex& a = c[i];
+        const QuadVertex& b = c[(i + 1) % 4];
+        const double dx = sense * (static_cast<double>(b.x) - a.x);
+        const double dy = sense * (static_cast<double>(b.y) - a.y);
+        values[20 + i] = sense != 0.0 && ((dy == 0.0 && dx > 0.0) || dy < 0.0) ? 1.0f : 0.0f;
+    }
+    const double ax = static_cast<double>(c[1].x) - c[0].x, ay = static_cast<double>(c[1].y) - c[0].y;
+    const double bx = static_cast<double>(c[3].x) - c[0].x, by = static_cast<double>(c[3].y) - c[0].y;
+    const double det = std::abs(ax * by - bx * ay);
+    // Half a pixel across the edges 0-3 and 1-2 is this much of edge 0-1, and likewise the other way.
+    const double alongA = det > 0.0 ? 0.5 * std::hypot(bx, by) / det : 0.0;
+    const double alongB = det > 0.0 ? 0.5 * std::hypot(ax, ay) / det : 0.0;
+    // Corners 0, 1, 3, 2: the strip's order, each moved outward along both its edges.
+    const int strip[4] = {0, 1, 3, 2};
+    const double signA[4] = {-1, 1, 1, -1}, signB[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        const int i = strip[k];
+        values[24 + 2 * k] = static_cast<float>(c[i].x + signA[i] * alongA * ax + signB[i] * alongB * bx);
+        values[25 + 2 * k] = static_cast<float>(c[i].y + signA[i] * alongA * ay + signB[i] * alongB * by);
+    }
 }
 
 std::string GlErrorText(GLenum error) {
@@ -320,6 +377,7 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     values[16] = static_cast<float>(colour.r) / 255.0f;
     values[17] = static_cast<float>(colour.g) / 255.0f;
     values[18] = static_cast<float>(colour.b) / 255.0f;
+    Coverage(quad, values);
     glUniform4fv(quadUniform_, kQuadVectors, values);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
