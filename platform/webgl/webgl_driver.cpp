@@ -44,7 +44,7 @@ static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendF
 //   quad[3]  xy: that map's origin
 //   quad[4]  rgb: the colour, 0..1; a: the corners' turning sense, +1 or -1 (0: the quad has no area)
 //   quad[5]  per edge 0-1, 1-2, 2-3, 3-0: 1 where a pixel centre exactly on it is inside, 0 where not
-//   quad[6]  corners 0 and 1 moved half a pixel outward
+//   quad[6]  corners 0 and 1 moved outward a fraction of a pixel (kWidening)
 //   quad[7]  corners 3 and 2 moved likewise: with [6], the strip of two triangles that is drawn
 // The vertex shader places corner gl_VertexID of the strip, screen pixels to clip space, y down.
 constexpr int kQuadVectors = 8;
@@ -59,11 +59,12 @@ void main() {
 )";
 
 // Which pixels the quad covers is decided here, not by the rasteriser: the strip drawn is the quad
-// widened by half a pixel, and a fragment is kept when its centre is inside all four edges, one on a
-// top or left edge counting as inside. Rasterisers snap corners to their sub-pixel grid (SwiftShader's
-// is 1/16 pixel: an edge 0.01 past a centre lands on it) and break ties on horizontal edges in their
-// own framebuffer's orientation, which for WebGL's drawing buffer is the bottom of the screen; an
-// edge function of the corners as given, in single precision, is exact for edges along the axes.
+// widened a little (kWidening), and a fragment is kept when its centre is inside all four edges, one
+// on a top or left edge counting as inside. Rasterisers snap corners to their sub-pixel grid
+// (SwiftShader's is 1/16 pixel: an edge 0.01 past a centre lands on it) and break ties on horizontal
+// edges in their own framebuffer's orientation, which for WebGL's drawing buffer is the bottom of the
+// screen; an edge function of the corners as given, in single precision, is exact for edges along
+// the axes.
 // The texel under the pixel centre, found from the centre itself through the quad's map rather than
 // from interpolated texture coordinates: the rasteriser's interpolation lands a centre that lies
 // exactly on a texel boundary on either side of it, and the rule is the texel at or after it (nearest
@@ -86,9 +87,8 @@ void main() {
     vec2 c0 = quad[0].xy, c1 = quad[0].zw, c3 = quad[1].xy, c2 = quad[1].zw;
     vec4 inside = quad[4].a * vec4(Edge(c0, c1, centre), Edge(c1, c2, centre), Edge(c2, c3, centre),
                                    Edge(c3, c0, centre));
-    for (int edge = 0; edge < 4; ++edge) {
-        if (inside[edge] < 0.0 || (inside[edge] == 0.0 && quad[5][edge] == 0.0)) discard;
-    }
+    // Kept where each edge has the centre inside (sign 1) or on it and takes it (sign 0, flag 1).
+    if (any(lessThan(sign(inside) + quad[5], vec4(1.0)))) discard;
     vec2 at = quad[3].xy + vec2(dot(quad[2].xy, centre), dot(quad[2].zw, centre));
     vec3 tint = quad[4].rgb;
     ivec2 size = textureSize(image, 0);
@@ -127,10 +127,15 @@ void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexel
     origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
 }
 
+// How far the strip's edges lie outside the quad's, in pixels: rasterisers snap corners to at least
+// 1/16 pixel (OpenGL ES 3.0's 4 sub-pixel bits), so they move by 1/32 at most, and every pixel centre
+// inside the quad stays inside the strip. Less than half a pixel, so that a quad on whole pixels
+// gets no fragment more than it covers (and others a row or column at most per edge).
+constexpr double kWidening = 0.125;
+
 // The quad's coverage as the fragment shader tests it (quad[4].a, quad[5]) and the strip that is
-// drawn for it (quad[6], quad[7]): the parallelogram of corners 0, 1 and 3 with each edge moved half a
-// pixel outward, so that every pixel centre inside the quad is well inside the strip wherever the
-// rasteriser snaps its corners. A quad of no area turns neither way: its fragments are all dropped.
+// drawn for it (quad[6], quad[7]): the parallelogram of corners 0, 1 and 3 with each edge moved
+// kWidening outward. A quad of no area turns neither way: its fragments are all dropped.
 void Coverage(const ScreenQuad& quad, float values[kQuadVectors * 4]) {
     const QuadVertex* c = quad.corner;
     const auto edge = [](const QuadVertex& a, const QuadVertex& b, const QuadVertex& p) {
@@ -152,9 +157,9 @@ void Coverage(const ScreenQuad& quad, float values[kQuadVectors * 4]) {
     const double ax = static_cast<double>(c[1].x) - c[0].x, ay = static_cast<double>(c[1].y) - c[0].y;
     const double bx = static_cast<double>(c[3].x) - c[0].x, by = static_cast<double>(c[3].y) - c[0].y;
     const double det = std::abs(ax * by - bx * ay);
-    // Half a pixel across the edges 0-3 and 1-2 is this much of edge 0-1, and likewise the other way.
-    const double alongA = det > 0.0 ? 0.5 * std::hypot(bx, by) / det : 0.0;
-    const double alongB = det > 0.0 ? 0.5 * std::hypot(ax, ay) / det : 0.0;
+    // kWidening across the edges 0-3 and 1-2 is this much of edge 0-1, and likewise the other way.
+    const double alongA = det > 0.0 ? kWidening * std::hypot(bx, by) / det : 0.0;
+    const double alongB = det > 0.0 ? kWidening * std::hypot(ax, ay) / det : 0.0;
     // Corners 0, 1, 3, 2: the strip's order, each moved outward along both its edges.
     const int strip[4] = {0, 1, 3, 2};
     const double signA[4] = {-1, 1, 1, -1}, signB[4] = {-1, -1, 1, 1};
