@@ -11,7 +11,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,29 +41,53 @@ static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendF
 //   quad[1]  corners 3 and 2 (bottom-left, bottom-right)
 //   quad[2]  the map from screen to texels, texel = (quad[2].xy . p, quad[2].zw . p) + quad[3].xy
 //   quad[3]  xy: that map's origin
-//   quad[4]  rgb: the colour, 0..1; a: the corners' turning sense, +1 or -1 (0: the quad has no area)
-//   quad[5]  per edge 0-1, 1-2, 2-3, 3-0: 1 where a pixel centre exactly on it is inside, 0 where not
-//   quad[6]  corners 0 and 1 moved outward a fraction of a pixel (kWidening)
-//   quad[7]  corners 3 and 2 moved likewise: with [6], the strip of two triangles that is drawn
-// The vertex shader places corner gl_VertexID of the strip, screen pixels to clip space, y down.
-constexpr int kQuadVectors = 8;
+//   quad[4]  rgb: the colour, 0..1
+// The vertex shader places corner gl_VertexID of a strip of two triangles (corners 0, 1, 3, 2), each
+// moved outward along both its edges, screen pixels to clip space, y down. The strip's edges lie
+// kWidening pixels outside the quad's: rasterisers snap corners to 1/16 pixel or finer (OpenGL ES
+// 3.0's 4 sub-pixel bits), moving them 1/32 at most, so every pixel centre inside the quad stays
+// inside the strip; and less than half a pixel, so that a quad on whole pixels gets no fragment more
+// than it covers (others a row or column at most per edge). For the fragment shader it finds the
+// corners' turning sense (+1, -1, or 0 for a quad of no area) and which edges take a pixel centre
+// that lies exactly on them: with the inside on the right-hand side (y down), a top edge runs
+// rightward and a left edge upward.
+constexpr int kQuadVectors = 5;
 constexpr const char* kVertexShader = R"(#version 300 es
 uniform vec2 toClip;
-uniform vec4 quad[8];
+uniform vec4 quad[5];
+const float kWidening = 0.125;
+flat out float sense;
+flat out vec4 takesCentres;  // per edge 0-1, 1-2, 2-3, 3-0: 1 where a centre on it is inside
+float Cross(vec2 a, vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+float TakesCentres(vec2 from, vec2 to) {
+    vec2 d = sense * (to - from);
+    return sense != 0.0 && ((d.y == 0.0 && d.x > 0.0) || d.y < 0.0) ? 1.0 : 0.0;
+}
 void main() {
-    vec4 pair = quad[6 + gl_VertexID / 2];
-    vec2 position = (gl_VertexID % 2 == 0) ? pair.xy : pair.zw;
+    vec2 c0 = quad[0].xy, c1 = quad[0].zw, c3 = quad[1].xy, c2 = quad[1].zw;
+    sense = sign(Cross(c1 - c0, c2 - c0) + Cross(c2 - c0, c3 - c0));
+    takesCentres =
+        vec4(TakesCentres(c0, c1), TakesCentres(c1, c2), TakesCentres(c2, c3), TakesCentres(c3, c0));
+    // Moving an edge kWidening outward moves the corners along the other edge by this share of it.
+    vec2 a = c1 - c0, b = c3 - c0;
+    float area = abs(Cross(a, b));
+    vec2 share = area > 0.0 ? kWidening * vec2(length(b), length(a)) / area : vec2(0.0);
+    vec4 pair = quad[gl_VertexID / 2];
+    vec2 corner = (gl_VertexID % 2 == 0) ? pair.xy : pair.zw;
+    vec2 outward = vec2(gl_VertexID % 2 == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
+    vec2 position = corner + outward.x * share.x * a + outward.y * share.y * b;
     gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
 
 // Which pixels the quad covers is decided here, not by the rasteriser: the strip drawn is the quad
-// widened a little (kWidening), and a fragment is kept when its centre is inside all four edges, one
-// on a top or left edge counting as inside. Rasterisers snap corners to their sub-pixel grid
-// (SwiftShader's is 1/16 pixel: an edge 0.01 past a centre lands on it) and break ties on horizontal
-// edges in their own framebuffer's orientation, which for WebGL's drawing buffer is the bottom of the
-// screen; an edge function of the corners as given, in single precision, is exact for edges along
-// the axes.
+// widened a little, and a fragment is kept when its centre is inside all four edges, one on a top or
+// left edge counting as inside. Rasterisers snap corners to their sub-pixel grid (SwiftShader's is
+// 1/16 pixel: an edge 0.01 past a centre lands on it) and break ties on horizontal edges in their own
+// framebuffer's orientation, which for WebGL's drawing buffer is the bottom of the screen. An edge
+// function of the corners as given, in single precision, is exact for edges along the axes.
 // The texel under the pixel centre, found from the centre itself through the quad's map rather than
 // from interpolated texture coordinates: the rasteriser's interpolation lands a centre that lies
 // exactly on a texel boundary on either side of it, and the rule is the texel at or after it (nearest
@@ -76,7 +99,9 @@ precision highp float;
 precision highp int;
 uniform sampler2D image;
 uniform float screenHeight;
-uniform vec4 quad[8];
+uniform vec4 quad[5];
+flat in float sense;
+flat in vec4 takesCentres;
 out vec4 fragment;
 float Edge(vec2 a, vec2 b, vec2 p) {
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
@@ -85,10 +110,10 @@ void main() {
     // The drawing buffer's rows run upward; the screen's downward.
     vec2 centre = vec2(gl_FragCoord.x, screenHeight - gl_FragCoord.y);
     vec2 c0 = quad[0].xy, c1 = quad[0].zw, c3 = quad[1].xy, c2 = quad[1].zw;
-    vec4 inside = quad[4].a * vec4(Edge(c0, c1, centre), Edge(c1, c2, centre), Edge(c2, c3, centre),
+    vec4 inside = sense * vec4(Edge(c0, c1, centre), Edge(c1, c2, centre), Edge(c2, c3, centre),
                                    Edge(c3, c0, centre));
     // Kept where each edge has the centre inside (sign 1) or on it and takes it (sign 0, flag 1).
-    if (any(lessThan(sign(inside) + quad[5], vec4(1.0)))) discard;
+    if (any(lessThan(sign(inside) + takesCentres, vec4(1.0)))) discard;
     vec2 at = quad[3].xy + vec2(dot(quad[2].xy, centre), dot(quad[2].zw, centre));
     vec3 tint = quad[4].rgb;
     ivec2 size = textureSize(image, 0);
@@ -125,49 +150,6 @@ void ScreenToTexels(const ScreenQuad& quad, int width, int height, float toTexel
     toTexels[3] = static_cast<float>(dv * ty);
     origin[0] = static_cast<float>(c0.u * static_cast<double>(width) - du * (sx * c0.x + sy * c0.y));
     origin[1] = static_cast<float>(c0.v * static_cast<double>(height) - dv * (tx * c0.x + ty * c0.y));
-}
-
-// How far the strip's edges lie outside the quad's, in pixels: rasterisers snap corners to at least
-// 1/16 pixel (OpenGL ES 3.0's 4 sub-pixel bits), so they move by 1/32 at most, and every pixel centre
-// inside the quad stays inside the strip. Less than half a pixel, so that a quad on whole pixels
-// gets no fragment more than it covers (and others a row or column at most per edge).
-constexpr double kWidening = 0.125;
-
-// The quad's coverage as the fragment shader tests it (quad[4].a, quad[5]) and the strip that is
-// drawn for it (quad[6], quad[7]): the parallelogram of corners 0, 1 and 3 with each edge moved
-// kWidening outward. A quad of no area turns neither way: its fragments are all dropped.
-void Coverage(const ScreenQuad& quad, float values[kQuadVectors * 4]) {
-    const QuadVertex* c = quad.corner;
-    const auto edge = [](const QuadVertex& a, const QuadVertex& b, const QuadVertex& p) {
-        return (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
-               (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
-    };
-    const double area = edge(c[0], c[1], c[2]) + edge(c[0], c[2], c[3]);
-    const double sense = area > 0.0 ? 1.0 : area < 0.0 ? -1.0 : 0.0;
-    values[19] = static_cast<float>(sense);
-    for (int i = 0; i < 4; ++i) {
-        // Along the edge with the inside on its right-hand side (y down): a top edge runs rightward,
-        // a left edge upward.
-        const QuadVertex& a = c[i];
-        const QuadVertex& b = c[(i + 1) % 4];
-        const double dx = sense * (static_cast<double>(b.x) - a.x);
-        const double dy = sense * (static_cast<double>(b.y) - a.y);
-        values[20 + i] = sense != 0.0 && ((dy == 0.0 && dx > 0.0) || dy < 0.0) ? 1.0f : 0.0f;
-    }
-    const double ax = static_cast<double>(c[1].x) - c[0].x, ay = static_cast<double>(c[1].y) - c[0].y;
-    const double bx = static_cast<double>(c[3].x) - c[0].x, by = static_cast<double>(c[3].y) - c[0].y;
-    const double det = std::abs(ax * by - bx * ay);
-    // kWidening across the edges 0-3 and 1-2 is this much of edge 0-1, and likewise the other way.
-    const double alongA = det > 0.0 ? kWidening * std::hypot(bx, by) / det : 0.0;
-    const double alongB = det > 0.0 ? kWidening * std::hypot(ax, ay) / det : 0.0;
-    // Corners 0, 1, 3, 2: the strip's order, each moved outward along both its edges.
-    const int strip[4] = {0, 1, 3, 2};
-    const double signA[4] = {-1, 1, 1, -1}, signB[4] = {-1, -1, 1, 1};
-    for (int k = 0; k < 4; ++k) {
-        const int i = strip[k];
-        values[24 + 2 * k] = static_cast<float>(c[i].x + signA[i] * alongA * ax + signB[i] * alongB * bx);
-        values[25 + 2 * k] = static_cast<float>(c[i].y + signA[i] * alongA * ay + signB[i] * alongB * by);
-    }
 }
 
 std::string GlErrorText(GLenum error) {
@@ -382,7 +364,6 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     values[16] = static_cast<float>(colour.r) / 255.0f;
     values[17] = static_cast<float>(colour.g) / 255.0f;
     values[18] = static_cast<float>(colour.b) / 255.0f;
-    Coverage(quad, values);
     glUniform4fv(quadUniform_, kQuadVectors, values);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
