@@ -15,7 +15,7 @@
 namespace report_layout {
 
 // The stream's own, which WriteLine adds to every line.
-inline constexpr std::string_view LINE_END = TStream::kLineEnd;
+inline constexpr std::string_view LINE_END = TStream::LINE_END;
 inline constexpr std::string_view TABLE_INDENT = "\t";
 inline constexpr std::string_view CELL_SEPARATOR = " | ";
 inline constexpr int CELL_WIDTH = 8;

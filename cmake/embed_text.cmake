@@ -1,6 +1,6 @@
 # Writes a text file into a C++ header as one string constant, so that a program carries a source
 # (a shader it compiles at run time) that lives in the tree as a file of its own.
-#   cmake -DINPUT=file -DOUTPUT=header -DSYMBOL=kName -P embed_text.cmake
+#   cmake -DINPUT=file -DOUTPUT=header -DSYMBOL=NAME -P embed_text.cmake
 file(READ ${INPUT} text)
 string(FIND "${text}" ")embedded\"" clash)
 if(NOT clash EQUAL -1)

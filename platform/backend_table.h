@@ -27,23 +27,23 @@ struct BackendRow {
     bool browser;            // runs in a web page: the program is a folder for a web server
 };
 
-inline constexpr BackendRow kBackendTable[] = {
+inline constexpr BackendRow BACKEND_TABLE[] = {
 #include "platform/backend_rows.inc"
 };
 
-inline constexpr std::size_t kBackendCount = std::size(kBackendTable);
+inline constexpr std::size_t BACKEND_COUNT = std::size(BACKEND_TABLE);
 
 constexpr bool BackendTableFollowsEnum() {
-    for (std::size_t i = 0; i < kBackendCount; ++i)
-        if (static_cast<std::size_t>(kBackendTable[i].driver) != i) return false;
+    for (std::size_t i = 0; i < BACKEND_COUNT; ++i)
+        if (static_cast<std::size_t>(BACKEND_TABLE[i].driver) != i) return false;
     return true;
 }
 static_assert(BackendTableFollowsEnum(), "one row per GraphicsDriver, in enum order");
-static_assert(static_cast<std::size_t>(GraphicsDriver::WebGPU) + 1 == kBackendCount,
+static_assert(static_cast<std::size_t>(GraphicsDriver::WebGPU) + 1 == BACKEND_COUNT,
               "the last GraphicsDriver has the last row");
 
 constexpr const BackendRow& Backend(GraphicsDriver driver) {
-    return kBackendTable[static_cast<std::size_t>(driver)];
+    return BACKEND_TABLE[static_cast<std::size_t>(driver)];
 }
 
 // The readable name of a driver, as messages spell it.
@@ -53,7 +53,7 @@ constexpr const char* GraphicsDriverName(GraphicsDriver driver) {
 
 // The row of a command-line token; nullptr for a token no back end has.
 constexpr const BackendRow* BackendByToken(std::string_view token) {
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (token == row.token) return &row;
     return nullptr;
 }
@@ -61,10 +61,11 @@ constexpr const BackendRow* BackendByToken(std::string_view token) {
 // The row of a deliverable's file name ("spritebench-vulkan", "spritebench-d3d9.exe"); nullptr for
 // any other name.
 constexpr const BackendRow* BackendByProgramFile(std::string_view fileName) {
-    constexpr std::string_view kExe = ".exe";
-    if (fileName.size() > kExe.size() && fileName.substr(fileName.size() - kExe.size()) == kExe)
-        fileName.remove_suffix(kExe.size());
-    for (const BackendRow& row : kBackendTable)
+    constexpr std::string_view EXE_SUFFIX = ".exe";
+    if (fileName.size() > EXE_SUFFIX.size() &&
+        fileName.substr(fileName.size() - EXE_SUFFIX.size()) == EXE_SUFFIX)
+        fileName.remove_suffix(EXE_SUFFIX.size());
+    for (const BackendRow& row : BACKEND_TABLE)
         if (fileName == row.program) return &row;
     return nullptr;
 }

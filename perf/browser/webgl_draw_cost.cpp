@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kQuads = 2000;
-constexpr int kFrames = 40;
+constexpr int QUADS = 2000;
+constexpr int FRAMES = 40;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -91,31 +91,31 @@ int main() {
     for (const float size : {0.0f, 16.0f}) {
         std::vector<double> perDraw, perReference;
         std::vector<float> vertices;
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < QUADS; ++i) {
             const ScreenQuad quad = QuadAt(i, size);
             for (const int corner : {0, 1, 2, 0, 2, 3})
                 vertices.insert(vertices.end(), {quad.corner[corner].x, quad.corner[corner].y,
                                                  quad.corner[corner].u, quad.corner[corner].v});
         }
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < FRAMES; ++frame) {
             double start = emscripten_get_now();
             driver.Clear();
-            for (int i = 0; i < kQuads; ++i)
+            for (int i = 0; i < QUADS; ++i)
                 driver.DrawQuad(texture, QuadAt(i, size), {255, 255, 255}, BLEND_MASK);
             Sync();
-            perDraw.push_back((emscripten_get_now() - start) * 1000.0 / kQuads);
+            perDraw.push_back((emscripten_get_now() - start) * 1000.0 / QUADS);
 
             start = emscripten_get_now();
             glClear(GL_COLOR_BUFFER_BIT);
             oneDraw.Draw(vertices);
             Sync();
-            perReference.push_back((emscripten_get_now() - start) * 1000.0 / kQuads);
+            perReference.push_back((emscripten_get_now() - start) * 1000.0 / QUADS);
             driver.ResetDeviceState();
         }
         std::printf(
             "%s quads, %d a frame, median of %d frames: driver %.2f us a quad, one draw %.2f us a quad "
             "(ratio %.2f)\n",
-            size == 0.0f ? "zero-area" : "16 x 16", kQuads, kFrames, Median(perDraw), Median(perReference),
+            size == 0.0f ? "zero-area" : "16 x 16", QUADS, FRAMES, Median(perDraw), Median(perReference),
             Median(perReference) / Median(perDraw));
     }
     TellPageRunEnded(0);

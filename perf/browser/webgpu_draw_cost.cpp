@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kQuads = 5000;
-constexpr int kFrames = 50;
-constexpr int kWarmUpFrames = 10;
+constexpr int QUADS = 5000;
+constexpr int FRAMES = 50;
+constexpr int WARM_UP_FRAMES = 10;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -40,23 +40,23 @@ int main() {
     image.pixels.assign(16 * 16 * 4, 200);
     const int texture = driver.CreateTexture(image);
     std::printf("%s on %s, %d quads a frame, medians of %d frames\n", driver.Describe().api.c_str(),
-                driver.Describe().renderer.c_str(), kQuads, kFrames - kWarmUpFrames);
+                driver.Describe().renderer.c_str(), QUADS, FRAMES - WARM_UP_FRAMES);
     for (const float size : {0.0f, 16.0f}) {
         std::vector<double> frames, recording;
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < FRAMES; ++frame) {
             const double begun = emscripten_get_now();
             driver.Clear();
             const double opened = emscripten_get_now();
-            for (int i = 0; i < kQuads; ++i)
+            for (int i = 0; i < QUADS; ++i)
                 driver.DrawQuad(texture, QuadAt(i, size), Rgb8{255, 255, 255}, BLEND_MASK);
             const double recorded = emscripten_get_now();
             driver.Present();
-            if (frame < kWarmUpFrames) continue;
+            if (frame < WARM_UP_FRAMES) continue;
             frames.push_back(emscripten_get_now() - begun);
             recording.push_back(recorded - opened);
         }
         std::printf("%2.0f x %-2.0f quads: %.2f us a quad a frame, of it %.3f us recording\n", size, size,
-                    Median(frames) * 1000 / kQuads, Median(recording) * 1000 / kQuads);
+                    Median(frames) * 1000 / QUADS, Median(recording) * 1000 / QUADS);
     }
     TellPageRunEnded(0);
     return 0;

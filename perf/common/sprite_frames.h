@@ -8,7 +8,7 @@
 
 // The throughput tool's count for the smallest sprites, near what the program reaches on the build
 // machine's renderer at its 30 frames a second.
-inline constexpr int kSpritesPerFrame = 5000;
+inline constexpr int SPRITES_PER_FRAME = 5000;
 
 class SpriteFrames {
 public:
@@ -17,9 +17,9 @@ public:
     SpriteFrames(const SpriteFrames&) = delete;
     SpriteFrames& operator=(const SpriteFrames&) = delete;
 
-    // After each sprite: every kSpritesPerFrame sprites the frame is presented and the next opened.
+    // After each sprite: every SPRITES_PER_FRAME sprites the frame is presented and the next opened.
     void SpriteDrawn() {
-        if (++drawn_ < kSpritesPerFrame) return;
+        if (++drawn_ < SPRITES_PER_FRAME) return;
         drawn_ = 0;
         platform_.Flip(0);
         platform_.Cls();

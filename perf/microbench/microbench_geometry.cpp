@@ -44,7 +44,7 @@ void BM_QuadTransform(benchmark::State& state) {
         const DrawPlacement& p = placements[next];
         next = (next + 1) & 1023;
         const ImageToScreen t = MakeImageToScreen(p.x, p.y, p.rotation, p.scale, p.scale);
-        ScreenQuad quad = TransformRect(t, 0, 0, sprite.width, sprite.height, kWholeTexture);
+        ScreenQuad quad = TransformRect(t, 0, 0, sprite.width, sprite.height, WHOLE_TEXTURE);
         benchmark::DoNotOptimize(quad);
     }
 }
@@ -58,7 +58,7 @@ struct OverlapPair {
 // sprite size of the first) and about half of them share an opaque pixel; the split kinds keep only
 // the pairs that do (a hit stops the scan early) or only those that do not (every candidate pixel
 // is looked at); "apart" pairs have disjoint boxes (decided before any pixel).
-enum PairKind { kApart, kOverlapping, kOverlappingMiss, kOverlappingHit };
+enum PairKind { APART, OVERLAPPING, OVERLAPPING_MISS, OVERLAPPING_HIT };
 
 std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
     const OverlapMask& mask = PerfSpriteCollision();
@@ -68,17 +68,17 @@ std::vector<OverlapPair> Pairs(float scale, PairKind kind, int count) {
     while (static_cast<int>(pairs.size()) < count) {
         OverlapPair pair{};
         pair.first = {400, 300, static_cast<float>(random.Range(1, 360)), scale, scale};
-        const int reach = kind == kApart ? 3 * size : size;
+        const int reach = kind == APART ? 3 * size : size;
         pair.second = {static_cast<float>(400 + random.Range(-reach, reach)),
                        static_cast<float>(300 + random.Range(-reach, reach)),
                        static_cast<float>(random.Range(1, 360)), scale, scale};
         const auto a = PlacedExtent(pair.first, mask.Width(), mask.Height());
         const auto b = PlacedExtent(pair.second, mask.Width(), mask.Height());
         const bool boxes = a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
-        if (boxes != (kind != kApart)) continue;
-        if (kind == kOverlappingMiss || kind == kOverlappingHit) {
+        if (boxes != (kind != APART)) continue;
+        if (kind == OVERLAPPING_MISS || kind == OVERLAPPING_HIT) {
             const bool hit = ImagesOverlapBruteForce(mask, pair.first, mask, pair.second);
-            if (hit != (kind == kOverlappingHit)) continue;
+            if (hit != (kind == OVERLAPPING_HIT)) continue;
         }
         pairs.push_back(pair);
     }
@@ -114,7 +114,7 @@ void BM_Overlap(benchmark::State& state) {
 void OverlapArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"scale", "kind"});
     for (int scale : {1, 2, 4, 8})
-        for (int kind : {kOverlapping, kOverlappingMiss, kOverlappingHit, kApart}) b->Args({scale, kind});
+        for (int kind : {OVERLAPPING, OVERLAPPING_MISS, OVERLAPPING_HIT, APART}) b->Args({scale, kind});
 }
 
 BENCHMARK(BM_Overlap<ImagesOverlap>)->Name("BM_ImagesOverlap")->Apply(OverlapArgs);

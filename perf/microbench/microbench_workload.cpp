@@ -2,7 +2,7 @@
 // do nearly nothing (the body's own cost), and through the real 2D layer over a driver that draws
 // nothing (the body plus transform, state and handle lookups: everything the 2D layer adds per sprite).
 // A real driver's own share is measured on the real program with a sampling profiler. Both kinds draw
-// in frames of kSpritesPerFrame sprites (sprite_frames.h). Beside them, sequence 2's busy loop: its
+// in frames of SPRITES_PER_FRAME sprites (sprite_frames.h). Beside them, sequence 2's busy loop: its
 // time is the proof that its 66,049 iterations really run (optimised away it would take nanoseconds).
 #include <benchmark/benchmark.h>
 
@@ -55,9 +55,9 @@ BENCHMARK(BM_SpriteWorkloadGraphics2D)->Apply(WorkloadStages);
 
 void BM_BusyLoop(benchmark::State& state) {
     for (auto _ : state) RunBusyLoop();
-    constexpr double kIterationsPerCall = 257.0 * 257.0;
+    constexpr double ITERATIONS_PER_CALL = 257.0 * 257.0;
     state.counters["loop_iterations_per_s"] = benchmark::Counter(
-        kIterationsPerCall * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        ITERATIONS_PER_CALL * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BusyLoop)->Unit(benchmark::kMicrosecond);
 

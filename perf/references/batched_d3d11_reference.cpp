@@ -67,7 +67,7 @@ private:
         std::vector<std::uint32_t> indices;
         indices.reserve(quads * 6);
         for (std::size_t quad = 0; quad < quads; ++quad)
-            for (std::uint16_t corner : kQuadTriangleIndices)
+            for (std::uint16_t corner : QUAD_TRIANGLE_INDICES)
                 indices.push_back(static_cast<std::uint32_t>(quad * 4) + corner);
         D3D11_BUFFER_DESC description{};
         description.ByteWidth = static_cast<UINT>(indices.size() * sizeof(std::uint32_t));
@@ -86,7 +86,7 @@ private:
         if (FAILED(result)) throw Failed("Map", result);
         auto* vertex = static_cast<ModeVertex*>(mapped.pData);
         for (const RecordedQuad& r : quads) {
-            const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
+            const std::uint8_t mode = blend == MIXED_BLEND_MODES ? DualSourceModeCode(r.blend) : 255;
             WriteModeQuad(vertex, r.quad, r.colour, mode);
             vertex += std::size(r.quad.corner);
         }
@@ -98,7 +98,7 @@ private:
         ID3D11Buffer* buffer = vertices_.Get();
         context_.IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
         context_.IASetIndexBuffer(indices_.Get(), DXGI_FORMAT_R32_UINT, 0);
-        const int state = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
+        const int state = blend == MIXED_BLEND_MODES ? DUAL_SOURCE_BLEND_STATE : ClampBlendMode(blend);
         context_.OMSetBlendState(pipeline_.BlendState(state), nullptr, 0xFFFFFFFFu);
         context_.PSSetShader(pipeline_.PixelShader(state), nullptr, 0);
         // The render target is the driver's, bound at its Clear.

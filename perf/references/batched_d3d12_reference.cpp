@@ -61,7 +61,7 @@ struct FrameBuffers {
         // The driver's two triangles per quad, split along the 0-2 diagonal.
         auto* index = static_cast<std::uint32_t*>(memory);
         for (std::size_t quad = 0; quad < quads; ++quad)
-            for (std::uint16_t corner : kQuadTriangleIndices)
+            for (std::uint16_t corner : QUAD_TRIANGLE_INDICES)
                 *index++ = static_cast<std::uint32_t>(quad * 4) + corner;
     }
 };
@@ -81,7 +81,7 @@ public:
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
-        state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
+        state_ = blend == MIXED_BLEND_MODES ? DUAL_SOURCE_BLEND_STATE : ClampBlendMode(blend);
         const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
         FrameBuffers& buffers = frames_[static_cast<std::size_t>(frame.frameSlot)];
         if (buffers.quads < quads.size()) {
@@ -90,7 +90,7 @@ private:
         }
         ModeVertex* vertex = buffers.mapped;
         for (const RecordedQuad& r : quads) {
-            const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
+            const std::uint8_t mode = blend == MIXED_BLEND_MODES ? DualSourceModeCode(r.blend) : 255;
             WriteModeQuad(vertex, r.quad, r.colour, mode);
             vertex += std::size(r.quad.corner);
         }
@@ -127,8 +127,8 @@ private:
     }
 
     ID3D12Device& device_;
-    std::array<FrameBuffers, kD3D12FramesInFlight> frames_;
-    int state_ = kDualSourceBlendState;
+    std::array<FrameBuffers, D3D12_FRAMES_IN_FLIGHT> frames_;
+    int state_ = DUAL_SOURCE_BLEND_STATE;
 };
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace {
 
 static_assert(sizeof(D3DCOLOR) == sizeof(std::uint32_t), "vertex colours are 32-bit");
 
-constexpr DWORD kReferenceVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD REFERENCE_VERTEX_FORMAT = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 // Pixel centres at integer coordinates in Direct3D 9, at half-integers in the quads handed over.
-constexpr float kReferencePixelOffset = -0.5f;
+constexpr float REFERENCE_PIXEL_OFFSET = -0.5f;
 
 std::string Failed(const char* call, HRESULT result) {
     return "the batched reference: " + FailedCallText(call, result);
@@ -91,12 +91,17 @@ private:
             const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, r.colour.r, r.colour.g, r.colour.b);
             for (int corner : {1, 2, 0, 2, 3, 0}) {
                 const QuadVertex& v = r.quad.corner[corner];
-                *vertex++ = {
-                    v.x + kReferencePixelOffset, v.y + kReferencePixelOffset, 0.0f, 1.0f, diffuse, v.u, v.v};
+                *vertex++ = {v.x + REFERENCE_PIXEL_OFFSET,
+                             v.y + REFERENCE_PIXEL_OFFSET,
+                             0.0f,
+                             1.0f,
+                             diffuse,
+                             v.u,
+                             v.v};
             }
         }
         device_.BeginScene();
-        device_.SetFVF(kReferenceVertexFormat);
+        device_.SetFVF(REFERENCE_VERTEX_FORMAT);
         return true;
     }
 

@@ -19,7 +19,7 @@ namespace {
 // The fixed-pipeline state of one mode, as the driver sets it when it switches states. The alpha
 // test's reference is set here too: the driver sets it once, and the reference must not rely on that.
 void SetFixedBlend(int mode) {
-    GlApplyBlendState(kBlendStates[ClampBlendMode(mode)]);
+    GlApplyBlendState(BLEND_STATES[ClampBlendMode(mode)]);
     glAlphaFunc(GL_GEQUAL, 0.5f);
 }
 
@@ -35,7 +35,7 @@ public:
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> /*quads*/, int blend) override {
-        useProgram_ = blend_ == GlReferenceBlend::DualSource || blend == kMixedBlendModes;
+        useProgram_ = blend_ == GlReferenceBlend::DualSource || blend == MIXED_BLEND_MODES;
         if (useProgram_ && dualSource_ == nullptr)
             throw PlatformError("a frame of mixed blend modes needs the dual-source program for one draw");
         glEnable(GL_TEXTURE_2D);

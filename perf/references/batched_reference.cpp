@@ -35,7 +35,7 @@ void BatchedReference::DrawRecorded() {
     int blend = quads_.front().blend;
     for (const RecordedQuad& r : quads_) {
         if (r.blend != blend) {
-            blend = kMixedBlendModes;
+            blend = MIXED_BLEND_MODES;
             break;
         }
     }

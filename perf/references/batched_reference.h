@@ -23,7 +23,7 @@ struct RecordedQuad {
 };
 
 // The blend mode of a batch whose quads do not all share one.
-inline constexpr int kMixedBlendModes = -1;
+inline constexpr int MIXED_BLEND_MODES = -1;
 
 // Quads that go to the API in one call: consecutive, on one texture (and of one mode where the API's
 // calls cannot mix modes). `first` is the index of the first of them in the frame's batch.
@@ -71,7 +71,7 @@ protected:
     std::size_t Capacity() const { return quads_.capacity(); }
 
     // A frame's batch, drawn only when it has quads. `blend` is the mode every quad shares, or
-    // kMixedBlendModes. BeginBatch sets up what the batch's calls share, and returns false when the
+    // MIXED_BLEND_MODES. BeginBatch sets up what the batch's calls share, and returns false when the
     // target has nothing to draw into (a window without area), which drops the batch; DrawRun is one
     // call of the API; EndBatch hands the context or device back to the target.
     virtual bool BeginBatch(std::span<const RecordedQuad> quads, int blend) = 0;

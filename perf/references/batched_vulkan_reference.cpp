@@ -35,7 +35,7 @@ struct FrameBuffers {
         auto* index = static_cast<std::uint32_t*>(indices.Mapped());
         for (std::size_t quad = 0; quad < quads; ++quad) {
             const auto first = static_cast<std::uint32_t>(quad * 4);
-            for (std::uint32_t corner : kQuadTriangleIndices) *index++ = first + corner;
+            for (std::uint32_t corner : QUAD_TRIANGLE_INDICES) *index++ = first + corner;
         }
     }
 };
@@ -53,7 +53,7 @@ public:
 
 private:
     bool BeginBatch(std::span<const RecordedQuad> quads, int blend) override {
-        state_ = blend == kMixedBlendModes ? kDualSourceBlendState : ClampBlendMode(blend);
+        state_ = blend == MIXED_BLEND_MODES ? DUAL_SOURCE_BLEND_STATE : ClampBlendMode(blend);
         const NativeDevice frame = DriverNativeDevice(Target(), quads.front().texture, state_);
         if (frame.commands == nullptr) return false;  // the window has no area: nothing to draw into
         pipeline_ = static_cast<VkPipeline>(frame.pipeline);
@@ -70,7 +70,7 @@ private:
         const auto textureSet = reinterpret_cast<VkDescriptorSet>(frame.texture);
         ModeVertex* vertex = static_cast<ModeVertex*>(buffers_->vertices.Mapped()) + run.first * 4;
         for (const RecordedQuad& r : run.quads) {
-            const std::uint8_t mode = blend == kMixedBlendModes ? DualSourceModeCode(r.blend) : 255;
+            const std::uint8_t mode = blend == MIXED_BLEND_MODES ? DualSourceModeCode(r.blend) : 255;
             WriteModeQuad(vertex, r.quad, r.colour, mode);
             vertex += std::size(r.quad.corner);
         }
@@ -89,10 +89,10 @@ private:
     void EndBatch(int /*blend*/) override { Target().ResetDeviceState(); }
 
     const VulkanDevice& device_;
-    std::array<FrameBuffers, kVulkanFramesInFlight> frames_;
+    std::array<FrameBuffers, VULKAN_FRAMES_IN_FLIGHT> frames_;
     FrameBuffers* buffers_ = nullptr;
     VkPipeline pipeline_ = VK_NULL_HANDLE;
-    int state_ = kDualSourceBlendState;
+    int state_ = DUAL_SOURCE_BLEND_STATE;
 };
 
 }  // namespace

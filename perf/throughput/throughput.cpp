@@ -29,13 +29,13 @@
 
 namespace {
 
-const char* const kModeNames[] = {"Masked - Plain", "Masked - Coloured", "Additive - Plain",
-                                  "Additive - Coloured", "Added and Multiplied"};
-const char* const kGroupNames[] = {"16->32", "16->64", "16->128", "16->256"};
+const char* const CELL_MODE_NAMES[] = {"Masked - Plain", "Masked - Coloured", "Additive - Plain",
+                                       "Additive - Coloured", "Added and Multiplied"};
+const char* const GROUP_NAMES[] = {"16->32", "16->64", "16->128", "16->256"};
 
 std::string CellName(int stage) {
-    if (stage >= 40) return std::string("collision ") + kGroupNames[(stage - 40) / 2];
-    return std::string(kGroupNames[stage / 10]) + " " + kModeNames[stage % 10 / 2];
+    if (stage >= 40) return std::string("collision ") + GROUP_NAMES[(stage - 40) / 2];
+    return std::string(GROUP_NAMES[stage / 10]) + " " + CELL_MODE_NAMES[stage % 10 / 2];
 }
 
 // One side of the comparison: a driver and the per-sprite platform over it.

@@ -40,9 +40,9 @@ bool ParseCells(const std::string& text, std::vector<int>& stages) {
 int ThroughputCount(const ThroughputOptions& options, int stage) {
     if (options.count > 0) return options.count;
     // Scales 0..1, 0..2, 0..4, 0..8: a sprite covers on average 0.5, 1.7, 6 and 23 times its image.
-    constexpr int kCountByGroup[] = {5000, 2500, 1100, 300};
+    constexpr int COUNT_BY_GROUP[] = {5000, 2500, 1100, 300};
     const int group = stage >= 40 ? (stage - 40) / 2 : stage / 10;
-    return kCountByGroup[group];
+    return COUNT_BY_GROUP[group];
 }
 
 const char* ThroughputUsage() {

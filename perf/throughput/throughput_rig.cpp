@@ -31,7 +31,7 @@ namespace {
 // One context (GLX or WGL) for the driver and its reference.
 ThroughputRig OpenGlRig(const ThroughputOptions& options) {
     std::unique_ptr<GlWindow> window =
-        OpenGlWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
+        OpenGlWindow("spritebench throughput", THROUGHPUT_WIDTH, THROUGHPUT_HEIGHT);
     GlContext& gl = window->Gl();
     ThroughputRig rig;
     rig.driver = CreateOpenGLDriver(gl, StateSwitchingHooks(options.stateSwitching));
@@ -58,8 +58,8 @@ ThroughputRig OpenGlRig(const ThroughputOptions& options) {
 // The reference records into the driver's own frames.
 ThroughputRig OpenVulkanRig(const ThroughputOptions& options) {
     ThroughputRig rig;
-    rig.window = OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
-    rig.driver = CreateVulkanDriver(*rig.window, kThroughputWidth, kThroughputHeight,
+    rig.window = OpenDesktopWindow("spritebench throughput", THROUGHPUT_WIDTH, THROUGHPUT_HEIGHT);
+    rig.driver = CreateVulkanDriver(*rig.window, THROUGHPUT_WIDTH, THROUGHPUT_HEIGHT,
                                     StateSwitchingHooks(options.stateSwitching));
     rig.reference = CreateVulkanReference(*rig.driver, ThroughputReferenceCapacity(options));
 

@@ -13,8 +13,8 @@
 #include "platform/window/window.h"
 
 // Every rig opens the benchmark's window.
-constexpr int kThroughputWidth = 800;
-constexpr int kThroughputHeight = 600;
+constexpr int THROUGHPUT_WIDTH = 800;
+constexpr int THROUGHPUT_HEIGHT = 600;
 
 // Quads a reference reserves room for: the fixed count or a ramp's largest frames, so recording never
 // allocates while frames are timed.

@@ -17,7 +17,7 @@ namespace {
 ThroughputRig OpenD3D9Rig(const ThroughputOptions& options) {
     const bool oneCall = options.reference == ReferenceDrawing::OneCall;
     ThroughputRig rig;
-    rig.window = OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
+    rig.window = OpenDesktopWindow("spritebench throughput", THROUGHPUT_WIDTH, THROUGHPUT_HEIGHT);
     rig.driver = CreateDirect3D9Driver(*rig.window);
     rig.reference = CreateDirect3D9Reference(
         *rig.driver, oneCall ? D3D9ReferenceMixed::OneCall : D3D9ReferenceMixed::CallPerModeRun,
@@ -54,13 +54,13 @@ std::unique_ptr<RenderDriver> OpenD3D12Driver(Window& window) {
     return CreateDirect3D12Driver(window);
 }
 
-const DxgiRig kDirect3D11Rig{
+const DxgiRig DIRECT3D11_RIG{
     OpenD3D11Driver, CreateDirect3D11Reference,
     "one Map (NO_OVERWRITE) and DrawIndexed per sprite; mode blend states, dual-source state from a frame's "
     "first change of mode",
     "one DrawIndexed per frame, the frame's mode's state for one-mode frames, the dual-source state for "
     "mixed ones"};
-const DxgiRig kDirect3D12Rig{
+const DxgiRig DIRECT3D12_RIG{
     OpenD3D12Driver, CreateDirect3D12Reference,
     "four upload-ring vertices and one DrawIndexedInstanced per sprite; mode pipelines, the dual-source "
     "pipeline from a frame's first change of mode",
@@ -70,7 +70,7 @@ const DxgiRig kDirect3D12Rig{
 ThroughputRig OpenDxgiRig(const ThroughputOptions& options, const DxgiRig& kind) {
     const char* name = GraphicsDriverName(options.api);
     ThroughputRig rig;
-    rig.window = OpenDesktopWindow("spritebench throughput", kThroughputWidth, kThroughputHeight);
+    rig.window = OpenDesktopWindow("spritebench throughput", THROUGHPUT_WIDTH, THROUGHPUT_HEIGHT);
     rig.driver = kind.openDriver(*rig.window);
     rig.reference = kind.openReference(*rig.driver, ThroughputReferenceCapacity(options));
     const RendererInfo info = rig.driver->Describe();
@@ -85,5 +85,5 @@ ThroughputRig OpenDxgiRig(const ThroughputOptions& options, const DxgiRig& kind)
 
 ThroughputRig OpenDirect3DThroughputRig(const ThroughputOptions& options) {
     if (options.api == GraphicsDriver::Direct3D9) return OpenD3D9Rig(options);
-    return OpenDxgiRig(options, options.api == GraphicsDriver::Direct3D11 ? kDirect3D11Rig : kDirect3D12Rig);
+    return OpenDxgiRig(options, options.api == GraphicsDriver::Direct3D11 ? DIRECT3D11_RIG : DIRECT3D12_RIG);
 }

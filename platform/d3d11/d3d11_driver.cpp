@@ -36,10 +36,10 @@ namespace {
 static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as long");
 
 // Quads the vertex ring holds before it wraps; a frame of more quads wraps several times.
-constexpr UINT kRingQuads = 4096;
-constexpr UINT kVerticesPerQuad = 4;
+constexpr UINT RING_QUADS = 4096;
+constexpr UINT VERTICES_PER_QUAD = 4;
 
-constexpr D3D_FEATURE_LEVEL kFeatureLevels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0,
+constexpr D3D_FEATURE_LEVEL FEATURE_LEVELS[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0,
                                                 D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
 
 std::string FeatureLevelName(D3D_FEATURE_LEVEL level) {
@@ -112,7 +112,7 @@ private:
 
     TextureLimit textureLimit_{GraphicsDriver::Direct3D11, 0, 0};
     std::vector<D3D11Texture> textures_;
-    UINT ringQuad_ = kRingQuads;  // the next quad's place in the ring; at the end, the next Map discards
+    UINT ringQuad_ = RING_QUADS;  // the next quad's place in the ring; at the end, the next Map discards
     ID3D11PixelShader* pixelShader_ = nullptr;  // the one the context holds; null when not known
     DrawStateFilter filter_{true};
     // Null until a traced run asks for device times; its queries go before the device.
@@ -176,11 +176,11 @@ void D3D11Driver::CreateDevice() {
         SystemLibraryFunction<PFN_D3D11_CREATE_DEVICE>("d3d11.dll", "D3D11CreateDevice", whyNot);
     const UINT flags = D3D11_CREATE_DEVICE_SINGLETHREADED;
     const auto attempt = [&](IDXGIAdapter* adapter, D3D_DRIVER_TYPE type) {
-        HRESULT result = create(adapter, type, nullptr, flags, kFeatureLevels, std::size(kFeatureLevels),
+        HRESULT result = create(adapter, type, nullptr, flags, FEATURE_LEVELS, std::size(FEATURE_LEVELS),
                                 D3D11_SDK_VERSION, device_.Put(), &featureLevel_, context_.Put());
         // The Direct3D 11.0 runtime does not know 11_1 and refuses the whole list.
         if (result == E_INVALIDARG)
-            result = create(adapter, type, nullptr, flags, kFeatureLevels + 1, std::size(kFeatureLevels) - 1,
+            result = create(adapter, type, nullptr, flags, FEATURE_LEVELS + 1, std::size(FEATURE_LEVELS) - 1,
                             D3D11_SDK_VERSION, device_.Put(), &featureLevel_, context_.Put());
         return result;
     };
@@ -208,17 +208,17 @@ void D3D11Driver::CreateBuffers() {
         if (FAILED(result)) throw PlatformError("cannot set up Direct3D 11: " + FailedCallText(call, result));
     };
     D3D11_BUFFER_DESC ring{};
-    ring.ByteWidth = kRingQuads * kVerticesPerQuad * sizeof(ModeVertex);
+    ring.ByteWidth = RING_QUADS * VERTICES_PER_QUAD * sizeof(ModeVertex);
     ring.Usage = D3D11_USAGE_DYNAMIC;
     ring.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     ring.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
     check("CreateBuffer", device_->CreateBuffer(&ring, nullptr, vertexRing_.Put()));
 
     D3D11_BUFFER_DESC indices{};
-    indices.ByteWidth = sizeof kQuadTriangleIndices;
+    indices.ByteWidth = sizeof QUAD_TRIANGLE_INDICES;
     indices.Usage = D3D11_USAGE_IMMUTABLE;
     indices.BindFlags = D3D11_BIND_INDEX_BUFFER;
-    const D3D11_SUBRESOURCE_DATA indexData{kQuadTriangleIndices, 0, 0};
+    const D3D11_SUBRESOURCE_DATA indexData{QUAD_TRIANGLE_INDICES, 0, 0};
     check("CreateBuffer", device_->CreateBuffer(&indices, &indexData, quadIndices_.Put()));
 }
 
@@ -286,17 +286,18 @@ void D3D11Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
 
     // Quads already written stay as the device reads them; at the ring's end the buffer is renamed.
     D3D11_MAP map = D3D11_MAP_WRITE_NO_OVERWRITE;
-    if (ringQuad_ == kRingQuads) {
+    if (ringQuad_ == RING_QUADS) {
         map = D3D11_MAP_WRITE_DISCARD;
         ringQuad_ = 0;
     }
     D3D11_MAPPED_SUBRESOURCE mapped{};
     const HRESULT result = Filtered(DriverCall::Map, context_->Map(vertexRing_.Get(), 0, map, 0, &mapped));
     if (FAILED(result)) throw CallError("ID3D11DeviceContext::Map", result);
-    WriteModeQuad(static_cast<ModeVertex*>(mapped.pData) + ringQuad_ * kVerticesPerQuad, quad, colour,
+    WriteModeQuad(static_cast<ModeVertex*>(mapped.pData) + ringQuad_ * VERTICES_PER_QUAD, quad, colour,
                   states.vertexAlpha);
     context_->Unmap(vertexRing_.Get(), 0);
-    context_->DrawIndexed(std::size(kQuadTriangleIndices), 0, static_cast<INT>(ringQuad_ * kVerticesPerQuad));
+    context_->DrawIndexed(std::size(QUAD_TRIANGLE_INDICES), 0,
+                          static_cast<INT>(ringQuad_ * VERTICES_PER_QUAD));
     ++ringQuad_;
 }
 

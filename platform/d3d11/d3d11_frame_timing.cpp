@@ -70,7 +70,7 @@ public:
 
 private:
     ID3D11DeviceContext& context_;
-    std::array<D3D11SlotQueries, kCount> slots_{};
+    std::array<D3D11SlotQueries, SLOT_COUNT> slots_{};
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ struct D3D11BlendFactors {
     D3D11_BLEND colour;
     D3D11_BLEND alpha;
 };
-constexpr BlendFactorRow<D3D11BlendFactors> kD3D11BlendFactors[] = {
+constexpr BlendFactorRow<D3D11BlendFactors> D3D11_BLEND_FACTORS[] = {
     {BlendFactor::Zero, {D3D11_BLEND_ZERO, D3D11_BLEND_ZERO}},
     {BlendFactor::One, {D3D11_BLEND_ONE, D3D11_BLEND_ONE}},
     {BlendFactor::SourceAlpha, {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_SRC_ALPHA}},
@@ -26,7 +26,7 @@ constexpr BlendFactorRow<D3D11BlendFactors> kD3D11BlendFactors[] = {
     {BlendFactor::DestinationColour, {D3D11_BLEND_DEST_COLOR, D3D11_BLEND_DEST_ALPHA}},
     {BlendFactor::SecondSourceColour, {D3D11_BLEND_SRC1_COLOR, D3D11_BLEND_SRC1_ALPHA}},
 };
-static_assert(FollowsBlendFactors(kD3D11BlendFactors),
+static_assert(FollowsBlendFactors(D3D11_BLEND_FACTORS),
               "one Direct3D 11 factor pair per BlendFactor, in enum order");
 
 // Direct3D 11 has no alpha test. A state that asks for one blends instead, weighing the source by the
@@ -42,10 +42,10 @@ D3D11_RENDER_TARGET_BLEND_DESC D3D11BlendOf(const BlendDescription& state) {
     blend.BlendEnable = state.blend || masked ? TRUE : FALSE;
     const BlendFactor source = masked ? BlendFactor::SourceAlpha : state.source;
     const BlendFactor destination = masked ? BlendFactor::OneMinusSourceAlpha : state.destination;
-    blend.SrcBlend = BlendFactorIn(kD3D11BlendFactors, source).colour;
-    blend.DestBlend = BlendFactorIn(kD3D11BlendFactors, destination).colour;
-    blend.SrcBlendAlpha = BlendFactorIn(kD3D11BlendFactors, source).alpha;
-    blend.DestBlendAlpha = BlendFactorIn(kD3D11BlendFactors, destination).alpha;
+    blend.SrcBlend = BlendFactorIn(D3D11_BLEND_FACTORS, source).colour;
+    blend.DestBlend = BlendFactorIn(D3D11_BLEND_FACTORS, destination).colour;
+    blend.SrcBlendAlpha = BlendFactorIn(D3D11_BLEND_FACTORS, source).alpha;
+    blend.DestBlendAlpha = BlendFactorIn(D3D11_BLEND_FACTORS, destination).alpha;
     return blend;
 }
 
@@ -103,16 +103,16 @@ D3D11Pipeline::D3D11Pipeline(ID3D11Device& device, int width, int height) : widt
 
     // The weight table as sprite.hlsl reads it: column = mode code, row 0 the source's weights, row 1
     // the destination's.
-    float table[2][kDualSourceModeCount][4] = {};
-    for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
-        const DualSourceWeights& w = kDualSourceWeights[mode];
+    float table[2][DUAL_SOURCE_MODE_COUNT][4] = {};
+    for (int mode = 0; mode < DUAL_SOURCE_MODE_COUNT; ++mode) {
+        const DualSourceWeights& w = DUAL_SOURCE_WEIGHTS[mode];
         const float source[4] = {w.alphaConstant, w.alphaFromTexel, w.alphaCut, 0};
         const float destination[4] = {w.keep, w.keepPerAlpha, w.source, 0};
         std::memcpy(table[0][mode], source, sizeof source);
         std::memcpy(table[1][mode], destination, sizeof destination);
     }
     D3D11_TEXTURE2D_DESC weights{};
-    weights.Width = kDualSourceModeCount;
+    weights.Width = DUAL_SOURCE_MODE_COUNT;
     weights.Height = 2;
     weights.MipLevels = 1;
     weights.ArraySize = 1;
@@ -140,9 +140,9 @@ D3D11Pipeline::D3D11Pipeline(ID3D11Device& device, int width, int height) : widt
     rasteriser.DepthClipEnable = TRUE;
     check("CreateRasterizerState", device.CreateRasterizerState(&rasteriser, rasteriser_.Put()));
 
-    for (int state = 0; state < kBlendStateCount; ++state) {
+    for (int state = 0; state < BLEND_STATE_COUNT; ++state) {
         D3D11_BLEND_DESC blend{};
-        blend.RenderTarget[0] = D3D11BlendOf(kBlendStates[state]);
+        blend.RenderTarget[0] = D3D11BlendOf(BLEND_STATES[state]);
         check("CreateBlendState",
               device.CreateBlendState(&blend, blendStates_[static_cast<std::size_t>(state)].Put()));
     }
@@ -165,6 +165,6 @@ void D3D11Pipeline::BindFixed(ID3D11DeviceContext& context) const {
 }
 
 ID3D11PixelShader* D3D11Pipeline::PixelShader(int state) const {
-    if (state == kDualSourceBlendState) return dualSourcePixel_.Get();
-    return kBlendStates[state].alphaTest ? maskedPixel_.Get() : spritePixel_.Get();
+    if (state == DUAL_SOURCE_BLEND_STATE) return dualSourcePixel_.Get();
+    return BLEND_STATES[state].alphaTest ? maskedPixel_.Get() : spritePixel_.Get();
 }

@@ -31,7 +31,7 @@ public:
     // table, the sampler, the rasteriser state and the viewport, no depth or stencil. Leaves vertex and
     // index buffers, texture, blend state, pixel program and render target to the caller.
     void BindFixed(ID3D11DeviceContext& context) const;
-    // kDualSourceBlendState or a blend mode's state, and the pixel program it draws with.
+    // DUAL_SOURCE_BLEND_STATE or a blend mode's state, and the pixel program it draws with.
     ID3D11BlendState* BlendState(int state) const {
         return blendStates_[static_cast<std::size_t>(state)].Get();
     }
@@ -50,5 +50,5 @@ private:
     ComPtr<ID3D11ShaderResourceView> weightsView_;
     ComPtr<ID3D11SamplerState> sampler_;
     ComPtr<ID3D11RasterizerState> rasteriser_;
-    std::array<ComPtr<ID3D11BlendState>, kBlendStateCount> blendStates_;
+    std::array<ComPtr<ID3D11BlendState>, BLEND_STATE_COUNT> blendStates_;
 };

@@ -68,7 +68,7 @@ D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURC
 void D3D12VertexRing::Allocate(std::uint32_t quads) {
     HRESULT result = S_OK;
     ComPtr<ID3D12Resource> buffer = CreateHostBuffer(
-        *device_, D3D12_HEAP_TYPE_UPLOAD, UINT64{quads} * kVerticesPerQuad * sizeof(ModeVertex), result);
+        *device_, D3D12_HEAP_TYPE_UPLOAD, UINT64{quads} * VERTICES_PER_QUAD * sizeof(ModeVertex), result);
     if (FAILED(result)) throw PlatformError(FailedCallText("CreateCommittedResource (vertex ring)", result));
     void* mapped = MapWhole(*buffer, result, false);
     if (FAILED(result)) throw PlatformError(FailedCallText("Map (vertex ring)", result));
@@ -82,10 +82,10 @@ void D3D12VertexRing::Allocate(std::uint32_t quads) {
 // The larger buffer is bound on `list` at once, for the rest of the frame's draws.
 void D3D12VertexRing::Grow(ID3D12GraphicsCommandList& list) {
     // A vertex buffer view's size is 32-bit.
-    constexpr std::uint32_t kLargest =
-        std::numeric_limits<UINT>::max() / (kVerticesPerQuad * sizeof(ModeVertex));
-    if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a vertex buffer holds");
-    Allocate(capacity_ > kLargest / 2 ? kLargest : capacity_ * 2);
+    constexpr std::uint32_t LARGEST =
+        std::numeric_limits<UINT>::max() / (VERTICES_PER_QUAD * sizeof(ModeVertex));
+    if (capacity_ >= LARGEST) throw PlatformError("more quads in one frame than a vertex buffer holds");
+    Allocate(capacity_ > LARGEST / 2 ? LARGEST : capacity_ * 2);
     const D3D12_VERTEX_BUFFER_VIEW view = View();
     list.IASetVertexBuffers(0, 1, &view);
 }

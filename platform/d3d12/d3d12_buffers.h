@@ -35,7 +35,7 @@ D3D12_RESOURCE_BARRIER TransitionBarrier(ID3D12Resource* resource, D3D12_RESOURC
 // driver's ring keeps the same policy.)
 class D3D12VertexRing {
 public:
-    static constexpr std::uint32_t kVerticesPerQuad = 4;
+    static constexpr std::uint32_t VERTICES_PER_QUAD = 4;
 
     D3D12VertexRing() = default;
     // Throws PlatformError.
@@ -51,13 +51,13 @@ public:
     // on `list` from then on.
     ModeVertex* NextQuad(ID3D12GraphicsCommandList& list, INT& firstVertex) {
         if (used_ == capacity_) Grow(list);
-        firstVertex = static_cast<INT>(used_ * kVerticesPerQuad);
-        return vertices_ + used_++ * kVerticesPerQuad;
+        firstVertex = static_cast<INT>(used_ * VERTICES_PER_QUAD);
+        return vertices_ + used_++ * VERTICES_PER_QUAD;
     }
 
     D3D12_VERTEX_BUFFER_VIEW View() const {
         return {current_->GetGPUVirtualAddress(),
-                static_cast<UINT>(capacity_ * kVerticesPerQuad * sizeof(ModeVertex)), sizeof(ModeVertex)};
+                static_cast<UINT>(capacity_ * VERTICES_PER_QUAD * sizeof(ModeVertex)), sizeof(ModeVertex)};
     }
 
 private:

@@ -50,14 +50,14 @@ static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as
 
 // Frames recorded ahead of the device, as the Vulkan driver's: a frame's measured interval then holds
 // the work of the frame before it.
-constexpr int kFramesInFlight = kD3D12FramesInFlight;
+constexpr int FRAMES_IN_FLIGHT = D3D12_FRAMES_IN_FLIGHT;
 // Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
-constexpr std::uint32_t kInitialRingQuads = 4096;
+constexpr std::uint32_t INITIAL_RING_QUADS = 4096;
 // Shader-visible texture descriptors: the program makes two textures, tools and tests a few more.
-constexpr UINT kMaxTextures = 1024;
+constexpr UINT MAX_TEXTURES = 1024;
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
-constexpr DWORD kFrameTimeoutMs = 30 * 1000;
-constexpr DWORD kFenceWaitSliceMs = 100;
+constexpr DWORD FRAME_TIMEOUT_MS = 30 * 1000;
+constexpr DWORD FENCE_WAIT_SLICE_MS = 100;
 
 // The runtime's entry points, loaded from the system when the driver starts, so that the program starts
 // everywhere and can say which DLL is missing. (dxgi.dll is DxgiFactory's.)
@@ -159,7 +159,7 @@ private:
     ComPtr<ID3D12DescriptorHeap> rtvHeap_;
     UINT rtvStride_ = 0;
     // One per buffer of the swap chain, which has more buffers than frames in flight.
-    std::array<ComPtr<ID3D12Resource>, DxgiSwapChain::kBufferCount> backBuffers_;
+    std::array<ComPtr<ID3D12Resource>, DxgiSwapChain::BUFFER_COUNT> backBuffers_;
     ComPtr<ID3D12DescriptorHeap> textureHeap_;
     D3D12_GPU_DESCRIPTOR_HANDLE textureTableStart_{};  // the heap's first shader-visible handle
     UINT textureStride_ = 0;
@@ -168,7 +168,7 @@ private:
     ComPtr<ID3D12Fence> fence_;
     HANDLE fenceEvent_ = nullptr;
     UINT64 nextFenceValue_ = 1;
-    std::array<D3D12Frame, kFramesInFlight> frames_;
+    std::array<D3D12Frame, FRAMES_IN_FLIGHT> frames_;
     // Objects handed over by tools, each with the fence value after which the device no longer reads
     // them, in the order they came.
     std::vector<std::pair<UINT64, ComPtr<IUnknown>>> releases_;
@@ -213,7 +213,7 @@ D3D12Driver::D3D12Driver(Window& window, DriverTestHooks hooks) : hooks_(std::mo
         Check("CreateCommandAllocator", device_->CreateCommandAllocator(
                                             D3D12_COMMAND_LIST_TYPE_DIRECT, __uuidof(ID3D12CommandAllocator),
                                             reinterpret_cast<void**>(frame.allocator.Put())));
-        frame.ring = D3D12VertexRing(*device_, kInitialRingQuads);
+        frame.ring = D3D12VertexRing(*device_, INITIAL_RING_QUADS);
     }
     Check("CreateCommandList",
           device_->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, frames_[0].allocator.Get(), nullptr,
@@ -225,7 +225,7 @@ D3D12Driver::D3D12Driver(Window& window, DriverTestHooks hooks) : hooks_(std::mo
 
     D3D12_DESCRIPTOR_HEAP_DESC textures{};
     textures.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-    textures.NumDescriptors = kMaxTextures + 1;
+    textures.NumDescriptors = MAX_TEXTURES + 1;
     textures.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
     Check("CreateDescriptorHeap",
           device_->CreateDescriptorHeap(&textures, __uuidof(ID3D12DescriptorHeap),
@@ -235,8 +235,8 @@ D3D12Driver::D3D12Driver(Window& window, DriverTestHooks hooks) : hooks_(std::mo
 
     const auto weightTexels = DualSourceWeightTexels();
     std::string failure;
-    weights_ = UploadTexture(kDualSourceModeCount, kD3D12WeightRows, DXGI_FORMAT_R32G32B32A32_FLOAT, 16,
-                             weightTexels.data(), kMaxTextures, failure);
+    weights_ = UploadTexture(DUAL_SOURCE_MODE_COUNT, D3D12_WEIGHT_ROWS, DXGI_FORMAT_R32G32B32A32_FLOAT, 16,
+                             weightTexels.data(), MAX_TEXTURES, failure);
     if (!weights_)
         throw PlatformError("cannot set up Direct3D 12: the dual-source weights' texture: " + failure);
 }
@@ -247,7 +247,7 @@ D3D12Driver::~D3D12Driver() {
         const UINT64 last = nextFenceValue_++;
         if (SUCCEEDED(queue_->Signal(fence_.Get(), last)) && fence_->GetCompletedValue() < last &&
             SUCCEEDED(fence_->SetEventOnCompletion(last, fenceEvent_)))
-            WaitForSingleObject(fenceEvent_, kFrameTimeoutMs);
+            WaitForSingleObject(fenceEvent_, FRAME_TIMEOUT_MS);
     }
     releases_.clear();
     frameTimer_.reset();
@@ -305,12 +305,12 @@ void D3D12Driver::CreateSwapChain(HWND hwnd, UINT width, UINT height) {
 
     D3D12_DESCRIPTOR_HEAP_DESC heap{};
     heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-    heap.NumDescriptors = DxgiSwapChain::kBufferCount;
+    heap.NumDescriptors = DxgiSwapChain::BUFFER_COUNT;
     Check("CreateDescriptorHeap", device_->CreateDescriptorHeap(&heap, __uuidof(ID3D12DescriptorHeap),
                                                                 reinterpret_cast<void**>(rtvHeap_.Put())));
     rtvStride_ = device_->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
     D3D12_CPU_DESCRIPTOR_HANDLE view = rtvHeap_->GetCPUDescriptorHandleForHeapStart();
-    for (UINT i = 0; i < DxgiSwapChain::kBufferCount; ++i) {
+    for (UINT i = 0; i < DxgiSwapChain::BUFFER_COUNT; ++i) {
         Check("IDXGISwapChain::GetBuffer",
               swapChain3_->GetBuffer(i, __uuidof(ID3D12Resource),
                                      reinterpret_cast<void**>(backBuffers_[i].Put())));
@@ -326,11 +326,11 @@ void D3D12Driver::WaitForFence(UINT64 value) {
     Check("SetEventOnCompletion",
           Filtered(DriverCall::SetEventOnCompletion, fence_->SetEventOnCompletion(value, fenceEvent_)));
     // In slices, so that a device removed meanwhile (whose fence never moves again) is told at once.
-    for (DWORD waited = 0; WaitForSingleObject(fenceEvent_, kFenceWaitSliceMs) != WAIT_OBJECT_0;
-         waited += kFenceWaitSliceMs) {
+    for (DWORD waited = 0; WaitForSingleObject(fenceEvent_, FENCE_WAIT_SLICE_MS) != WAIT_OBJECT_0;
+         waited += FENCE_WAIT_SLICE_MS) {
         const HRESULT removed = device_->GetDeviceRemovedReason();
         if (FAILED(removed)) Fail("ID3D12Device::GetDeviceRemovedReason", removed);
-        if (waited >= kFrameTimeoutMs) Fail("waiting for the frame's fence", DXGI_ERROR_DEVICE_HUNG);
+        if (waited >= FRAME_TIMEOUT_MS) Fail("waiting for the frame's fence", DXGI_ERROR_DEVICE_HUNG);
     }
     if (fence_->GetCompletedValue() == UINT64_MAX)
         Fail("ID3D12Fence::GetCompletedValue", DXGI_ERROR_DEVICE_REMOVED);
@@ -349,7 +349,7 @@ UINT64 D3D12Driver::SubmitList() {
 
 void D3D12Driver::OpenFrame() {
     swapChain_->WaitForFrameLatency();
-    frame_ = &frames_[frameIndex_ % kFramesInFlight];
+    frame_ = &frames_[frameIndex_ % FRAMES_IN_FLIGHT];
     WaitForFence(frame_->fenceValue);
     ReleaseFinished();
     Check("ID3D12CommandAllocator::Reset", frame_->allocator->Reset());
@@ -369,8 +369,8 @@ void D3D12Driver::BindFrameState() {
     ID3D12DescriptorHeap* heaps[] = {textureHeap_.Get()};
     list_->SetDescriptorHeaps(1, heaps);
     list_->SetGraphicsRootSignature(rootSignature_.Get());
-    list_->SetGraphicsRoot32BitConstants(kScreenConstants, sizeof screen_ / 4, &screen_, 0);
-    list_->SetGraphicsRootDescriptorTable(kWeightTable, TextureTable(kMaxTextures));
+    list_->SetGraphicsRoot32BitConstants(SCREEN_CONSTANTS, sizeof screen_ / 4, &screen_, 0);
+    list_->SetGraphicsRootDescriptorTable(WEIGHT_TABLE, TextureTable(MAX_TEXTURES));
     const D3D12_VIEWPORT viewport{0, 0, static_cast<float>(width_), static_cast<float>(height_), 0, 1};
     const D3D12_RECT scissor{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
     list_->RSSetViewports(1, &viewport);
@@ -387,8 +387,8 @@ void D3D12Driver::BindFrameState() {
 int D3D12Driver::CreateTexture(const RgbaImage& image) {
     CheckTextureImage(image, TextureLimit{GraphicsDriver::Direct3D12, D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION,
                                           D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION});
-    if (textures_.size() >= kMaxTextures)
-        throw TextureError(image, "the driver holds " + std::to_string(kMaxTextures) + " textures already");
+    if (textures_.size() >= MAX_TEXTURES)
+        throw TextureError(image, "the driver holds " + std::to_string(MAX_TEXTURES) + " textures already");
     std::string failure;
     ComPtr<ID3D12Resource> texture = UploadTexture(image.width, image.height, DXGI_FORMAT_R8G8B8A8_UNORM, 4,
                                                    image.pixels.data(), textures_.size(), failure);
@@ -453,12 +453,12 @@ void D3D12Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     if (!frameOpen_) OpenFrame();
     const QuadStates states = filter_.Next(texture, blend);
     if (states.bindTexture)
-        list_->SetGraphicsRootDescriptorTable(kTextureTable, TextureTable(static_cast<std::size_t>(texture)));
+        list_->SetGraphicsRootDescriptorTable(TEXTURE_TABLE, TextureTable(static_cast<std::size_t>(texture)));
     if (states.setBlendState)
         list_->SetPipelineState(pipelines_[static_cast<std::size_t>(states.blendState)].Get());
     INT firstVertex = 0;
     WriteModeQuad(frame_->ring.NextQuad(*list_, firstVertex), quad, colour, states.vertexAlpha);
-    list_->DrawIndexedInstanced(static_cast<UINT>(std::size(kQuadTriangleIndices)), 1, 0, firstVertex, 0);
+    list_->DrawIndexedInstanced(static_cast<UINT>(std::size(QUAD_TRIANGLE_INDICES)), 1, 0, firstVertex, 0);
 }
 
 void D3D12Driver::Present() {
@@ -569,13 +569,13 @@ NativeDevice D3D12Driver::Native(int texture, int blendState) {
     if (!frameOpen_) OpenFrame();
     if (texture < 0 || static_cast<std::size_t>(texture) >= textures_.size())
         throw PlatformError("no Direct3D 12 texture " + std::to_string(texture));
-    if (blendState < 0 || blendState >= kBlendStateCount)
+    if (blendState < 0 || blendState >= BLEND_STATE_COUNT)
         throw PlatformError("no Direct3D 12 blend state " + std::to_string(blendState));
     native.commands = list_.Get();
     native.pipeline = pipelines_[static_cast<std::size_t>(blendState)].Get();
     native.texture = TextureTable(static_cast<std::size_t>(texture)).ptr;
-    native.textureParameter = kTextureTable;
-    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    native.textureParameter = TEXTURE_TABLE;
+    native.frameSlot = static_cast<int>(frameIndex_ % FRAMES_IN_FLIGHT);
     return native;
 }
 

@@ -14,5 +14,4 @@
 std::unique_ptr<RenderDriver> CreateDirect3D12Driver(Window& window, DriverTestHooks hooks = {});
 
 // Frames the driver records ahead of the device, each with a slot of its own.
-inline constexpr int kD3D12FramesInFlight = 2;
-
+inline constexpr int D3D12_FRAMES_IN_FLIGHT = 2;

@@ -59,7 +59,7 @@ private:
     ComPtr<ID3D12Resource> results_;
     const UINT64* mapped_;
     UINT64 frequency_;
-    std::array<UINT64, kCount> doneAt_{};  // the fence value after which the slot's results are there
+    std::array<UINT64, SLOT_COUNT> doneAt_{};  // the fence value after which the slot's results are there
 };
 
 }  // namespace
@@ -71,14 +71,14 @@ std::unique_ptr<TimestampSlots> CreateD3D12TimestampSlots(ID3D12Device& device, 
     if (FAILED(queue.GetTimestampFrequency(&frequency)) || frequency == 0) return nullptr;
     D3D12_QUERY_HEAP_DESC heapDescription{};
     heapDescription.Type = D3D12_QUERY_HEAP_TYPE_TIMESTAMP;
-    heapDescription.Count = 2 * TimestampSlots::kCount;
+    heapDescription.Count = 2 * TimestampSlots::SLOT_COUNT;
     ComPtr<ID3D12QueryHeap> heap;
     if (FAILED(device.CreateQueryHeap(&heapDescription, __uuidof(ID3D12QueryHeap),
                                       reinterpret_cast<void**>(heap.Put()))))
         return nullptr;
     HRESULT result = S_OK;
-    ComPtr<ID3D12Resource> results = CreateHostBuffer(device, D3D12_HEAP_TYPE_READBACK,
-                                                      2 * TimestampSlots::kCount * sizeof(UINT64), result);
+    ComPtr<ID3D12Resource> results = CreateHostBuffer(
+        device, D3D12_HEAP_TYPE_READBACK, 2 * TimestampSlots::SLOT_COUNT * sizeof(UINT64), result);
     if (FAILED(result)) return nullptr;
     // A read-back buffer may stay mapped; each slot is read only after the fence says it was written.
     const void* mapped = MapWhole(*results, result, true);

@@ -16,7 +16,7 @@
 namespace {
 
 // Direct3D 12's blend factors, and their alpha counterparts for the alpha channel's blend.
-constexpr BlendFactorRow<D3D12_BLEND> kD3D12BlendFactors[] = {
+constexpr BlendFactorRow<D3D12_BLEND> D3D12_BLEND_FACTORS[] = {
     {BlendFactor::Zero, D3D12_BLEND_ZERO},
     {BlendFactor::One, D3D12_BLEND_ONE},
     {BlendFactor::SourceAlpha, D3D12_BLEND_SRC_ALPHA},
@@ -24,9 +24,9 @@ constexpr BlendFactorRow<D3D12_BLEND> kD3D12BlendFactors[] = {
     {BlendFactor::DestinationColour, D3D12_BLEND_DEST_COLOR},
     {BlendFactor::SecondSourceColour, D3D12_BLEND_SRC1_COLOR},
 };
-static_assert(FollowsBlendFactors(kD3D12BlendFactors),
+static_assert(FollowsBlendFactors(D3D12_BLEND_FACTORS),
               "one Direct3D 12 factor per BlendFactor, in enum order");
-constexpr BlendFactorRow<D3D12_BLEND> kD3D12AlphaBlendFactors[] = {
+constexpr BlendFactorRow<D3D12_BLEND> D3D12_ALPHA_BLEND_FACTORS[] = {
     {BlendFactor::Zero, D3D12_BLEND_ZERO},
     {BlendFactor::One, D3D12_BLEND_ONE},
     {BlendFactor::SourceAlpha, D3D12_BLEND_SRC_ALPHA},
@@ -34,16 +34,16 @@ constexpr BlendFactorRow<D3D12_BLEND> kD3D12AlphaBlendFactors[] = {
     {BlendFactor::DestinationColour, D3D12_BLEND_DEST_ALPHA},
     {BlendFactor::SecondSourceColour, D3D12_BLEND_SRC1_ALPHA},
 };
-static_assert(FollowsBlendFactors(kD3D12AlphaBlendFactors),
+static_assert(FollowsBlendFactors(D3D12_ALPHA_BLEND_FACTORS),
               "one alpha factor per BlendFactor, in enum order");
 
 // The masked mode without discard (which Wine's compiler refuses): its pixel shader writes alpha 1 for
 // texels at or above the cut and 0 below, and this blend keeps the destination where it wrote 0.
-constexpr BlendDescription kMaskedByBlend{true, BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha,
-                                          false};
+constexpr BlendDescription MASKED_BY_BLEND{true, BlendFactor::SourceAlpha, BlendFactor::OneMinusSourceAlpha,
+                                           false};
 
 // platform/dxgi's swap chain buffers, which every pipeline draws into.
-constexpr DXGI_FORMAT kTargetFormat = DXGI_FORMAT_B8G8R8A8_UNORM;
+constexpr DXGI_FORMAT TARGET_FORMAT = DXGI_FORMAT_B8G8R8A8_UNORM;
 
 std::string BlobText(ID3DBlob* blob) {
     if (blob == nullptr) return {};
@@ -58,10 +58,10 @@ std::string BlobText(ID3DBlob* blob) {
 
 D3D12WeightTexels DualSourceWeightTexels() {
     D3D12WeightTexels texels{};
-    for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
-        const DualSourceWeights& row = kDualSourceWeights[mode];
+    for (int mode = 0; mode < DUAL_SOURCE_MODE_COUNT; ++mode) {
+        const DualSourceWeights& row = DUAL_SOURCE_WEIGHTS[mode];
         float* source = &texels[static_cast<std::size_t>(mode) * 4];
-        float* destination = &texels[static_cast<std::size_t>(kDualSourceModeCount + mode) * 4];
+        float* destination = &texels[static_cast<std::size_t>(DUAL_SOURCE_MODE_COUNT + mode) * 4];
         source[0] = row.alphaConstant;
         source[1] = row.alphaFromTexel;
         source[2] = row.alphaCut;
@@ -80,18 +80,18 @@ ComPtr<ID3D12RootSignature> CreateD3D12RootSignature(ID3D12Device& device,
     texture.BaseShaderRegister = 0;
     texture.OffsetInDescriptorsFromTableStart = 0;
 
-    D3D12_ROOT_PARAMETER parameters[kRootParameterCount]{};
-    parameters[kTextureTable].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
-    parameters[kTextureTable].DescriptorTable.NumDescriptorRanges = 1;
-    parameters[kTextureTable].DescriptorTable.pDescriptorRanges = &texture;
-    parameters[kTextureTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
-    parameters[kWeightTable].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
-    parameters[kWeightTable].DescriptorTable.NumDescriptorRanges = 1;
-    parameters[kWeightTable].DescriptorTable.pDescriptorRanges = &texture;
-    parameters[kWeightTable].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
-    parameters[kScreenConstants].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
-    parameters[kScreenConstants].Constants = {0, 0, sizeof(D3D12ScreenConstants) / 4};
-    parameters[kScreenConstants].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
+    D3D12_ROOT_PARAMETER parameters[ROOT_PARAMETER_COUNT]{};
+    parameters[TEXTURE_TABLE].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    parameters[TEXTURE_TABLE].DescriptorTable.NumDescriptorRanges = 1;
+    parameters[TEXTURE_TABLE].DescriptorTable.pDescriptorRanges = &texture;
+    parameters[TEXTURE_TABLE].ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+    parameters[WEIGHT_TABLE].ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    parameters[WEIGHT_TABLE].DescriptorTable.NumDescriptorRanges = 1;
+    parameters[WEIGHT_TABLE].DescriptorTable.pDescriptorRanges = &texture;
+    parameters[WEIGHT_TABLE].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
+    parameters[SCREEN_CONSTANTS].ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+    parameters[SCREEN_CONSTANTS].Constants = {0, 0, sizeof(D3D12ScreenConstants) / 4};
+    parameters[SCREEN_CONSTANTS].ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX;
 
     // Nearest sampling, clamped to the texture's edge.
     D3D12_STATIC_SAMPLER_DESC sampler{};
@@ -105,7 +105,7 @@ ComPtr<ID3D12RootSignature> CreateD3D12RootSignature(ID3D12Device& device,
     sampler.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
 
     D3D12_ROOT_SIGNATURE_DESC description{};
-    description.NumParameters = kRootParameterCount;
+    description.NumParameters = ROOT_PARAMETER_COUNT;
     description.pParameters = parameters;
     description.NumStaticSamplers = 1;
     description.pStaticSamplers = &sampler;
@@ -143,11 +143,11 @@ D3D12PipelineStates CreateD3D12PipelineStates(ID3D12Device& device, ID3D12RootSi
     };
 
     D3D12PipelineStates pipelines;
-    for (int state = 0; state < kBlendStateCount; ++state) {
-        const BlendDescription& blend = kBlendStates[state].alphaTest ? kMaskedByBlend : kBlendStates[state];
-        const std::vector<unsigned char>& pixelShader = state == kDualSourceBlendState
+    for (int state = 0; state < BLEND_STATE_COUNT; ++state) {
+        const BlendDescription& blend = BLEND_STATES[state].alphaTest ? MASKED_BY_BLEND : BLEND_STATES[state];
+        const std::vector<unsigned char>& pixelShader = state == DUAL_SOURCE_BLEND_STATE
                                                             ? shaders.dualSourcePixel
-                                                        : kBlendStates[state].alphaTest ? shaders.maskedPixel
+                                                        : BLEND_STATES[state].alphaTest ? shaders.maskedPixel
                                                                                         : shaders.spritePixel;
         D3D12_GRAPHICS_PIPELINE_STATE_DESC description{};
         description.pRootSignature = &rootSignature;
@@ -155,11 +155,11 @@ D3D12PipelineStates CreateD3D12PipelineStates(ID3D12Device& device, ID3D12RootSi
         description.PS = bytecode(pixelShader);
         D3D12_RENDER_TARGET_BLEND_DESC& target = description.BlendState.RenderTarget[0];
         target.BlendEnable = blend.blend ? TRUE : FALSE;
-        target.SrcBlend = BlendFactorIn(kD3D12BlendFactors, blend.source);
-        target.DestBlend = BlendFactorIn(kD3D12BlendFactors, blend.destination);
+        target.SrcBlend = BlendFactorIn(D3D12_BLEND_FACTORS, blend.source);
+        target.DestBlend = BlendFactorIn(D3D12_BLEND_FACTORS, blend.destination);
         target.BlendOp = D3D12_BLEND_OP_ADD;
-        target.SrcBlendAlpha = BlendFactorIn(kD3D12AlphaBlendFactors, blend.source);
-        target.DestBlendAlpha = BlendFactorIn(kD3D12AlphaBlendFactors, blend.destination);
+        target.SrcBlendAlpha = BlendFactorIn(D3D12_ALPHA_BLEND_FACTORS, blend.source);
+        target.DestBlendAlpha = BlendFactorIn(D3D12_ALPHA_BLEND_FACTORS, blend.destination);
         target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
         target.LogicOp = D3D12_LOGIC_OP_NOOP;
         target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
@@ -172,7 +172,7 @@ D3D12PipelineStates CreateD3D12PipelineStates(ID3D12Device& device, ID3D12RootSi
         description.InputLayout = {layout, static_cast<UINT>(std::size(layout))};
         description.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
         description.NumRenderTargets = 1;
-        description.RTVFormats[0] = kTargetFormat;
+        description.RTVFormats[0] = TARGET_FORMAT;
         description.SampleDesc.Count = 1;
         CheckD3D12Call(device, "CreateGraphicsPipelineState",
                        device.CreateGraphicsPipelineState(&description, __uuidof(ID3D12PipelineState),

@@ -17,7 +17,7 @@
 
 // Root parameters, in the order the root signature declares them: the pixel shaders' texture (t0),
 // the vertex shader's table of dual-source weights (its own t0) and the screen's size (b0).
-enum D3D12RootParameter : UINT { kTextureTable, kWeightTable, kScreenConstants, kRootParameterCount };
+enum D3D12RootParameter : UINT { TEXTURE_TABLE, WEIGHT_TABLE, SCREEN_CONSTANTS, ROOT_PARAMETER_COUNT };
 
 struct D3D12ScreenConstants {
     float pixelsToClip[2];  // 2 / width, 2 / height
@@ -32,13 +32,13 @@ using SerializeRootSignatureFunction = HRESULT(WINAPI*)(const D3D12_ROOT_SIGNATU
 ComPtr<ID3D12RootSignature> CreateD3D12RootSignature(ID3D12Device& device,
                                                      SerializeRootSignatureFunction serialize);
 
-// One per blend state (kBlendStates), the dual-source one at its index 0.
-using D3D12PipelineStates = std::array<ComPtr<ID3D12PipelineState>, kBlendStateCount>;
+// One per blend state (BLEND_STATES), the dual-source one at its index 0.
+using D3D12PipelineStates = std::array<ComPtr<ID3D12PipelineState>, BLEND_STATE_COUNT>;
 // Compiles the shaders (platform/hlsl). Throws PlatformError or DxgiCallError.
 D3D12PipelineStates CreateD3D12PipelineStates(ID3D12Device& device, ID3D12RootSignature& rootSignature);
 
 // The shader's dualSourceWeights texture: one column per mode code, row 0 alphaConstant,
 // alphaFromTexel, alphaCut and row 1 keep, keepPerAlpha, source, as the 2D layer's table has them.
-inline constexpr int kD3D12WeightRows = 2;
-using D3D12WeightTexels = std::array<float, kDualSourceModeCount * kD3D12WeightRows * 4>;
+inline constexpr int D3D12_WEIGHT_ROWS = 2;
+using D3D12WeightTexels = std::array<float, DUAL_SOURCE_MODE_COUNT * D3D12_WEIGHT_ROWS * 4>;
 D3D12WeightTexels DualSourceWeightTexels();

@@ -75,25 +75,25 @@ void RecordTextureCopy(ID3D12GraphicsCommandList& list, const D3D12TextureUpload
 D3D12QuadIndexUpload StageQuadIndices(ID3D12Device& device) {
     D3D12QuadIndexUpload staged;
     HRESULT result = S_OK;
-    staged.upload = CreateHostBuffer(device, D3D12_HEAP_TYPE_UPLOAD, sizeof kQuadTriangleIndices, result);
+    staged.upload = CreateHostBuffer(device, D3D12_HEAP_TYPE_UPLOAD, sizeof QUAD_TRIANGLE_INDICES, result);
     CheckD3D12Call(device, "CreateCommittedResource (index upload)", result);
     void* mapped = MapWhole(*staged.upload, result, false);
     CheckD3D12Call(device, "Map (index upload)", result);
-    std::memcpy(mapped, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+    std::memcpy(mapped, QUAD_TRIANGLE_INDICES, sizeof QUAD_TRIANGLE_INDICES);
     staged.upload->Unmap(0, nullptr);
 
-    staged.indices = CreateDeviceBuffer(device, sizeof kQuadTriangleIndices, result);
+    staged.indices = CreateDeviceBuffer(device, sizeof QUAD_TRIANGLE_INDICES, result);
     CheckD3D12Call(device, "CreateCommittedResource (index buffer)", result);
     return staged;
 }
 
 void RecordQuadIndexCopy(ID3D12GraphicsCommandList& list, const D3D12QuadIndexUpload& upload) {
-    list.CopyBufferRegion(upload.indices.Get(), 0, upload.upload.Get(), 0, sizeof kQuadTriangleIndices);
+    list.CopyBufferRegion(upload.indices.Get(), 0, upload.upload.Get(), 0, sizeof QUAD_TRIANGLE_INDICES);
     const D3D12_RESOURCE_BARRIER toIndices = TransitionBarrier(
         upload.indices.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_INDEX_BUFFER);
     list.ResourceBarrier(1, &toIndices);
 }
 
 D3D12_INDEX_BUFFER_VIEW QuadIndexView(ID3D12Resource& indices) {
-    return {indices.GetGPUVirtualAddress(), sizeof kQuadTriangleIndices, DXGI_FORMAT_R16_UINT};
+    return {indices.GetGPUVirtualAddress(), sizeof QUAD_TRIANGLE_INDICES, DXGI_FORMAT_R16_UINT};
 }

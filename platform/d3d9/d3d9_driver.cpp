@@ -37,7 +37,7 @@ static_assert(std::is_same_v<HRESULT, long>, "DriverTestHooks passes HRESULTs as
 
 // Direct3D 9's blend factors (D3DBLEND_SRCCOLOR2 is Direct3D 9Ex's second source, listed only to
 // complete the table: this driver has no dual-source state).
-constexpr BlendFactorRow<D3DBLEND> kD3D9BlendFactors[] = {
+constexpr BlendFactorRow<D3DBLEND> D3D9_BLEND_FACTORS[] = {
     {BlendFactor::Zero, D3DBLEND_ZERO},
     {BlendFactor::One, D3DBLEND_ONE},
     {BlendFactor::SourceAlpha, D3DBLEND_SRCALPHA},
@@ -45,7 +45,8 @@ constexpr BlendFactorRow<D3DBLEND> kD3D9BlendFactors[] = {
     {BlendFactor::DestinationColour, D3DBLEND_DESTCOLOR},
     {BlendFactor::SecondSourceColour, D3DBLEND_SRCCOLOR2},
 };
-static_assert(FollowsBlendFactors(kD3D9BlendFactors), "one Direct3D 9 factor per BlendFactor, in enum order");
+static_assert(FollowsBlendFactors(D3D9_BLEND_FACTORS),
+              "one Direct3D 9 factor per BlendFactor, in enum order");
 
 // A blend state as the four render states it takes.
 struct D3D9BlendState {
@@ -57,28 +58,28 @@ struct D3D9BlendState {
 
 constexpr D3D9BlendState D3D9BlendStateOf(const BlendDescription& state) {
     return {state.alphaTest ? TRUE : FALSE, state.blend ? TRUE : FALSE,
-            BlendFactorIn(kD3D9BlendFactors, state.source),
-            BlendFactorIn(kD3D9BlendFactors, state.destination)};
+            BlendFactorIn(D3D9_BLEND_FACTORS, state.source),
+            BlendFactorIn(D3D9_BLEND_FACTORS, state.destination)};
 }
 
 // The alpha-test cut shared by every mode that enables the test: 128/255 passes, 127/255 does not.
-constexpr DWORD kD3D9MaskAlphaReference = 0x80;
+constexpr DWORD D3D9_MASK_ALPHA_REFERENCE = 0x80;
 
 struct D3D9Vertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse;
     float u, v;
 };
-constexpr DWORD kD3D9VertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD D3D9_VERTEX_FORMAT = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // Direct3D 9 samples pixel centres at integer coordinates, the rest of the layer at half-integers;
 // shifting pre-transformed vertices by half a pixel here (and nowhere else) makes both agree.
-constexpr float kD3D9PixelOffset = -0.5f;
+constexpr float D3D9_PIXEL_OFFSET = -0.5f;
 
 // Direct3D 9 otherwise switches the x87 FPU to single precision for the whole process on device
 // creation; preserving it keeps every other computation of this build the same as the OpenGL
 // build's. On x64 the arithmetic runs on SSE and the flag costs nothing measurable.
-constexpr DWORD kD3D9CreateFlags = D3DCREATE_FPU_PRESERVE;
+constexpr DWORD D3D9_CREATE_FLAGS = D3DCREATE_FPU_PRESERVE;
 
 int NextPowerOfTwo(int value) {
     int power = 1;
@@ -106,11 +107,11 @@ struct D3D9Texture {
     float vScale;
 };
 
-// How long a lost device is waited for: polled every kLostPollMs, kLostPolls times (10 s).
-constexpr DWORD kLostPollMs = 50;
-constexpr int kLostPolls = 200;
+// How long a lost device is waited for: polled every LOST_POLL_MS, LOST_POLLS times (10 s).
+constexpr DWORD LOST_POLL_MS = 50;
+constexpr int LOST_POLLS = 200;
 // Present's success code for a window nothing of which is visible (S_PRESENT_OCCLUDED, d3d9.h).
-constexpr HRESULT kPresentOccluded = S_PRESENT_OCCLUDED;
+constexpr HRESULT PRESENT_OCCLUDED = S_PRESENT_OCCLUDED;
 
 class D3D9Driver final : public RenderDriver, public NativeDeviceSource {
 public:
@@ -241,12 +242,12 @@ D3D9Driver::D3D9Driver(Window& window, DriverTestHooks hooks) : hooks_(std::move
 
     IDirect3DDevice9* device = nullptr;
     result = d3d_->CreateDevice(adapter_, D3DDEVTYPE_HAL, hwnd,
-                                D3DCREATE_HARDWARE_VERTEXPROCESSING | kD3D9CreateFlags, &presentParameters_,
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING | D3D9_CREATE_FLAGS, &presentParameters_,
                                 &device);
     if (FAILED(result)) {
         // Pre-transformed vertices skip vertex processing anyway; software processing loses nothing.
         result = d3d_->CreateDevice(adapter_, D3DDEVTYPE_HAL, hwnd,
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | kD3D9CreateFlags,
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3D9_CREATE_FLAGS,
                                     &presentParameters_, &device);
     }
     if (FAILED(result))
@@ -285,7 +286,7 @@ D3D9Driver::~D3D9Driver() {
 // all render states back to their defaults.
 void D3D9Driver::ApplyFixedStates() {
     IDirect3DDevice9& device = *device_;
-    device.SetFVF(kD3D9VertexFormat);
+    device.SetFVF(D3D9_VERTEX_FORMAT);
     device.SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     device.SetRenderState(D3DRS_STENCILENABLE, FALSE);
@@ -301,7 +302,7 @@ void D3D9Driver::ApplyFixedStates() {
     device.SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     device.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
                                                       D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
-    device.SetRenderState(D3DRS_ALPHAREF, kD3D9MaskAlphaReference);
+    device.SetRenderState(D3DRS_ALPHAREF, D3D9_MASK_ALPHA_REFERENCE);
     device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
 
     // Colour = texel x diffuse (the SetColor colour); alpha = texel alpha alone.
@@ -378,7 +379,7 @@ void D3D9Driver::Present() {
     EndSceneIfOpen();
     const HRESULT result = Filtered(DriverCall::Present, device_->Present(nullptr, nullptr, nullptr, nullptr));
     // Lost, the frame was dropped; occluded (an answer of Direct3D 9Ex devices), nothing of it was seen.
-    lastShown_ = result != D3DERR_DEVICELOST && result != kPresentOccluded;
+    lastShown_ = result != D3DERR_DEVICELOST && result != PRESENT_OCCLUDED;
     if (result == D3DERR_DEVICELOST) {
         WaitUntilReset();
         return;
@@ -391,11 +392,11 @@ void D3D9Driver::Present() {
 // Microsoft's contract for a lost device (IDirect3DDevice9::TestCooperativeLevel): pause and poll it
 // until it answers DEVICENOTRESET, then Reset; a Reset that fails leaves the device lost, to be polled
 // again. Frames drawn meanwhile would show nothing while being timed, so the frame loop waits here,
-// for kLostPolls polls at most, and then ends the run.
+// for LOST_POLLS polls at most, and then ends the run.
 void D3D9Driver::WaitUntilReset() {
     std::string stillLost = "IDirect3DDevice9::TestCooperativeLevel answers D3DERR_DEVICELOST";
-    for (int poll = 0; poll < kLostPolls; ++poll) {
-        if (poll > 0) Sleep(kLostPollMs);
+    for (int poll = 0; poll < LOST_POLLS; ++poll) {
+        if (poll > 0) Sleep(LOST_POLL_MS);
         const HRESULT status = Filtered(DriverCall::TestCooperativeLevel, device_->TestCooperativeLevel());
         if (status == D3DERR_DEVICELOST) continue;
         if (status == D3DERR_DEVICENOTRESET) {
@@ -413,7 +414,7 @@ void D3D9Driver::WaitUntilReset() {
         return;  // operational again without a Reset
     }
     throw PlatformError("the Direct3D 9 device stayed lost for " +
-                        std::to_string(kLostPolls * kLostPollMs / 1000) + " s: " + stillLost);
+                        std::to_string(LOST_POLLS * LOST_POLL_MS / 1000) + " s: " + stillLost);
 }
 
 void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int blend) {
@@ -430,8 +431,8 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
     D3D9Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& corner = quad.corner[i];
-        vertices[i] = {corner.x + kD3D9PixelOffset, corner.y + kD3D9PixelOffset, 0.0f, 1.0f, diffuse,
-                       corner.u * entry.uScale,     corner.v * entry.vScale};
+        vertices[i] = {corner.x + D3D9_PIXEL_OFFSET, corner.y + D3D9_PIXEL_OFFSET, 0.0f, 1.0f, diffuse,
+                       corner.u * entry.uScale,      corner.v * entry.vScale};
     }
     // Corners go round the quad (top-left, top-right, bottom-right, bottom-left): a fan of two triangles.
     device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(D3D9Vertex));
@@ -440,10 +441,10 @@ void D3D9Driver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int 
 // Modes share values (add and multiply both blend and neither tests alpha): only the render states
 // whose values change are sent.
 void D3D9Driver::ApplyBlendState(const QuadStates& states) {
-    const D3D9BlendState state = D3D9BlendStateOf(kBlendStates[states.blendState]);
+    const D3D9BlendState state = D3D9BlendStateOf(BLEND_STATES[states.blendState]);
     // When the device's values are not known, everything goes.
-    const bool all = states.heldBlendState == kUnknownDrawState;
-    const D3D9BlendState held = all ? state : D3D9BlendStateOf(kBlendStates[states.heldBlendState]);
+    const bool all = states.heldBlendState == UNKNOWN_DRAW_STATE;
+    const D3D9BlendState held = all ? state : D3D9BlendStateOf(BLEND_STATES[states.heldBlendState]);
     if (all || state.alphaTest != held.alphaTest)
         device_->SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
     if (all || state.alphaBlend != held.alphaBlend)

@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    std::array<D3D9SlotQueries, kCount> slots_{};
+    std::array<D3D9SlotQueries, SLOT_COUNT> slots_{};
 };
 
 }  // namespace

@@ -181,7 +181,7 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     description.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
     description.SampleDesc.Count = 1;
     description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    description.BufferCount = kBufferCount;
+    description.BufferCount = BUFFER_COUNT;
     description.Scaling = DXGI_SCALING_STRETCH;
     description.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
     description.Flags = flags;
@@ -207,7 +207,7 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     factory.Get()->MakeWindowAssociation(hwnd, DXGI_MWA_NO_ALT_ENTER | DXGI_MWA_NO_WINDOW_CHANGES);
 
     if (onDevice) {
-        result = device->SetMaximumFrameLatency(kMaximumFrameLatency);
+        result = device->SetMaximumFrameLatency(MAXIMUM_FRAME_LATENCY);
         if (FAILED(result))
             throw PlatformError(CannotSetUp(FailedCallText("IDXGIDevice1::SetMaximumFrameLatency", result)));
         return;
@@ -217,7 +217,7 @@ DxgiSwapChain::DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setu
     if (FAILED(result))
         throw PlatformError(CannotSetUp(FailedCallText("QueryInterface(IDXGISwapChain2)", result)));
     const ComPtr<IDXGISwapChain2> owned(swapChain2);
-    result = owned->SetMaximumFrameLatency(kMaximumFrameLatency);
+    result = owned->SetMaximumFrameLatency(MAXIMUM_FRAME_LATENCY);
     if (FAILED(result))
         throw PlatformError(CannotSetUp(FailedCallText("IDXGISwapChain2::SetMaximumFrameLatency", result)));
     latencyWaitable_ = owned->GetFrameLatencyWaitableObject();
@@ -243,9 +243,9 @@ void DxgiSwapChain::WaitForFrameLatency() {
     // Microsoft's latency sample waits with a timeout too ("Reduce latency with DXGI 1.3 swap chains":
     // WaitForSingleObjectEx(frameLatencyWaitableObject, 1000, true)); a device removed meanwhile never
     // signals the object again, so each slice asks for the device's state.
-    constexpr DWORD kSliceMs = 100;
-    for (DWORD waited = 0;; waited += kSliceMs) {
-        const DWORD status = WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), kSliceMs, FALSE);
+    constexpr DWORD SLICE_MS = 100;
+    for (DWORD waited = 0;; waited += SLICE_MS) {
+        const DWORD status = WaitForSingleObjectEx(static_cast<HANDLE>(latencyWaitable_), SLICE_MS, FALSE);
         if (status == WAIT_OBJECT_0) return;
         if (status != WAIT_TIMEOUT)
             throw PlatformError(FailedCallText("WaitForSingleObjectEx (frame latency)",
@@ -256,7 +256,7 @@ void DxgiSwapChain::WaitForFrameLatency() {
                 throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_REMOVED,
                                     setup_.removedReason);
         }
-        if (waited >= kFrameLatencyTimeoutMs)
+        if (waited >= FRAME_LATENCY_TIMEOUT_MS)
             throw DxgiCallError("waiting for the swap chain's frame latency", DXGI_ERROR_DEVICE_HUNG,
                                 setup_.removedReason);
     }

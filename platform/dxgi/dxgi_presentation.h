@@ -111,10 +111,10 @@ public:
     // two buffers and two frames queued, Present(0) waits for it and the rate drifts towards the
     // refresh rate. A third leaves one to draw into (Microsoft's DirectX-Graphics-Samples maintainers:
     // with more back buffers than queued frames "the throttling will go away").
-    static constexpr unsigned kBufferCount = 3;
-    static constexpr unsigned kMaximumFrameLatency = 2;
+    static constexpr unsigned BUFFER_COUNT = 3;
+    static constexpr unsigned MAXIMUM_FRAME_LATENCY = 2;
     // The longest a frame may wait for the latency object before the device is taken for hung.
-    static constexpr unsigned long kFrameLatencyTimeoutMs = 30 * 1000;
+    static constexpr unsigned long FRAME_LATENCY_TIMEOUT_MS = 30 * 1000;
 
     // Throws PlatformError naming the failed call.
     DxgiSwapChain(const DxgiFactory& factory, DxgiSwapChainSetup setup);
@@ -129,10 +129,10 @@ public:
     // How frames reach the screen, for RendererInfo::presentation.
     std::string Presentation() const;
 
-    // Blocks until fewer than kMaximumFrameLatency frames are queued, where the latency is kept by a
+    // Blocks until fewer than MAXIMUM_FRAME_LATENCY frames are queued, where the latency is kept by a
     // waitable object (a Direct3D 12 queue); returns at once on a Direct3D 11 device. Waits in slices
     // and asks the device for a removal between them; throws DxgiCallError for a removed device, and
-    // for one still not ready after kFrameLatencyTimeoutMs.
+    // for one still not ready after FRAME_LATENCY_TIMEOUT_MS.
     void WaitForFrameLatency();
     // Present(0, ALLOW_TEARING when tearing). Throws DxgiCallError("IDXGISwapChain::Present", ...).
     void Present();

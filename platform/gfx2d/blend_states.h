@@ -20,7 +20,7 @@ enum class BlendFactor : std::uint8_t {
     DestinationColour,
     SecondSourceColour,  // the fragment program's second output (dual-source blending)
 };
-inline constexpr int kBlendFactorCount = 6;
+inline constexpr int BLEND_FACTOR_COUNT = 6;
 
 // One row of an API's table of blend factors. A table lists every BlendFactor in enum order, which
 // FollowsBlendFactors checks at compile time, and is then indexed by the factor.
@@ -32,7 +32,7 @@ struct BlendFactorRow {
 
 template <typename Constant, std::size_t N>
 constexpr bool FollowsBlendFactors(const BlendFactorRow<Constant> (&table)[N]) {
-    if (N != kBlendFactorCount) return false;
+    if (N != BLEND_FACTOR_COUNT) return false;
     for (std::size_t i = 0; i < N; ++i)
         if (static_cast<std::size_t>(table[i].factor) != i) return false;
     return true;
@@ -63,10 +63,10 @@ constexpr int ClampBlendMode(int blend) {
 
 // The blend states, indexed by blend mode number; index 0, which no mode has, is the dual-source
 // state that draws every mode at once (dual_source_weights.h), for drivers whose API offers it.
-inline constexpr int kDualSourceBlendState = 0;
-inline constexpr int kBlendStateCount = BLEND_MULTIPLY + 1;
+inline constexpr int DUAL_SOURCE_BLEND_STATE = 0;
+inline constexpr int BLEND_STATE_COUNT = BLEND_MULTIPLY + 1;
 
-inline constexpr BlendDescription kBlendStates[] = {
+inline constexpr BlendDescription BLEND_STATES[] = {
     // dual-source: fragment * fragment alpha + destination * second output
     {true, BlendFactor::SourceAlpha, BlendFactor::SecondSourceColour, false},
     // BLEND_MASK: the fragment where its alpha >= 128/255
@@ -80,10 +80,10 @@ inline constexpr BlendDescription kBlendStates[] = {
     // BLEND_MULTIPLY: destination * fragment, alpha ignored
     {true, BlendFactor::DestinationColour, BlendFactor::Zero, false},
 };
-static_assert(std::size(kBlendStates) == kBlendStateCount, "the dual-source state and one per mode");
-static_assert(kDualSourceBlendState < BLEND_MASK, "the dual-source state is no mode's");
+static_assert(std::size(BLEND_STATES) == BLEND_STATE_COUNT, "the dual-source state and one per mode");
+static_assert(DUAL_SOURCE_BLEND_STATE < BLEND_MASK, "the dual-source state is no mode's");
 
 // A mode's own state; any number outside the modes gets BLEND_SOLID's.
 constexpr const BlendDescription& BlendStateOfMode(int blend) {
-    return kBlendStates[ClampBlendMode(blend)];
+    return BLEND_STATES[ClampBlendMode(blend)];
 }

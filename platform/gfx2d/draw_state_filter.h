@@ -19,14 +19,14 @@
 #include "platform/gfx2d/dual_source_weights.h"
 
 // No texture index or blend state a device can hold: "not known".
-inline constexpr int kUnknownDrawState = std::numeric_limits<int>::min();
+inline constexpr int UNKNOWN_DRAW_STATE = std::numeric_limits<int>::min();
 
 // What one quad needs sent before it is drawn.
 struct QuadStates {
     bool bindTexture;    // the quad's texture is not the one the device holds
     bool setBlendState;  // blendState is not the one the device holds
-    int blendState;      // kDualSourceBlendState, or the quad's mode (BLEND_MASK .. BLEND_MULTIPLY)
-    // The blend state the device held before this quad; kUnknownDrawState when not known (the first
+    int blendState;      // DUAL_SOURCE_BLEND_STATE, or the quad's mode (BLEND_MASK .. BLEND_MULTIPLY)
+    // The blend state the device held before this quad; UNKNOWN_DRAW_STATE when not known (the first
     // quad, or the first after ForgetDeviceState). A driver that sends a state piece by piece sends
     // every piece then.
     int heldBlendState;
@@ -43,10 +43,10 @@ public:
     QuadStates Next(int texture, int blend) {
         const int mode = ClampBlendMode(blend);
         if (dualSource_ && !onDualSource_) {
-            if (frameMode_ == kUnknownDrawState) frameMode_ = mode;
+            if (frameMode_ == UNKNOWN_DRAW_STATE) frameMode_ = mode;
             onDualSource_ = mode != frameMode_;
         }
-        const int state = onDualSource_ ? kDualSourceBlendState : mode;
+        const int state = onDualSource_ ? DUAL_SOURCE_BLEND_STATE : mode;
         const QuadStates quad{texture != texture_, state != blendState_, state, blendState_,
                               onDualSource_ ? DualSourceModeCode(mode) : std::uint8_t{255}};
         texture_ = texture;
@@ -55,16 +55,16 @@ public:
     }
 
     void NewFrame() {
-        frameMode_ = kUnknownDrawState;
+        frameMode_ = UNKNOWN_DRAW_STATE;
         onDualSource_ = false;
     }
 
     void ForgetDeviceState() {
-        texture_ = kUnknownDrawState;
-        blendState_ = kUnknownDrawState;
+        texture_ = UNKNOWN_DRAW_STATE;
+        blendState_ = UNKNOWN_DRAW_STATE;
     }
 
-    // The device holds this texture now (a driver that bound it to upload it), or kUnknownDrawState
+    // The device holds this texture now (a driver that bound it to upload it), or UNKNOWN_DRAW_STATE
     // when what it holds is none of the driver's textures.
     void TextureBound(int texture) { texture_ = texture; }
 
@@ -74,9 +74,9 @@ public:
 private:
     bool dualSource_;
     // What the device holds.
-    int texture_ = kUnknownDrawState;
-    int blendState_ = kUnknownDrawState;
+    int texture_ = UNKNOWN_DRAW_STATE;
+    int blendState_ = UNKNOWN_DRAW_STATE;
     // The frame's course: its first mode, and whether a quad of another mode has followed.
-    int frameMode_ = kUnknownDrawState;
+    int frameMode_ = UNKNOWN_DRAW_STATE;
     bool onDualSource_ = false;
 };

@@ -1,4 +1,4 @@
-// Every blend mode through one blend function (kBlendStates[kDualSourceBlendState]), for drivers
+// Every blend mode through one blend function (BLEND_STATES[DUAL_SOURCE_BLEND_STATE]), for drivers
 // whose API offers dual-source blending (OpenGL 3.3, Vulkan's dualSrcBlend): a fragment program writes
 // two colours and the blender combines them with the destination as result = colour0 * colour0.a +
 // destination * colour1. The mode then travels with each vertex instead of being device state, so
@@ -29,7 +29,7 @@ struct DualSourceWeights {
 };
 
 // Indexed by blend mode number; row 0 (no mode) draws as BLEND_SOLID does.
-inline constexpr DualSourceWeights kDualSourceWeights[] = {
+inline constexpr DualSourceWeights DUAL_SOURCE_WEIGHTS[] = {
     {1, 0, -1, 0, 0, 0},    // (no mode 0, a code beyond the table): as BLEND_SOLID
     {1, 0, 0.5f, 0, 0, 0},  // BLEND_MASK: m where m.a >= 0.5, nothing elsewhere
     {1, 0, -1, 0, 0, 0},    // BLEND_SOLID: m
@@ -37,9 +37,9 @@ inline constexpr DualSourceWeights kDualSourceWeights[] = {
     {0, 1, -1, 1, 0, 0},    // BLEND_ADD: m * m.a + dst
     {0, 0, -1, 0, 0, 1},    // BLEND_MULTIPLY: dst * m
 };
-inline constexpr int kDualSourceModeCount = 6;
-static_assert(std::size(kDualSourceWeights) == kDualSourceModeCount, "one row per blend mode and row 0");
-static_assert(kDualSourceModeCount == BLEND_MULTIPLY + 1, "the table covers every blend mode");
+inline constexpr int DUAL_SOURCE_MODE_COUNT = 6;
+static_assert(std::size(DUAL_SOURCE_WEIGHTS) == DUAL_SOURCE_MODE_COUNT, "one row per blend mode and row 0");
+static_assert(DUAL_SOURCE_MODE_COUNT == BLEND_MULTIPLY + 1, "the table covers every blend mode");
 
 // The byte a driver sends as the vertex colour's alpha to select a mode (the drawing colour's own
 // alpha is always 255, so the program takes 1 for it): the mode's number, BLEND_SOLID's for a number

@@ -10,7 +10,7 @@ std::int64_t FrameTimer::HostNanoseconds() {
 }
 
 void FrameTimer::Poll() {
-    for (int slot = 0; slot < TimestampSlots::kCount; ++slot) {
+    for (int slot = 0; slot < TimestampSlots::SLOT_COUNT; ++slot) {
         if (state_[slot] != Slot::Pending) continue;
         std::uint64_t nanoseconds = 0;
         const TimestampSlots::Read read = slots_->ReadSlot(slot, nanoseconds);
@@ -30,7 +30,7 @@ void FrameTimer::FrameBegun() {
     Poll();
     if (open_ >= 0 || state_[next_] != Slot::Free) return;
     open_ = next_;
-    next_ = (next_ + 1) % TimestampSlots::kCount;
+    next_ = (next_ + 1) % TimestampSlots::SLOT_COUNT;
     state_[open_] = Slot::Open;
     begunAt_[open_] = HostNanoseconds();
     slots_->WriteBegin(open_);

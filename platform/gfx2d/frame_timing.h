@@ -22,7 +22,7 @@ struct DeviceFrameTime {
 // reading it, so an implementation never overwrites a result that has not been read.
 class TimestampSlots {
 public:
-    static constexpr int kCount = 8;  // frames whose results may be outstanding at once
+    static constexpr int SLOT_COUNT = 8;  // frames whose results may be outstanding at once
 
     enum class Read { Pending, Ready, Lost };
 
@@ -55,9 +55,9 @@ private:
     static std::int64_t HostNanoseconds();
 
     std::unique_ptr<TimestampSlots> slots_;
-    std::array<Slot, TimestampSlots::kCount> state_{};
-    std::array<std::uint64_t, TimestampSlots::kCount> frameOf_{};
-    std::array<std::int64_t, TimestampSlots::kCount> begunAt_{};  // host time of the frame's beginning
+    std::array<Slot, TimestampSlots::SLOT_COUNT> state_{};
+    std::array<std::uint64_t, TimestampSlots::SLOT_COUNT> frameOf_{};
+    std::array<std::int64_t, TimestampSlots::SLOT_COUNT> begunAt_{};  // host time of the frame's beginning
     int open_ = -1;
     int next_ = 0;
     std::uint64_t presents_ = 0;

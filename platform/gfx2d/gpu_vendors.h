@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-inline constexpr std::uint32_t kMicrosoftVendorId = 0x1414;
+inline constexpr std::uint32_t MICROSOFT_PCI_VENDOR_ID = 0x1414;
 // The adapter Windows makes up when no driver draws (the Basic Render Driver, WARP behind it).
-inline constexpr std::uint32_t kMicrosoftBasicRenderDriverDeviceId = 0x8c;
+inline constexpr std::uint32_t MICROSOFT_BASIC_RENDER_DRIVER_DEVICE_ID = 0x8c;
 
 // The vendor's name, or "" for an id not listed here.
 constexpr const char* GpuVendorName(std::uint32_t vendorId) {
@@ -19,7 +19,7 @@ constexpr const char* GpuVendorName(std::uint32_t vendorId) {
             return "NVIDIA";
         case 0x13B5:
             return "ARM";
-        case kMicrosoftVendorId:
+        case MICROSOFT_PCI_VENDOR_ID:
             return "Microsoft";
         case 0x5143:
             return "Qualcomm";
@@ -33,5 +33,5 @@ constexpr const char* GpuVendorName(std::uint32_t vendorId) {
 }
 
 constexpr bool IsMicrosoftBasicRenderDriver(std::uint32_t vendorId, std::uint32_t deviceId) {
-    return vendorId == kMicrosoftVendorId && deviceId == kMicrosoftBasicRenderDriverDeviceId;
+    return vendorId == MICROSOFT_PCI_VENDOR_ID && deviceId == MICROSOFT_BASIC_RENDER_DRIVER_DEVICE_ID;
 }

@@ -13,24 +13,24 @@ namespace {
 // transparent), 16 slots to a row. A sample that lands exactly on a glyph's border can then only pick
 // up transparent padding, never a neighbouring glyph, and every texture coordinate is a power-of-two
 // fraction, exact in float.
-constexpr int kSlotWidth = 2 * kFontCellWidth;
-constexpr int kSlotHeight = 2 * kFontCellHeight;
-constexpr int kSlotsPerRow = 16;
-constexpr int kFontTextureWidth = kSlotsPerRow * kSlotWidth;  // 256
-constexpr int kFontTextureHeight = 256;
-static_assert((kFontGlyphCount + kSlotsPerRow - 1) / kSlotsPerRow * kSlotHeight <= kFontTextureHeight);
+constexpr int SLOT_WIDTH = 2 * FONT_CELL_WIDTH;
+constexpr int SLOT_HEIGHT = 2 * FONT_CELL_HEIGHT;
+constexpr int SLOTS_PER_ROW = 16;
+constexpr int FONT_TEXTURE_WIDTH = SLOTS_PER_ROW * SLOT_WIDTH;  // 256
+constexpr int FONT_TEXTURE_HEIGHT = 256;
+static_assert((FONT_GLYPH_COUNT + SLOTS_PER_ROW - 1) / SLOTS_PER_ROW * SLOT_HEIGHT <= FONT_TEXTURE_HEIGHT);
 
 RgbaImage MakeFontTexture() {
     RgbaImage image;
-    image.width = kFontTextureWidth;
-    image.height = kFontTextureHeight;
+    image.width = FONT_TEXTURE_WIDTH;
+    image.height = FONT_TEXTURE_HEIGHT;
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-    for (int glyph = 0; glyph < kFontGlyphCount; ++glyph) {
-        const int slotX = glyph % kSlotsPerRow * kSlotWidth;
-        const int slotY = glyph / kSlotsPerRow * kSlotHeight;
-        for (int row = 0; row < kFontCellHeight; ++row) {
-            for (int col = 0; col < kFontCellWidth; ++col) {
-                if ((kFont8x16[glyph][row] & (0x80 >> col)) == 0) continue;
+    for (int glyph = 0; glyph < FONT_GLYPH_COUNT; ++glyph) {
+        const int slotX = glyph % SLOTS_PER_ROW * SLOT_WIDTH;
+        const int slotY = glyph / SLOTS_PER_ROW * SLOT_HEIGHT;
+        for (int row = 0; row < FONT_CELL_HEIGHT; ++row) {
+            for (int col = 0; col < FONT_CELL_WIDTH; ++col) {
+                if ((FONT8X16[glyph][row] & (0x80 >> col)) == 0) continue;
                 const std::size_t at =
                     (static_cast<std::size_t>(slotY + row) * image.width + slotX + col) * 4;
                 image.pixels[at + 0] = 255;
@@ -44,13 +44,13 @@ RgbaImage MakeFontTexture() {
 }
 
 TexRect GlyphTexRect(unsigned char ch) {
-    const int glyph = ch - kFontFirstChar;
-    const float left = static_cast<float>(glyph % kSlotsPerRow * kSlotWidth);
-    const float top = static_cast<float>(glyph / kSlotsPerRow * kSlotHeight);
-    constexpr float kInvWidth = 1.0f / kFontTextureWidth;
-    constexpr float kInvHeight = 1.0f / kFontTextureHeight;
-    return TexRect{left * kInvWidth, top * kInvHeight, (left + kFontCellWidth) * kInvWidth,
-                   (top + kFontCellHeight) * kInvHeight};
+    const int glyph = ch - FONT_FIRST_CHAR;
+    const float left = static_cast<float>(glyph % SLOTS_PER_ROW * SLOT_WIDTH);
+    const float top = static_cast<float>(glyph / SLOTS_PER_ROW * SLOT_HEIGHT);
+    constexpr float INV_WIDTH = 1.0f / FONT_TEXTURE_WIDTH;
+    constexpr float INV_HEIGHT = 1.0f / FONT_TEXTURE_HEIGHT;
+    return TexRect{left * INV_WIDTH, top * INV_HEIGHT, (left + FONT_CELL_WIDTH) * INV_WIDTH,
+                   (top + FONT_CELL_HEIGHT) * INV_HEIGHT};
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ std::unique_ptr<TImage> Graphics2D::CreateImage(RgbaImage pixels) {
 
 void Graphics2D::DrawImage(const TImage& image, float x, float y) {
     const ImageToScreen t = MakeImageToScreen(x, y, rotation_, scaleX_, scaleY_);
-    const ScreenQuad quad = TransformRect(t, 0, 0, image.Width(), image.Height(), kWholeTexture);
+    const ScreenQuad quad = TransformRect(t, 0, 0, image.Width(), image.Height(), WHOLE_TEXTURE);
     driver_.DrawQuad(image.Texture(), quad, colour_, blend_);
 }
 
@@ -79,9 +79,9 @@ void Graphics2D::DrawString(std::string_view text, float x, float y) {
     for (char c : text) {
         const auto ch = static_cast<unsigned char>(c);
         if (!FontHasGlyph(ch)) continue;
-        const double left = static_cast<double>(cell) * kFontCellWidth;
+        const double left = static_cast<double>(cell) * FONT_CELL_WIDTH;
         const ScreenQuad quad =
-            TransformRect(t, left, 0, left + kFontCellWidth, kFontCellHeight, GlyphTexRect(ch));
+            TransformRect(t, left, 0, left + FONT_CELL_WIDTH, FONT_CELL_HEIGHT, GlyphTexRect(ch));
         driver_.DrawQuad(fontTexture_, quad, colour_, blend_);
         ++cell;
     }
@@ -90,7 +90,7 @@ void Graphics2D::DrawString(std::string_view text, float x, float y) {
 int Graphics2D::StringWidth(std::string_view text) {
     int count = 0;
     for (char c : text) count += FontHasGlyph(static_cast<unsigned char>(c)) ? 1 : 0;
-    return count * kFontCellWidth;
+    return count * FONT_CELL_WIDTH;
 }
 
 bool Graphics2D::ImagesCollide(const TImage& first, const Placement& firstAt, const TImage& second,

@@ -18,7 +18,7 @@
 // once uploaded, drawing needs only the texture and the overlap test only the mask.
 class TImage {
 public:
-    static constexpr const char* kKindName = "image";
+    static constexpr const char* KIND_NAME = "image";
 
     TImage(int texture, OverlapMask collision) : texture_(texture), collision_(std::move(collision)) {}
 

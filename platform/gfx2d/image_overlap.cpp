@@ -25,8 +25,8 @@
 namespace {
 
 // Subpixel grid the corners are snapped to, and a pixel centre's offset on it.
-constexpr std::int64_t kSubpixel = 256;
-constexpr std::int64_t kHalfPixel = kSubpixel / 2;
+constexpr std::int64_t SUBPIXEL = 256;
+constexpr std::int64_t HALF_PIXEL = SUBPIXEL / 2;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
     std::int64_t q = a / b;
@@ -46,13 +46,13 @@ struct Edge {
 };
 
 // The edge function less the edge's threshold at the centre of pixel (0, row): pixel i of the row is
-// inside the edge when this reaches kSubpixel * dy * i. It grows by kSubpixel * dx per row.
+// inside the edge when this reaches SUBPIXEL * dy * i. It grows by SUBPIXEL * dx per row.
 std::int64_t RowStart(const Edge& e, std::int64_t row) {
-    return e.dx * (row * kSubpixel + kHalfPixel - e.ay) - e.dy * (kHalfPixel - e.ax) - e.threshold;
+    return e.dx * (row * SUBPIXEL + HALF_PIXEL - e.ay) - e.dy * (HALF_PIXEL - e.ax) - e.threshold;
 }
 
 // Walks a sloped edge down the rows. Its bound on the row's pixels is floor(n / divisor), with
-// divisor = kSubpixel * |dy| (the last pixel inside when dy > 0, minus the first when dy < 0); it is
+// divisor = SUBPIXEL * |dy| (the last pixel inside when dy > 0, minus the first when dy < 0); it is
 // kept as a quotient and remainder that each row only adds to: exact, and no division per row.
 struct BoundWalker {
     std::int64_t quotient, remainder, divisor, quotientStep, remainderStep;
@@ -78,7 +78,7 @@ struct BoundWalker {
 // A horizontal edge decides whole rows: narrows [top, bottom] to the rows inside it.
 void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
     const std::int64_t n = RowStart(e, top);
-    const std::int64_t step = kSubpixel * e.dx;
+    const std::int64_t step = SUBPIXEL * e.dx;
     if (step > 0) {
         if (n < 0) top += CeilDiv(-n, step);
     } else if (step < 0) {
@@ -90,11 +90,11 @@ void ClipRows(const Edge& e, std::int64_t& top, std::int64_t& bottom) {
 
 // Slack, in texels, for the rounding of the inverse map: far larger than its error, far smaller than
 // a texel, so the outline never drops a pixel the span walk would find opaque.
-constexpr double kOutlineSlack = 1.0 / 1024.0;
-constexpr double kOpen = 1e300;
+constexpr double OUTLINE_SLACK = 1.0 / 1024.0;
+constexpr double OPEN = 1e300;
 // Candidate boxes of at most this many pixels skip the outlines: narrowing each row costs more than
 // walking it there.
-constexpr std::int64_t kOutlineMinPixels = 2048;
+constexpr std::int64_t OUTLINE_MIN_PIXELS = 2048;
 
 OpaqueOutline OutlineOf(int width, int height, const std::uint8_t* opaque, bool& empty) {
     OpaqueOutline o;
@@ -130,17 +130,17 @@ OpaqueOutline OutlineOf(int width, int height, const std::uint8_t* opaque, bool&
     const bool right = x1 < width - 1;
     const bool top = y0 > 0;
     const bool bottom = y1 < height - 1;
-    o.uMin = left ? x0 - kOutlineSlack : -kOpen;
-    o.uMax = right ? x1 + 1 + kOutlineSlack : kOpen;
-    o.vMin = top ? y0 - kOutlineSlack : -kOpen;
-    o.vMax = bottom ? y1 + 1 + kOutlineSlack : kOpen;
+    o.uMin = left ? x0 - OUTLINE_SLACK : -OPEN;
+    o.uMax = right ? x1 + 1 + OUTLINE_SLACK : OPEN;
+    o.vMin = top ? y0 - OUTLINE_SLACK : -OPEN;
+    o.vMax = bottom ? y1 + 1 + OUTLINE_SLACK : OPEN;
     o.closed = left && right && top && bottom;
     // Texel (c, r) spans c + r <= u + v < c + r + 2 and c - r - 1 < u - v < c - r + 1, once neither
     // index is clamped.
-    o.sumMin = s0 - kOutlineSlack;
-    o.sumMax = s1 + 2 + kOutlineSlack;
-    o.diffMin = d0 - 1 - kOutlineSlack;
-    o.diffMax = d1 + 1 + kOutlineSlack;
+    o.sumMin = s0 - OUTLINE_SLACK;
+    o.sumMax = s1 + 2 + OUTLINE_SLACK;
+    o.diffMin = d0 - 1 - OUTLINE_SLACK;
+    o.diffMax = d1 + 1 + OUTLINE_SLACK;
     return o;
 }
 
@@ -157,15 +157,15 @@ struct PreparedImage {
 
 bool Snap(float value, std::int64_t& snapped) {
     double v = value;
-    if (!(std::fabs(v) <= kOverlapCoordinateLimit)) return false;  // also rejects NaN
-    snapped = static_cast<std::int64_t>(std::floor(v * static_cast<double>(kSubpixel) + 0.5));
+    if (!(std::fabs(v) <= OVERLAP_COORDINATE_LIMIT)) return false;  // also rejects NaN
+    snapped = static_cast<std::int64_t>(std::floor(v * static_cast<double>(SUBPIXEL) + 0.5));
     return true;
 }
 
 bool Prepare(const OverlapMask& mask, const Placement& at, PreparedImage& out) {
     if (mask.Width() <= 0 || mask.Height() <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
     const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
-    const ScreenQuad quad = TransformRect(t, 0, 0, mask.Width(), mask.Height(), kWholeTexture);
+    const ScreenQuad quad = TransformRect(t, 0, 0, mask.Width(), mask.Height(), WHOLE_TEXTURE);
 
     std::int64_t cx[4];
     std::int64_t cy[4];
@@ -190,10 +190,10 @@ bool Prepare(const OverlapMask& mask, const Placement& at, PreparedImage& out) {
 
     const auto [minX, maxX] = std::minmax({cx[0], cx[1], cx[2], cx[3]});
     const auto [minY, maxY] = std::minmax({cy[0], cy[1], cy[2], cy[3]});
-    out.left = CeilDiv(minX - kHalfPixel, kSubpixel);
-    out.right = FloorDiv(maxX - kHalfPixel, kSubpixel);
-    out.top = CeilDiv(minY - kHalfPixel, kSubpixel);
-    out.bottom = FloorDiv(maxY - kHalfPixel, kSubpixel);
+    out.left = CeilDiv(minX - HALF_PIXEL, SUBPIXEL);
+    out.right = FloorDiv(maxX - HALF_PIXEL, SUBPIXEL);
+    out.top = CeilDiv(minY - HALF_PIXEL, SUBPIXEL);
+    out.bottom = FloorDiv(maxY - HALF_PIXEL, SUBPIXEL);
 
     // The rotation is orthonormal, so the inverse is its transpose divided by the scales.
     out.originX = t.originX;
@@ -241,7 +241,7 @@ void ClipToOutlineBox(const PreparedImage& p, std::int64_t& left, std::int64_t& 
     corner(o.uMax, o.vMax, o.sumMax - o.vMax, o.sumMax - o.uMax, o.uMax + o.vMax > o.sumMax);
     corner(o.uMax, o.vMin, o.diffMax + o.vMin, o.uMax - o.diffMax, o.uMax - o.vMin > o.diffMax);
     corner(o.uMin, o.vMax, o.diffMin + o.vMax, o.uMin - o.diffMin, o.uMin - o.vMax < o.diffMin);
-    double minX = kOpen, maxX = -kOpen, minY = kOpen, maxY = -kOpen;
+    double minX = OPEN, maxX = -OPEN, minY = OPEN, maxY = -OPEN;
     for (int k = 0; k < count; ++k) {
         const double x = p.originX + (p.vPerY * pu[k] - p.uPerY * pv[k]) / det;
         const double y = p.originY + (p.uPerX * pv[k] - p.vPerX * pu[k]) / det;
@@ -275,10 +275,10 @@ struct RowBounds {
 
     // Adds the half-plane fx * X + fy * Y + f0 >= 0.
     void Add(double fx, double fy, double f0) {
-        constexpr double kLevel = 1e-9;  // texels per pixel below which a side counts as level
-        if (fx > kLevel) {
+        constexpr double LEVEL = 1e-9;  // texels per pixel below which a side counts as level
+        if (fx > LEVEL) {
             lower[lowerCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
-        } else if (fx < -kLevel) {
+        } else if (fx < -LEVEL) {
             upper[upperCount++] = {-f0 / fx, -fy / fx, 0, 0, 0};
         } else {
             level[levelCount++] = {0, 0, fx, fy, f0};
@@ -287,8 +287,8 @@ struct RowBounds {
 
     // The bounds lo <= f <= hi on f = fx * X + fy * Y + f0, open sides skipped.
     void AddRange(double fx, double fy, double f0, double lo, double hi) {
-        if (lo > -kOpen) Add(fx, fy, f0 - lo);
-        if (hi < kOpen) Add(-fx, -fy, hi - f0);
+        if (lo > -OPEN) Add(fx, fy, f0 - lo);
+        if (hi < OPEN) Add(-fx, -fy, hi - f0);
     }
 
     void AddOutline(const PreparedImage& p) {
@@ -387,8 +387,8 @@ double QuadSlack(const PreparedImage& p, const ImageToScreen& t) {
     for (int k = 0; k < 4; ++k) {
         const double x = t.originX + t.xAxisX * exactU[k] + t.yAxisX * exactV[k];
         const double y = t.originY + t.xAxisY * exactU[k] + t.yAxisY * exactV[k];
-        slack = std::max({slack, std::fabs(static_cast<double>(p.edge[k].ax) / kSubpixel - x),
-                          std::fabs(static_cast<double>(p.edge[k].ay) / kSubpixel - y)});
+        slack = std::max({slack, std::fabs(static_cast<double>(p.edge[k].ax) / SUBPIXEL - x),
+                          std::fabs(static_cast<double>(p.edge[k].ay) / SUBPIXEL - y)});
     }
     return slack;
 }
@@ -432,9 +432,9 @@ OVERLAP_NOINLINE bool SparseTexelsMeetOpaque(const PreparedImage& walked, const 
             std::min(bottom, static_cast<std::int64_t>(std::floor(centreY + halfY - 0.5)));
         for (std::int64_t j = j0; j <= j1; ++j) {
             const double y = static_cast<double>(j) + 0.5;
-            const std::int64_t py = j * kSubpixel + kHalfPixel;
+            const std::int64_t py = j * SUBPIXEL + HALF_PIXEL;
             for (std::int64_t i = i0; i <= i1; ++i) {
-                const std::int64_t px = i * kSubpixel + kHalfPixel;
+                const std::int64_t px = i * SUBPIXEL + HALF_PIXEL;
                 if (!Inside(walked.edge, px, py)) continue;
                 const double x = static_cast<double>(i) + 0.5;
                 if (TexelAt(walked, x, y) != static_cast<int>(index)) continue;
@@ -448,17 +448,17 @@ OVERLAP_NOINLINE bool SparseTexelsMeetOpaque(const PreparedImage& walked, const 
 // Weight of one probe of the sparse walk against one pixel of the span walk: a probe makes up to two
 // inside tests and two inverse maps where a span pixel makes two additions and a lookup or two. Only
 // the order of magnitude matters: the choice is between costs that differ by factors of hundreds.
-constexpr double kProbeCost = 3.0;
+constexpr double PROBE_COST = 3.0;
 
 // The probes walking `p`'s listed texels would take; infinite when it keeps no list.
 double SparseWalkCost(const PreparedImage& p) {
     const auto& texels = p.mask->SparseTexels();
-    if (texels.empty()) return kOpen;
+    if (texels.empty()) return OPEN;
     const ImageToScreen t = MakeImageToScreen(p.at->x, p.at->y, p.at->rotation, p.at->scaleX, p.at->scaleY);
     double halfX = 0;
     double halfY = 0;
     FootprintHalfExtent(p, t, halfX, halfY);
-    return kProbeCost * static_cast<double>(texels.size()) * (2 * halfX + 1) * (2 * halfY + 1);
+    return PROBE_COST * static_cast<double>(texels.size()) * (2 * halfX + 1) * (2 * halfY + 1);
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ OverlapMask::OverlapMask(int width, int height, std::vector<std::uint8_t> opaque
     if (opaqueCount_ == 0) return;
     bool empty = false;
     outline_ = OutlineOf(width_, height_, opaque_.data(), empty);
-    if (static_cast<std::size_t>(opaqueCount_) <= total / kSparseTexelRatio &&
+    if (static_cast<std::size_t>(opaqueCount_) <= total / SPARSE_TEXEL_RATIO &&
         total <= std::numeric_limits<std::uint32_t>::max()) {
         sparse_.reserve(static_cast<std::size_t>(opaqueCount_));
         for (std::size_t i = 0; i < total; ++i) {
@@ -514,7 +514,7 @@ bool ImagesOverlap(const OverlapMask& first, const Placement& firstAt, const Ove
     if (left > right || top > bottom) return false;
     // Narrowing rows by the outlines costs more than it saves on small candidate boxes (sprites near
     // their natural size), which are walked as they are.
-    const bool useOutlines = (right - left + 1) * (bottom - top + 1) > kOutlineMinPixels;
+    const bool useOutlines = (right - left + 1) * (bottom - top + 1) > OUTLINE_MIN_PIXELS;
     if (useOutlines) {
         ClipToOutlineBox(a, left, right, top, bottom);
         ClipToOutlineBox(b, left, right, top, bottom);
@@ -547,10 +547,8 @@ bool ImagesOverlap(const OverlapMask& first, const Placement& firstAt, const Ove
     int rightCount = 0;
     int leftCount = 0;
     for (const Edge* e : edges) {
-        if (e->dy > 0)
-            rightBounds[rightCount++].Start(RowStart(*e, top), kSubpixel * e->dx, kSubpixel * e->dy);
-        if (e->dy < 0)
-            leftBounds[leftCount++].Start(RowStart(*e, top), kSubpixel * e->dx, -kSubpixel * e->dy);
+        if (e->dy > 0) rightBounds[rightCount++].Start(RowStart(*e, top), SUBPIXEL * e->dx, SUBPIXEL * e->dy);
+        if (e->dy < 0) leftBounds[leftCount++].Start(RowStart(*e, top), SUBPIXEL * e->dx, -SUBPIXEL * e->dy);
     }
     RowBounds outlines;
     if (useOutlines) {

@@ -10,7 +10,7 @@
 // - A covered pixel shows texel (floor(u), floor(v)), clamped into the image, where (u, v) is the
 //   pixel centre mapped back, in double precision, through the inverse of the image-to-screen map.
 // - Pixels count wherever they are: the test is not clipped to the window.
-// - Scale 0, an empty image, or a corner that is not finite or lies beyond kOverlapCoordinateLimit
+// - Scale 0, an empty image, or a corner that is not finite or lies beyond OVERLAP_COORDINATE_LIMIT
 //   pixels from the origin covers nothing.
 #pragma once
 
@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "platform/image/rgba_image.h"
 
-inline constexpr double kOverlapCoordinateLimit = 1048576.0;  // 2^20 pixels keeps edge sums in 64 bits
+inline constexpr double OVERLAP_COORDINATE_LIMIT = 1048576.0;  // 2^20 pixels keeps edge sums in 64 bits
 
 // A convex outline around an image's opaque texels, in unclamped texel coordinates (u, v): every
 // pixel whose texel is opaque maps inside it. Bounds on u, v, u + v and u - v; a side stays open
@@ -49,11 +49,11 @@ public:
     std::int64_t OpaqueCount() const { return opaqueCount_; }
     const OpaqueOutline& Outline() const { return outline_; }
     // The opaque texels as row-major indices, kept when they are few (at most one texel in
-    // kSparseTexelRatio): then a test may walk them instead of the pixels the two images share.
+    // SPARSE_TEXEL_RATIO): then a test may walk them instead of the pixels the two images share.
     // Empty when there are too many, or none.
     const std::vector<std::uint32_t>& SparseTexels() const { return sparse_; }
 
-    static constexpr int kSparseTexelRatio = 16;
+    static constexpr int SPARSE_TEXEL_RATIO = 16;
 
 private:
     int width_ = 0;

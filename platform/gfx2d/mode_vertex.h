@@ -16,7 +16,7 @@ static_assert(sizeof(ModeVertex) == 20, "the vertex layout the pipelines declare
 
 // Two triangles from the corners in ScreenQuad order, split along the 0-2 diagonal as the other
 // drivers' fans and quads are.
-inline constexpr std::uint16_t kQuadTriangleIndices[6] = {0, 1, 2, 0, 2, 3};
+inline constexpr std::uint16_t QUAD_TRIANGLE_INDICES[6] = {0, 1, 2, 0, 2, 3};
 
 // The quad's four corners, in ScreenQuad order, from `out` on.
 inline void WriteModeQuad(ModeVertex* out, const ScreenQuad& quad, Rgb8 colour, std::uint8_t mode) {

@@ -77,7 +77,7 @@ class NativeDeviceSource {
 public:
     // texture < 0: the device (and Direct3D 11's context). Otherwise the texture's binding too, and on
     // a driver that records frames (Direct3D 12, Vulkan) its frame, opened as a draw would open it,
-    // with `texture` and `blendState` (an index of kBlendStates: the dual-source state or a mode's).
+    // with `texture` and `blendState` (an index of BLEND_STATES: the dual-source state or a mode's).
     // Throws PlatformError for a texture or state the driver does not have.
     virtual NativeDevice Native(int texture, int blendState) = 0;
 

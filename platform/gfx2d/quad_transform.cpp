@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI_RADIANS = 3.14159265358979323846;
 
 }  // namespace
 
@@ -28,10 +28,10 @@ CosSin CosSinDegreesComputed(double degrees) {
     } else if (rest == 45.0) {
         c = s = std::sqrt(0.5);
     } else if (rest < 45.0) {
-        c = std::cos(rest * (kPi / 180.0));
-        s = std::sin(rest * (kPi / 180.0));
+        c = std::cos(rest * (PI_RADIANS / 180.0));
+        s = std::sin(rest * (PI_RADIANS / 180.0));
     } else {
-        double mirror = (90.0 - rest) * (kPi / 180.0);
+        double mirror = (90.0 - rest) * (PI_RADIANS / 180.0);
         c = std::sin(mirror);
         s = std::cos(mirror);
     }

@@ -74,7 +74,7 @@ struct TexRect {
     float u0, v0, u1, v1;
 };
 
-inline constexpr TexRect kWholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr TexRect WHOLE_TEXTURE{0.0f, 0.0f, 1.0f, 1.0f};
 
 // Screen position of an image point, rounded once to float (what the driver receives).
 inline void TransformPoint(const ImageToScreen& t, double px, double py, float& screenX, float& screenY) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr BlendFactorRow<GLenum> kGlBlendFactors[] = {
+constexpr BlendFactorRow<GLenum> GL_BLEND_FACTORS[] = {
     {BlendFactor::Zero, GL_ZERO},
     {BlendFactor::One, GL_ONE},
     {BlendFactor::SourceAlpha, GL_SRC_ALPHA},
@@ -14,7 +14,7 @@ constexpr BlendFactorRow<GLenum> kGlBlendFactors[] = {
     {BlendFactor::DestinationColour, GL_DST_COLOR},
     {BlendFactor::SecondSourceColour, GL_SRC1_COLOR},
 };
-static_assert(FollowsBlendFactors(kGlBlendFactors), "one GL factor per BlendFactor, in enum order");
+static_assert(FollowsBlendFactors(GL_BLEND_FACTORS), "one GL factor per BlendFactor, in enum order");
 
 }  // namespace
 
@@ -38,8 +38,8 @@ void GlDrainErrors() {
 void GlApplyBlendState(const BlendDescription& state) {
     if (state.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(BlendFactorIn(kGlBlendFactors, state.source),
-                    BlendFactorIn(kGlBlendFactors, state.destination));
+        glBlendFunc(BlendFactorIn(GL_BLEND_FACTORS, state.source),
+                    BlendFactorIn(GL_BLEND_FACTORS, state.destination));
     } else {
         glDisable(GL_BLEND);
     }

@@ -26,7 +26,7 @@
 namespace {
 
 // 128/255 passes and 127/255 does not, the same cut as Direct3D's ALPHAREF 128 with GREATEREQUAL.
-constexpr GLfloat kGlMaskAlphaReference = 0.5f;
+constexpr GLfloat GL_MASK_ALPHA_REFERENCE = 0.5f;
 
 std::string GlErrorName(GLenum error) {
     switch (error) {
@@ -165,7 +165,7 @@ void GlDriver::ResetDeviceState() {
     glDisable(GL_DITHER);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GEQUAL, kGlMaskAlphaReference);
+    glAlphaFunc(GL_GEQUAL, GL_MASK_ALPHA_REFERENCE);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glShadeModel(GL_FLAT);
@@ -199,7 +199,7 @@ int GlDriver::CreateTexture(const RgbaImage& image) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
-        filter_.TextureBound(kUnknownDrawState);
+        filter_.TextureBound(UNKNOWN_DRAW_STATE);
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by OpenGL";
         throw TextureError(image, std::string(reason) + " (" + GlErrorName(error) + ")");
     }
@@ -246,13 +246,13 @@ void GlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int bl
 }
 
 void GlDriver::ApplyBlendState(const QuadStates& states) {
-    if (states.blendState == kDualSourceBlendState) {
+    if (states.blendState == DUAL_SOURCE_BLEND_STATE) {
         dualSource_->Apply();
         return;
     }
     // From the program back to the fixed pipeline; the mode's state is then set in full.
-    if (states.heldBlendState == kDualSourceBlendState) dualSource_->Release();
-    GlApplyBlendState(kBlendStates[states.blendState]);
+    if (states.heldBlendState == DUAL_SOURCE_BLEND_STATE) dualSource_->Release();
+    GlApplyBlendState(BLEND_STATES[states.blendState]);
 }
 
 RgbaImage GlDriver::ReadBackBuffer() {

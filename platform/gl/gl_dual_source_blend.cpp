@@ -66,14 +66,14 @@ std::string GlFloatText(float value) {
 template <typename Columns>
 std::string GlWeightArray(const char* type, const char* name, Columns columns) {
     std::string text = std::string("const ") + type + " " + name + "[" +
-                       std::to_string(kDualSourceModeCount) + "] = " + type + "[" +
-                       std::to_string(kDualSourceModeCount) + "](";
-    for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
+                       std::to_string(DUAL_SOURCE_MODE_COUNT) + "] = " + type + "[" +
+                       std::to_string(DUAL_SOURCE_MODE_COUNT) + "](";
+    for (int mode = 0; mode < DUAL_SOURCE_MODE_COUNT; ++mode) {
         text += mode == 0 ? "\n    " : ",\n    ";
         text += type;
         text += "(";
         bool first = true;
-        for (float value : columns(kDualSourceWeights[mode])) {
+        for (float value : columns(DUAL_SOURCE_WEIGHTS[mode])) {
             text += first ? "" : ", ";
             text += GlFloatText(value);
             first = false;
@@ -126,7 +126,7 @@ std::string GlDualSourceVertexShader() {
            // The colour's alpha byte is the mode code; anything outside the table draws as row 0.
            "    int mode = int(gl_Color.a * 255.0 + 0.5);\n"
            "    if (mode >= " +
-           std::to_string(kDualSourceModeCount) +
+           std::to_string(DUAL_SOURCE_MODE_COUNT) +
            ") mode = 0;\n"
            "    sourceWeights = kSourceWeights[mode];\n"
            "    destinationWeights = kDestinationWeights[mode];\n"
@@ -234,7 +234,7 @@ GlDualSourceBlend::~GlDualSourceBlend() {
 
 void GlDualSourceBlend::Apply() const {
     useProgram_(program_);
-    GlApplyBlendState(kBlendStates[kDualSourceBlendState]);
+    GlApplyBlendState(BLEND_STATES[DUAL_SOURCE_BLEND_STATE]);
 }
 
 void GlDualSourceBlend::Release() const {

@@ -11,7 +11,7 @@
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_context.h"
 
-// The shader sources, built from kDualSourceWeights (GLSL 1.30, compatibility profile: immediate-mode
+// The shader sources, built from DUAL_SOURCE_WEIGHTS (GLSL 1.30, compatibility profile: immediate-mode
 // vertices, the fixed-function matrices through ftransform so positions match the fixed pipeline's).
 std::string GlDualSourceVertexShader();
 std::string GlDualSourceFragmentShader();

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr GLenum kGlQueryCounterBits = 0x8864;
-constexpr GLenum kGlQueryResult = 0x8866;
-constexpr GLenum kGlQueryResultAvailable = 0x8867;
-constexpr GLenum kGlTimeElapsed = 0x88BF;
+constexpr GLenum QUERY_COUNTER_BITS = 0x8864;
+constexpr GLenum QUERY_RESULT = 0x8866;
+constexpr GLenum QUERY_RESULT_AVAILABLE = 0x8867;
+constexpr GLenum TIME_ELAPSED = 0x88BF;
 
 using GlGenQueriesProc = void(APIENTRY*)(GLsizei n, GLuint* ids);
 using GlDeleteQueriesProc = void(APIENTRY*)(GLsizei n, const GLuint* ids);
@@ -47,20 +47,20 @@ public:
     }
 
     // Frames follow one another, so no two elapsed-time queries are ever open at once.
-    void WriteBegin(int slot) override { api_.beginQuery(kGlTimeElapsed, queries_[slot]); }
-    void WriteEnd(int) override { api_.endQuery(kGlTimeElapsed); }
+    void WriteBegin(int slot) override { api_.beginQuery(TIME_ELAPSED, queries_[slot]); }
+    void WriteEnd(int) override { api_.endQuery(TIME_ELAPSED); }
 
     Read ReadSlot(int slot, std::uint64_t& nanoseconds) override {
         GLint available = 0;
-        api_.getQueryObjectiv(queries_[slot], kGlQueryResultAvailable, &available);
+        api_.getQueryObjectiv(queries_[slot], QUERY_RESULT_AVAILABLE, &available);
         if (!available) return Read::Pending;
-        api_.getQueryObjectui64v(queries_[slot], kGlQueryResult, &nanoseconds);
+        api_.getQueryObjectui64v(queries_[slot], QUERY_RESULT, &nanoseconds);
         return Read::Ready;
     }
 
 private:
     GlTimerApi api_;
-    std::array<GLuint, kCount> queries_{};
+    std::array<GLuint, SLOT_COUNT> queries_{};
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ std::unique_ptr<TimestampSlots> CreateGlTimestampSlots(GlContext& gl) {
         return nullptr;
     // An implementation may offer the query with a counter of no bits: no timing after all.
     GLint bits = 0;
-    api.getQueryiv(kGlTimeElapsed, kGlQueryCounterBits, &bits);
+    api.getQueryiv(TIME_ELAPSED, QUERY_COUNTER_BITS, &bits);
     if (bits <= 0) return nullptr;
     return std::make_unique<GlTimestampSlots>(api);
 }

@@ -23,7 +23,7 @@ using X11SwapIntervalMesa = int (*)(unsigned int);
 using X11GetSwapIntervalMesa = int (*)();
 
 // GLX_EXT_swap_control's drawable attribute (glxext.h).
-constexpr int kGlxSwapIntervalExt = 0x20F1;
+constexpr int SWAP_INTERVAL_ATTRIBUTE = 0x20F1;
 
 X11GlVisual GlxChooseFbConfigVisual(Display* display, int screen);
 X11GlVisual GlxChooseLegacyVisual(Display* display, int screen);
@@ -218,7 +218,7 @@ std::string GlxWindow::SwapIntervalText() {
     if (ExtensionListed(glxExtensions, "GLX_EXT_swap_control")) {
         unsigned int interval = 0;
         X11ErrorTrap trap(window_->XDisplay());
-        glXQueryDrawable(window_->XDisplay(), window_->XWindow(), kGlxSwapIntervalExt, &interval);
+        glXQueryDrawable(window_->XDisplay(), window_->XWindow(), SWAP_INTERVAL_ATTRIBUTE, &interval);
         if (!trap.Failed()) return "swap interval " + std::to_string(interval);
     } else if (ExtensionListed(glxExtensions, "GLX_MESA_swap_control")) {
         if (auto getInterval = reinterpret_cast<X11GetSwapIntervalMesa>(

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr const char* kCompilerDll = "d3dcompiler_47.dll";
+constexpr const char* COMPILER_DLL = "d3dcompiler_47.dll";
 
 pD3DCompile LoadCompiler() {
     std::string whyNot;
-    const auto compile = SystemLibraryFunction<pD3DCompile>(kCompilerDll, "D3DCompile", whyNot);
+    const auto compile = SystemLibraryFunction<pD3DCompile>(COMPILER_DLL, "D3DCompile", whyNot);
     if (compile == nullptr) throw PlatformError("no Direct3D shader compiler on this system: " + whyNot);
     return compile;
 }
@@ -37,7 +37,7 @@ std::vector<unsigned char> Compile(pD3DCompile compile, const char* entry, const
     ComPtr<ID3DBlob> code;
     ComPtr<ID3DBlob> messages;
     const HRESULT result =
-        compile(kSpriteHlsl, std::strlen(kSpriteHlsl), "sprite.hlsl", nullptr, nullptr, entry, profile,
+        compile(SPRITE_HLSL, std::strlen(SPRITE_HLSL), "sprite.hlsl", nullptr, nullptr, entry, profile,
                 D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_OPTIMIZATION_LEVEL3, 0, code.Put(), messages.Put());
     if (FAILED(result) || !code) {
         std::string words = FirstLine(messages.Get());
@@ -57,9 +57,9 @@ void RequireSpriteShaderCompiler() {
 SpriteShaderCode CompileSpriteShaders() {
     const pD3DCompile compile = LoadCompiler();
     SpriteShaderCode shaders;
-    shaders.spriteVertex = Compile(compile, "SpriteVertex", kSpriteVertexProfile);
-    shaders.spritePixel = Compile(compile, "SpritePixel", kSpritePixelProfile);
-    shaders.maskedPixel = Compile(compile, "MaskedPixel", kSpritePixelProfile);
-    shaders.dualSourcePixel = Compile(compile, "DualSourcePixel", kSpritePixelProfile);
+    shaders.spriteVertex = Compile(compile, "SpriteVertex", SPRITE_VERTEX_PROFILE);
+    shaders.spritePixel = Compile(compile, "SpritePixel", SPRITE_PIXEL_PROFILE);
+    shaders.maskedPixel = Compile(compile, "MaskedPixel", SPRITE_PIXEL_PROFILE);
+    shaders.dualSourcePixel = Compile(compile, "DualSourcePixel", SPRITE_PIXEL_PROFILE);
     return shaders;
 }

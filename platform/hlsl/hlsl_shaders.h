@@ -14,8 +14,8 @@ struct SpriteShaderCode {
 };
 
 // The profiles: shader model 4.0, which every feature level from 10_0 runs (and Direct3D 12 takes).
-inline constexpr const char* kSpriteVertexProfile = "vs_4_0";
-inline constexpr const char* kSpritePixelProfile = "ps_4_0";
+inline constexpr const char* SPRITE_VERTEX_PROFILE = "vs_4_0";
+inline constexpr const char* SPRITE_PIXEL_PROFILE = "ps_4_0";
 
 // Throws PlatformError: "no Direct3D shader compiler on this system: d3dcompiler_47.dll cannot be
 // loaded (...)", or "cannot compile the Direct3D 11 shaders: <entry point>: <the compiler's words>".

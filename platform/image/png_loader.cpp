@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr std::size_t kSignatureSize = 8;
+constexpr std::size_t SIGNATURE_SIZE = 8;
 // Signature, then the IHDR chunk's length, type, width and height.
-constexpr std::size_t kHeaderPeekSize = kSignatureSize + 16;
-constexpr std::size_t kMessageSize = 160;
+constexpr std::size_t HEADER_PEEK_SIZE = SIGNATURE_SIZE + 16;
+constexpr std::size_t MESSAGE_SIZE = 160;
 // Each block handed to libpng carries its size in front, in a header that keeps malloc's alignment:
 // at least 16, since libpng's struct holds a jmp_buf, which Windows x64 aligns to 16 while MSVC's
 // max_align_t says 8.
-constexpr std::size_t kBlockHeaderSize = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
+constexpr std::size_t BLOCK_HEADER_SIZE = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
 
 // Where the read callback takes its bytes from: an open file, or a block of memory with a cursor.
 struct PngSource {
@@ -46,14 +46,14 @@ struct PngSession {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::size_t libpngBytes = 0;  // live allocations of libpng's, headers not counted
-    bool overBudget = false;      // libpng asked for more than kPngMaxDecoderBytes
-    char error[kMessageSize] = {};
-    char firstWarning[kMessageSize] = {};
+    bool overBudget = false;      // libpng asked for more than PNG_MAX_DECODER_BYTES
+    char error[MESSAGE_SIZE] = {};
+    char firstWarning[MESSAGE_SIZE] = {};
 };
 
-void CopyMessage(char (&target)[kMessageSize], const char* message) {
+void CopyMessage(char (&target)[MESSAGE_SIZE], const char* message) {
     std::size_t length = message != nullptr ? std::strlen(message) : 0;
-    if (length >= kMessageSize) length = kMessageSize - 1;
+    if (length >= MESSAGE_SIZE) length = MESSAGE_SIZE - 1;
     if (length > 0) std::memcpy(target, message, length);
     target[length] = '\0';
 }
@@ -75,25 +75,25 @@ void OnPngWarning(png_structp png, png_const_charp message) {
 
 // libpng sizes its chunk buffers from the chunk's length field, and its own 8,000,000-byte chunk
 // limit only warns on reading, so a 50-byte file can ask for 2 GB (and libpng zero-fills what it gets).
-// All of libpng's memory therefore comes from here, within kPngMaxDecoderBytes. A refusal returns null,
+// All of libpng's memory therefore comes from here, within PNG_MAX_DECODER_BYTES. A refusal returns null,
 // which libpng turns into an error or skips the chunk; either way the image is then refused.
 png_voidp AllocateForPng(png_structp png, png_alloc_size_t size) {
     auto* session = static_cast<PngSession*>(png_get_mem_ptr(png));
-    if (size > kPngMaxDecoderBytes - session->libpngBytes) {
+    if (size > PNG_MAX_DECODER_BYTES - session->libpngBytes) {
         session->overBudget = true;
         return nullptr;
     }
-    auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeaderSize + size));
+    auto* block = static_cast<unsigned char*>(std::malloc(BLOCK_HEADER_SIZE + size));
     if (block == nullptr) return nullptr;
     const std::size_t blockSize = size;
     std::memcpy(block, &blockSize, sizeof blockSize);
     session->libpngBytes += size;
-    return block + kBlockHeaderSize;
+    return block + BLOCK_HEADER_SIZE;
 }
 
 void FreeForPng(png_structp png, png_voidp pointer) {
     if (pointer == nullptr) return;
-    unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeaderSize;
+    unsigned char* block = static_cast<unsigned char*>(pointer) - BLOCK_HEADER_SIZE;
     std::size_t blockSize = 0;
     std::memcpy(&blockSize, block, sizeof blockSize);
     static_cast<PngSession*>(png_get_mem_ptr(png))->libpngBytes -= blockSize;
@@ -124,8 +124,8 @@ void ReadFromMemory(png_structp png, png_bytep data, std::size_t length) {
 bool ReadHeader(PngSession& session) {
     if (setjmp(png_jmpbuf(session.png))) return false;
     png_set_read_fn(session.png, &session, session.reader);
-    png_set_sig_bytes(session.png, static_cast<int>(kSignatureSize));
-    png_set_user_limits(session.png, kPngMaxSide, kPngMaxSide);
+    png_set_sig_bytes(session.png, static_cast<int>(SIGNATURE_SIZE));
+    png_set_user_limits(session.png, PNG_MAX_SIDE, PNG_MAX_SIDE);
     png_read_info(session.png, session.info);
     return true;
 }
@@ -176,7 +176,7 @@ std::string LowerFirst(std::string text) {
 std::string LibpngReason(const PngSession& session) {
     // Whatever libpng made of a refused allocation, the refusal is the cause.
     if (session.overBudget) {
-        return "decoding needs more than the " + std::to_string(kPngMaxDecoderBytes) + "-byte memory limit";
+        return "decoding needs more than the " + std::to_string(PNG_MAX_DECODER_BYTES) + "-byte memory limit";
     }
     if (std::strcmp(session.error, "Invalid IHDR data") == 0 && session.firstWarning[0] != '\0') {
         return LowerFirst(session.firstWarning);  // e.g. "invalid bit depth in IHDR"
@@ -207,39 +207,41 @@ void CheckImageSize(std::uint32_t width, std::uint32_t height) {
     if (width == 0) throw PlatformError("image width is 0");
     if (height == 0) throw PlatformError("image height is 0");
     const std::string size = "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width > static_cast<std::uint32_t>(kPngMaxSide) || height > static_cast<std::uint32_t>(kPngMaxSide)) {
-        throw PlatformError(size + " is larger than the " + std::to_string(kPngMaxSide) + " x " +
-                            std::to_string(kPngMaxSide) + " limit");
+    if (width > static_cast<std::uint32_t>(PNG_MAX_SIDE) ||
+        height > static_cast<std::uint32_t>(PNG_MAX_SIDE)) {
+        throw PlatformError(size + " is larger than the " + std::to_string(PNG_MAX_SIDE) + " x " +
+                            std::to_string(PNG_MAX_SIDE) + " limit");
     }
-    if (static_cast<long long>(width) * height > kPngMaxPixels) {
-        throw PlatformError(size + " is larger than the limit of " + std::to_string(kPngMaxPixels) +
+    if (static_cast<long long>(width) * height > PNG_MAX_PIXELS) {
+        throw PlatformError(size + " is larger than the limit of " + std::to_string(PNG_MAX_PIXELS) +
                             " pixels");
     }
 }
 
 // Judges the signature and the start of the IHDR chunk ourselves (`got` of the first
-// kHeaderPeekSize bytes): libpng only says "Invalid IHDR data" for an oversized image, and cannot
+// HEADER_PEEK_SIZE bytes): libpng only says "Invalid IHDR data" for an oversized image, and cannot
 // tell an empty file from a truncated one.
 void CheckStart(const unsigned char* head, std::size_t got) {
     if (got == 0) throw PlatformError("file is empty");
-    if (got < kSignatureSize) {
+    if (got < SIGNATURE_SIZE) {
         // A proper prefix of the signature is a cut-off PNG file; anything else is not one at all.
         if (png_sig_cmp(head, 0, got) == 0) throw PlatformError("file is truncated");
         throw PlatformError("not a PNG file");
     }
-    if (png_sig_cmp(head, 0, kSignatureSize) != 0) throw PlatformError("not a PNG file");
-    if (got == kHeaderPeekSize && ReadBigEndian32(head + 8) == 13 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    if (png_sig_cmp(head, 0, SIGNATURE_SIZE) != 0) throw PlatformError("not a PNG file");
+    if (got == HEADER_PEEK_SIZE && ReadBigEndian32(head + 8) == 13 &&
+        std::memcmp(head + 12, "IHDR", 4) == 0) {
         CheckImageSize(ReadBigEndian32(head + 16), ReadBigEndian32(head + 20));
     }
 }
 
 void CheckFileStart(std::FILE* file) {
-    unsigned char head[kHeaderPeekSize];
+    unsigned char head[HEADER_PEEK_SIZE];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     if (std::ferror(file) != 0) throw PlatformError("read error");
     CheckStart(head, got);
     // libpng reads on from the first chunk; anything malformed from there on is its to judge.
-    if (std::fseek(file, static_cast<long>(kSignatureSize), SEEK_SET) != 0) throw PlatformError("read error");
+    if (std::fseek(file, static_cast<long>(SIGNATURE_SIZE), SEEK_SET) != 0) throw PlatformError("read error");
 }
 
 void ApplyBlackMask(RgbaImage& image) {
@@ -314,12 +316,12 @@ RgbaImage LoadPngImage(const std::string& path, int flags) {
 }
 
 RgbaImage DecodePngBytes(const std::uint8_t* data, std::size_t size, int flags) {
-    CheckStart(data, size < kHeaderPeekSize ? size : kHeaderPeekSize);
+    CheckStart(data, size < HEADER_PEEK_SIZE ? size : HEADER_PEEK_SIZE);
 
     PngSession session;
     session.source.data = data;
     session.source.size = size;
-    session.source.offset = kSignatureSize;
+    session.source.offset = SIGNATURE_SIZE;
     session.reader = ReadFromMemory;
     return Decode(session, flags);
 }

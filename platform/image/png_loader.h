@@ -10,11 +10,11 @@
 
 // Largest image the loader accepts: at most this many pixels per side and in total, checked before
 // anything is allocated, so a forged header cannot ask for gigabytes.
-inline constexpr int kPngMaxSide = 16384;
-inline constexpr long long kPngMaxPixels = 1LL << 26;
+inline constexpr int PNG_MAX_SIDE = 16384;
+inline constexpr long long PNG_MAX_PIXELS = 1LL << 26;
 // Most memory libpng may hold at once while decoding (its row and chunk buffers, not the image).
 // The largest accepted image needs well under 1 MiB of it; chunks that ask for more are refused.
-inline constexpr std::size_t kPngMaxDecoderBytes = std::size_t{32} << 20;
+inline constexpr std::size_t PNG_MAX_DECODER_BYTES = std::size_t{32} << 20;
 
 // Decodes the file at `path` into RGBA rows from the top. Samples are expanded to 8 bits (low-bit
 // grey replicated, palette and tRNS expanded, grey copied to R, G and B) and 16-bit samples keep

@@ -22,7 +22,7 @@ public:
     template <typename T>
     T& Get(Handle handle) const {
         const Slot* slot = Find(handle);
-        if (slot == nullptr || *slot->type != typeid(T)) ThrowNotA(handle, T::kKindName);
+        if (slot == nullptr || *slot->type != typeid(T)) ThrowNotA(handle, T::KIND_NAME);
         return *static_cast<T*>(slot->object.get());
     }
 

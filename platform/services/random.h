@@ -9,12 +9,12 @@
 class Random {
 public:
     // The generator starts from this state and stream in every run; nothing reseeds it.
-    static constexpr std::uint64_t kInitialState = 0x853c49e6748fea9bULL;
-    static constexpr std::uint64_t kIncrement = 0xda3e39cb94b95bdbULL;
+    static constexpr std::uint64_t INITIAL_STATE = 0x853c49e6748fea9bULL;
+    static constexpr std::uint64_t PCG_INCREMENT = 0xda3e39cb94b95bdbULL;
 
     std::uint32_t NextU32() {
         const std::uint64_t old = state_;
-        state_ = old * 6364136223846793005ULL + kIncrement;
+        state_ = old * 6364136223846793005ULL + PCG_INCREMENT;
         const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
         const auto rot = static_cast<std::uint32_t>(old >> 59u);
         return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
@@ -40,5 +40,5 @@ public:
     }
 
 private:
-    std::uint64_t state_ = kInitialState;
+    std::uint64_t state_ = INITIAL_STATE;
 };

@@ -40,10 +40,10 @@ void TStream::WriteLine(std::string_view line) {
         return;
     }
     std::string bytes;
-    bytes.reserve(line.size() + kLineEnd.size());
+    bytes.reserve(line.size() + LINE_END.size());
     // One byte per character: the low byte of its code.
     for (char c : line) bytes.push_back(static_cast<char>(static_cast<unsigned char>(c) & 0xFF));
-    bytes += kLineEnd;
+    bytes += LINE_END;
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
         RecordFailure(errno);

@@ -9,9 +9,9 @@
 
 class TStream {
 public:
-    static constexpr const char* kKindName = "stream";
+    static constexpr const char* KIND_NAME = "stream";
     // What ends every line; the report's layout (bench/report_layout.h) and its reader take it from here.
-    static constexpr std::string_view kLineEnd = "\r\n";
+    static constexpr std::string_view LINE_END = "\r\n";
 
     // Creates or truncates the file. Throws PlatformError naming the file and the reason.
     explicit TStream(std::string path);

@@ -12,7 +12,7 @@ namespace {
 
 // The API version the driver is written against: vkGetPhysicalDeviceProperties2 and the maintenance
 // features of 1.1 are core there.
-constexpr std::uint32_t kVulkanApiVersion = VK_API_VERSION_1_1;
+constexpr std::uint32_t VULKAN_API_VERSION = VK_API_VERSION_1_1;
 
 // Lower is preferred; a device of an unknown type comes last.
 int VulkanDeviceRank(VkPhysicalDeviceType type) {
@@ -64,7 +64,7 @@ VkDebugUtilsMessengerCreateInfoEXT VulkanMessengerInfo(VulkanMessageSink* sink) 
 std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanDeviceChoice& choice) {
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(device, &properties);
-    if (properties.apiVersion < kVulkanApiVersion)
+    if (properties.apiVersion < VULKAN_API_VERSION)
         return "Vulkan " + VulkanVersionText(properties.apiVersion) + " only (1.1 needed)";
     const auto extensions = VulkanList<VkExtensionProperties>(
         "vkEnumerateDeviceExtensionProperties", [&](std::uint32_t* n, VkExtensionProperties* p) {
@@ -134,7 +134,7 @@ std::string ExamineDevice(VkPhysicalDevice device, VkSurfaceKHR surface, VulkanD
 bool AnyVulkanDevice() {
     VkApplicationInfo application{};
     application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-    application.apiVersion = kVulkanApiVersion;
+    application.apiVersion = VULKAN_API_VERSION;
     VkInstanceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     info.pApplicationInfo = &application;
@@ -229,7 +229,7 @@ void VulkanDevice::CreateInstance() {
     std::uint32_t loaderVersion = VK_API_VERSION_1_0;
     if (vkEnumerateInstanceVersion != nullptr)
         CheckVulkan(vkEnumerateInstanceVersion(&loaderVersion), "vkEnumerateInstanceVersion");
-    if (loaderVersion < kVulkanApiVersion)
+    if (loaderVersion < VULKAN_API_VERSION)
         throw PlatformError("no Vulkan 1.1: the Vulkan loader offers " + VulkanVersionText(loaderVersion));
 
     const auto available = VulkanList<VkExtensionProperties>(
@@ -252,7 +252,7 @@ void VulkanDevice::CreateInstance() {
     VkApplicationInfo application{};
     application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
     application.pApplicationName = "spritebench";
-    application.apiVersion = kVulkanApiVersion;
+    application.apiVersion = VULKAN_API_VERSION;
     VkInstanceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     info.pApplicationInfo = &application;

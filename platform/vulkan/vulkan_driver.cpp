@@ -33,15 +33,15 @@
 
 namespace {
 
-// Frames recorded ahead of the device (kVulkanFramesInFlight, 2): a frame's measured interval then
+// Frames recorded ahead of the device (VULKAN_FRAMES_IN_FLIGHT, 2): a frame's measured interval then
 // holds the work of the frame before it, as the other drivers' presents do.
-constexpr int kFramesInFlight = kVulkanFramesInFlight;
+constexpr int FRAMES_IN_FLIGHT = VULKAN_FRAMES_IN_FLIGHT;
 
 // Quads a frame's ring holds before it first grows: 4,096 sprites at 80 bytes each, 320 KB.
-constexpr std::uint32_t kInitialRingQuads = 4096;
+constexpr std::uint32_t INITIAL_RING_QUADS = 4096;
 
 // No frame of the benchmark takes this long; a device that does is treated as hung, not waited on.
-constexpr std::uint64_t kFrameTimeoutNs = 30ull * 1000 * 1000 * 1000;
+constexpr std::uint64_t FRAME_TIMEOUT_NS = 30ull * 1000 * 1000 * 1000;
 
 struct VulkanFrame {
     VkCommandBuffer commands = VK_NULL_HANDLE;
@@ -87,7 +87,7 @@ private:
     VkResult Filtered(DriverCall call, VkResult result) const {
         return hooks_.resultFilter ? static_cast<VkResult>(hooks_.resultFilter(call, result)) : result;
     }
-    VulkanFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
+    VulkanFrame& Frame() { return frames_[frameIndex_ % FRAMES_IN_FLIGHT]; }
     bool BeginFrame(VulkanPassStart start);
     void BeginPass(VulkanPassStart start);
     void BindFrameState();
@@ -104,7 +104,7 @@ private:
     // What the command buffer has bound, and the frame's course onto the dual-source pipeline.
     DrawStateFilter filter_;
     VkCommandPool commandPool_ = VK_NULL_HANDLE;
-    std::array<VulkanFrame, kFramesInFlight> frames_{};
+    std::array<VulkanFrame, FRAMES_IN_FLIGHT> frames_{};
     VulkanBuffer quadIndices_;
     VulkanBuffer readBack_;
     std::vector<VkDescriptorPool> descriptorPools_;
@@ -161,12 +161,12 @@ VulkanDriver::VulkanDriver(Window& window, int width, int height, DriverTestHook
             VkSemaphoreCreateInfo semaphore{};
             semaphore.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
             CheckVulkan(vkCreateSemaphore(device, &semaphore, nullptr, &frame.acquired), "vkCreateSemaphore");
-            frame.ring = std::make_unique<VulkanVertexRing>(device_, kInitialRingQuads);
+            frame.ring = std::make_unique<VulkanVertexRing>(device_, INITIAL_RING_QUADS);
         }
         // In device memory, as Direct3D 11's immutable one: the draws read it from where the device
         // reads fastest, so that each API's per-draw cost compares.
-        quadIndices_ =
-            UploadVulkanIndexBuffer(device_, commandPool_, kQuadTriangleIndices, sizeof kQuadTriangleIndices);
+        quadIndices_ = UploadVulkanIndexBuffer(device_, commandPool_, QUAD_TRIANGLE_INDICES,
+                                               sizeof QUAD_TRIANGLE_INDICES);
         swapchain_.Build(pipelines_.RenderPass(VulkanPassStart::Clear));
     } catch (...) {
         vkDeviceWaitIdle(device);
@@ -196,7 +196,7 @@ VulkanDriver::~VulkanDriver() {
 
 VkDescriptorSet VulkanDriver::AllocateTextureSet() {
     // Pools of a few sets each, added as textures come: the program makes two textures, tools more.
-    constexpr std::uint32_t kSetsPerPool = 16;
+    constexpr std::uint32_t SETS_PER_POOL = 16;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!descriptorPools_.empty()) {
             VkDescriptorSetAllocateInfo allocate{};
@@ -211,11 +211,11 @@ VkDescriptorSet VulkanDriver::AllocateTextureSet() {
             if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL)
                 throw VulkanCallError("vkAllocateDescriptorSets", result);
         }
-        const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool},
-                                              {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool}};
+        const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, SETS_PER_POOL},
+                                              {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, SETS_PER_POOL}};
         VkDescriptorPoolCreateInfo pool{};
         pool.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-        pool.maxSets = kSetsPerPool;
+        pool.maxSets = SETS_PER_POOL;
         pool.poolSizeCount = 2;
         pool.pPoolSizes = sizes;
         VkDescriptorPool created = VK_NULL_HANDLE;
@@ -288,12 +288,12 @@ bool VulkanDriver::BeginFrame(VulkanPassStart start) {
     VulkanFrame& frame = Frame();
     const VkDevice device = device_.Device();
     CheckVulkanDone(Filtered(DriverCall::WaitForFences,
-                             vkWaitForFences(device, 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                             vkWaitForFences(device, 1, &frame.done, VK_TRUE, FRAME_TIMEOUT_NS)),
                     "vkWaitForFences");
     frame.ring->StartFrame();
     for (int attempt = 0;; ++attempt) {
         const VkResult result = Filtered(DriverCall::AcquireNextImage,
-                                         vkAcquireNextImageKHR(device, swapchain_.Handle(), kFrameTimeoutNs,
+                                         vkAcquireNextImageKHR(device, swapchain_.Handle(), FRAME_TIMEOUT_NS,
                                                                frame.acquired, VK_NULL_HANDLE, &imageIndex_));
         if (result == VK_SUCCESS) break;
         if (result == VK_SUBOPTIMAL_KHR) {
@@ -387,7 +387,7 @@ void VulkanDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, in
     }
     std::int32_t firstVertex = 0;
     WriteModeQuad(ring_->NextQuad(commands_, firstVertex), quad, colour, states.vertexAlpha);
-    vkCmdDrawIndexed(commands_, std::size(kQuadTriangleIndices), 1, 0, firstVertex, 0);
+    vkCmdDrawIndexed(commands_, std::size(QUAD_TRIANGLE_INDICES), 1, 0, firstVertex, 0);
 }
 
 void VulkanDriver::Submit(VkSemaphore signal) {
@@ -462,7 +462,7 @@ RgbaImage VulkanDriver::ReadBackBuffer() {
     Submit(VK_NULL_HANDLE);
     VulkanFrame& frame = Frame();
     CheckVulkanDone(Filtered(DriverCall::WaitForFences,
-                             vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, kFrameTimeoutNs)),
+                             vkWaitForFences(device_.Device(), 1, &frame.done, VK_TRUE, FRAME_TIMEOUT_NS)),
                     "vkWaitForFences");
     CheckVulkan(vkResetFences(device_.Device(), 1, &frame.done), "vkResetFences");
 
@@ -505,7 +505,7 @@ NativeDevice VulkanDriver::Native(int texture, int blendState) {
     if (texture < 0) return native;
     if (static_cast<std::size_t>(texture) >= textures_.size())
         throw PlatformError("no Vulkan texture " + std::to_string(texture));
-    if (blendState < 0 || blendState >= kBlendStateCount)
+    if (blendState < 0 || blendState >= BLEND_STATE_COUNT)
         throw PlatformError("no Vulkan blend state " + std::to_string(blendState));
     if (!frameOpen_) BeginFrame(VulkanPassStart::Fresh);
     // Non-dispatchable handles are pointers on the 64-bit builds this runs on.
@@ -513,7 +513,7 @@ NativeDevice VulkanDriver::Native(int texture, int blendState) {
     native.pipeline = pipelines_.StatePipeline(blendState);
     native.layout = pipelines_.Layout();
     native.texture = reinterpret_cast<std::uint64_t>(textures_[static_cast<std::size_t>(texture)].set);
-    native.frameSlot = static_cast<int>(frameIndex_ % kFramesInFlight);
+    native.frameSlot = static_cast<int>(frameIndex_ % FRAMES_IN_FLIGHT);
     return native;
 }
 

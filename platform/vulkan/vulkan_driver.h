@@ -30,4 +30,4 @@ std::unique_ptr<RenderDriver> CreateVulkanDriver(Window& window, int width, int 
 VulkanBlendPath VulkanDriverBlendPath(const RenderDriver& driver);
 
 // Frames the driver records ahead of the device, each with a slot of its own.
-inline constexpr int kVulkanFramesInFlight = 2;
+inline constexpr int VULKAN_FRAMES_IN_FLIGHT = 2;

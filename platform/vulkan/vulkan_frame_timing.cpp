@@ -19,7 +19,7 @@ public:
         VkQueryPoolCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
         info.queryType = VK_QUERY_TYPE_TIMESTAMP;
-        info.queryCount = 2 * kCount;
+        info.queryCount = 2 * SLOT_COUNT;
         CheckVulkan(vkCreateQueryPool(device_, &info, nullptr, &pool_), "vkCreateQueryPool");
     }
     ~VulkanTimestampSlots() override { vkDestroyQueryPool(device_, pool_, nullptr); }

@@ -19,7 +19,7 @@ struct VulkanBlendFactors {
     VkBlendFactor colour;
     VkBlendFactor alpha;
 };
-constexpr BlendFactorRow<VulkanBlendFactors> kVulkanBlendFactors[] = {
+constexpr BlendFactorRow<VulkanBlendFactors> VULKAN_BLEND_FACTORS[] = {
     {BlendFactor::Zero, {VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO}},
     {BlendFactor::One, {VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE}},
     {BlendFactor::SourceAlpha, {VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA}},
@@ -28,13 +28,13 @@ constexpr BlendFactorRow<VulkanBlendFactors> kVulkanBlendFactors[] = {
     {BlendFactor::DestinationColour, {VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_DST_ALPHA}},
     {BlendFactor::SecondSourceColour, {VK_BLEND_FACTOR_SRC1_COLOR, VK_BLEND_FACTOR_SRC1_ALPHA}},
 };
-static_assert(FollowsBlendFactors(kVulkanBlendFactors),
+static_assert(FollowsBlendFactors(VULKAN_BLEND_FACTORS),
               "one Vulkan factor pair per BlendFactor, in enum order");
 
 // The weight table as the vertex shader declares it (std140: one vec4 per row).
 struct VulkanWeightTable {
-    float source[kDualSourceModeCount][4];
-    float destination[kDualSourceModeCount][4];
+    float source[DUAL_SOURCE_MODE_COUNT][4];
+    float destination[DUAL_SOURCE_MODE_COUNT][4];
 };
 
 class ShaderModule {
@@ -68,8 +68,8 @@ VulkanPipelines::VulkanPipelines(const VulkanDevice& device, VkFormat format) : 
         CreateLayouts();
         weights_ = VulkanBuffer(device, sizeof(VulkanWeightTable), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
         VulkanWeightTable table{};
-        for (int mode = 0; mode < kDualSourceModeCount; ++mode) {
-            const DualSourceWeights& w = kDualSourceWeights[mode];
+        for (int mode = 0; mode < DUAL_SOURCE_MODE_COUNT; ++mode) {
+            const DualSourceWeights& w = DUAL_SOURCE_WEIGHTS[mode];
             const float source[4] = {w.alphaConstant, w.alphaFromTexel, w.alphaCut, 0};
             const float destination[4] = {w.keep, w.keepPerAlpha, w.source, 0};
             std::memcpy(table.source[mode], source, sizeof source);
@@ -249,8 +249,8 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
 
         VkPipelineColorBlendAttachmentState attachment{};
         attachment.blendEnable = blend.blend ? VK_TRUE : VK_FALSE;
-        const VulkanBlendFactors& source = BlendFactorIn(kVulkanBlendFactors, blend.source);
-        const VulkanBlendFactors& destination = BlendFactorIn(kVulkanBlendFactors, blend.destination);
+        const VulkanBlendFactors& source = BlendFactorIn(VULKAN_BLEND_FACTORS, blend.source);
+        const VulkanBlendFactors& destination = BlendFactorIn(VULKAN_BLEND_FACTORS, blend.destination);
         attachment.srcColorBlendFactor = source.colour;
         attachment.dstColorBlendFactor = destination.colour;
         attachment.colorBlendOp = VK_BLEND_OP_ADD;
@@ -287,11 +287,11 @@ void VulkanPipelines::CreatePipelines(bool dualSource) {
 
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode)
         states_[static_cast<std::size_t>(mode)] =
-            build(kBlendStates[mode], vertex.Handle(), fragment.Handle(), true);
+            build(BLEND_STATES[mode], vertex.Handle(), fragment.Handle(), true);
     if (dualSource) {
         const ShaderModule dualVertex(device_, kSpirv_sprite_dual_source_vert, "sprite_dual_source.vert");
         const ShaderModule dualFragment(device_, kSpirv_sprite_dual_source_frag, "sprite_dual_source.frag");
-        states_[kDualSourceBlendState] =
-            build(kBlendStates[kDualSourceBlendState], dualVertex.Handle(), dualFragment.Handle(), false);
+        states_[DUAL_SOURCE_BLEND_STATE] =
+            build(BLEND_STATES[DUAL_SOURCE_BLEND_STATE], dualVertex.Handle(), dualFragment.Handle(), false);
     }
 }

@@ -36,13 +36,13 @@ public:
     VkBuffer Weights() const { return weights_.Handle(); }
     VkDeviceSize WeightsSize() const { return weights_.Size(); }
 
-    // The pipeline of a blend state (blend_states.h): kDualSourceBlendState's draws every mode,
+    // The pipeline of a blend state (blend_states.h): DUAL_SOURCE_BLEND_STATE's draws every mode,
     // chosen by each vertex's mode code, and is VK_NULL_HANDLE where the device cannot blend two
     // sources; the others are the modes' own. Inline: the driver looks one up at every change.
     VkPipeline StatePipeline(int blendState) const { return states_[static_cast<std::size_t>(blendState)]; }
     // The pipeline of one blend mode; a mode outside the five draws with BLEND_SOLID's.
     VkPipeline ModePipeline(int blend) const { return StatePipeline(ClampBlendMode(blend)); }
-    VkPipeline DualSourcePipeline() const { return StatePipeline(kDualSourceBlendState); }
+    VkPipeline DualSourcePipeline() const { return StatePipeline(DUAL_SOURCE_BLEND_STATE); }
 
 private:
     void Release();
@@ -56,8 +56,8 @@ private:
     VkPipelineLayout layout_ = VK_NULL_HANDLE;
     VkSampler sampler_ = VK_NULL_HANDLE;
     VulkanBuffer weights_;
-    // Indexed by blend state, as kBlendStates.
-    std::array<VkPipeline, kBlendStateCount> states_{};
+    // Indexed by blend state, as BLEND_STATES.
+    std::array<VkPipeline, BLEND_STATE_COUNT> states_{};
 };
 
 // The push constant every pipeline reads: the drawing area's size as a scale to clip space.

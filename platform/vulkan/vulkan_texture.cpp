@@ -8,7 +8,7 @@
 namespace {
 
 // An upload this slow means a hung device, not a large image.
-constexpr std::uint64_t kUploadTimeoutNs = 30ull * 1000 * 1000 * 1000;
+constexpr std::uint64_t UPLOAD_TIMEOUT_NS = 30ull * 1000 * 1000 * 1000;
 
 // The one-time command buffer and fence of an upload, freed however the upload ends.
 struct UploadCommands {
@@ -49,7 +49,7 @@ void RunOnce(const VulkanDevice& device, VkCommandPool pool, Record record) {
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &upload.commands;
     CheckVulkan(vkQueueSubmit(device.Queue(), 1, &submit, upload.fence), "vkQueueSubmit");
-    CheckVulkanDone(vkWaitForFences(upload.device, 1, &upload.fence, VK_TRUE, kUploadTimeoutNs),
+    CheckVulkanDone(vkWaitForFences(upload.device, 1, &upload.fence, VK_TRUE, UPLOAD_TIMEOUT_NS),
                     "vkWaitForFences");
 }
 

@@ -9,7 +9,8 @@
 namespace {
 
 VulkanBuffer VertexBuffer(const VulkanDevice& device, std::uint32_t quads) {
-    return VulkanBuffer(device, VkDeviceSize{quads} * VulkanVertexRing::kVerticesPerQuad * sizeof(ModeVertex),
+    return VulkanBuffer(device,
+                        VkDeviceSize{quads} * VulkanVertexRing::VERTICES_PER_QUAD * sizeof(ModeVertex),
                         VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
 }
 
@@ -22,9 +23,9 @@ VulkanVertexRing::VulkanVertexRing(const VulkanDevice& device, std::uint32_t qua
 
 void VulkanVertexRing::Grow(VkCommandBuffer commands) {
     // Vertex indices are signed 32-bit in a draw.
-    constexpr std::uint32_t kLargest = std::numeric_limits<std::int32_t>::max() / kVerticesPerQuad;
-    if (capacity_ >= kLargest) throw PlatformError("more quads in one frame than a Vulkan draw can address");
-    const std::uint32_t quads = capacity_ > kLargest / 2 ? kLargest : capacity_ * 2;
+    constexpr std::uint32_t LARGEST = std::numeric_limits<std::int32_t>::max() / VERTICES_PER_QUAD;
+    if (capacity_ >= LARGEST) throw PlatformError("more quads in one frame than a Vulkan draw can address");
+    const std::uint32_t quads = capacity_ > LARGEST / 2 ? LARGEST : capacity_ * 2;
     VulkanBuffer larger = VertexBuffer(device_, quads);
     retired_.push_back(std::move(current_));
     current_ = std::move(larger);

@@ -14,7 +14,7 @@
 
 class VulkanVertexRing {
 public:
-    static constexpr std::uint32_t kVerticesPerQuad = 4;
+    static constexpr std::uint32_t VERTICES_PER_QUAD = 4;
 
     // Throws PlatformError.
     VulkanVertexRing(const VulkanDevice& device, std::uint32_t quads);
@@ -29,8 +29,8 @@ public:
     // is bound for `commands` from then on.
     ModeVertex* NextQuad(VkCommandBuffer commands, std::int32_t& firstVertex) {
         if (used_ == capacity_) Grow(commands);
-        firstVertex = static_cast<std::int32_t>(used_ * kVerticesPerQuad);
-        return vertices_ + used_++ * kVerticesPerQuad;
+        firstVertex = static_cast<std::int32_t>(used_ * VERTICES_PER_QUAD);
+        return vertices_ + used_++ * VERTICES_PER_QUAD;
     }
 
     VkBuffer Buffer() const { return current_.Handle(); }

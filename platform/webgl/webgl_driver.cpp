@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr BlendFactorRow<GLenum> kWebGlBlendFactors[] = {
+constexpr BlendFactorRow<GLenum> WEB_GL_BLEND_FACTORS[] = {
     {BlendFactor::Zero, GL_ZERO},
     {BlendFactor::One, GL_ONE},
     {BlendFactor::SourceAlpha, GL_SRC_ALPHA},
@@ -34,9 +34,9 @@ constexpr BlendFactorRow<GLenum> kWebGlBlendFactors[] = {
     // No mode of this driver takes the dual-source state (its filter has none).
     {BlendFactor::SecondSourceColour, GL_ZERO},
 };
-static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendFactor, in enum order");
+static_assert(FollowsBlendFactors(WEB_GL_BLEND_FACTORS), "one GL factor per BlendFactor, in enum order");
 
-// The quad, as DrawQuad uploads it (kQuadVectors vec4s):
+// The quad, as DrawQuad uploads it (QUAD_VECTORS vec4s):
 //   quad[0]  corners 0 and 1 (top-left, top-right), screen pixels
 //   quad[1]  corners 3 and 2 (bottom-left, bottom-right)
 //   quad[2]  the map from screen to texels, texel = (quad[2].xy . p, quad[2].zw . p) + quad[3].xy
@@ -51,8 +51,8 @@ static_assert(FollowsBlendFactors(kWebGlBlendFactors), "one GL factor per BlendF
 // corners' turning sense (+1, -1, or 0 for a quad of no area) and which edges take a pixel centre
 // that lies exactly on them: with the inside on the right-hand side (y down), a top edge runs
 // rightward and a left edge upward.
-constexpr int kQuadVectors = 5;
-constexpr const char* kVertexShader = R"(#version 300 es
+constexpr int QUAD_VECTORS = 5;
+constexpr const char* VERTEX_SHADER = R"(#version 300 es
 uniform vec2 toClip;
 uniform vec4 quad[5];
 const float kWidening = 0.125;
@@ -94,7 +94,7 @@ void main() {
 // sampling). Clamped to the image's edge. Its colour times the quad's, its alpha alone, rounded to a
 // whole 8-bit value as every other driver's modulation is (the blender then rounds once more, as
 // theirs do). The masked program drops texels whose alpha is below 128/255: 127/255 < 0.5 <= 128/255.
-constexpr const char* kFragmentShader = R"(#version 300 es
+constexpr const char* FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
 precision highp int;
 uniform sampler2D image;
@@ -188,9 +188,9 @@ GLuint CompileShader(GLenum type, const std::string& source) {
 }
 
 GLuint LinkProgram(bool masked) {
-    std::string fragment = kFragmentShader;
+    std::string fragment = FRAGMENT_SHADER;
     if (masked) fragment.insert(fragment.find('\n') + 1, "#define MASKED\n");
-    const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
     const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragment);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
@@ -287,8 +287,8 @@ WebGlDriver::~WebGlDriver() {
 void WebGlDriver::WarmUp() {
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
         ApplyBlendState(mode);
-        const float zero[kQuadVectors * 4] = {};
-        glUniform4fv(quadUniform_, kQuadVectors, zero);
+        const float zero[QUAD_VECTORS * 4] = {};
+        glUniform4fv(quadUniform_, QUAD_VECTORS, zero);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     std::uint8_t pixel[4];
@@ -329,7 +329,7 @@ int WebGlDriver::CreateTexture(const RgbaImage& image) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
-        filter_.TextureBound(kUnknownDrawState);
+        filter_.TextureBound(UNKNOWN_DRAW_STATE);
         const char* reason = error == GL_OUT_OF_MEMORY ? "out of memory" : "refused by WebGL 2";
         throw TextureError(image, std::string(reason) + " (" + GlErrorText(error) + ")");
     }
@@ -359,24 +359,24 @@ void WebGlDriver::DrawQuad(int texture, const ScreenQuad& quad, Rgb8 colour, int
     if (states.setBlendState) ApplyBlendState(states.blendState);
     const TextureSize& size = textureSizes_[static_cast<std::size_t>(texture)];
     const QuadVertex* c = quad.corner;
-    float values[kQuadVectors * 4] = {c[0].x, c[0].y, c[1].x, c[1].y, c[3].x, c[3].y, c[2].x, c[2].y};
+    float values[QUAD_VECTORS * 4] = {c[0].x, c[0].y, c[1].x, c[1].y, c[3].x, c[3].y, c[2].x, c[2].y};
     ScreenToTexels(quad, size.width, size.height, &values[8], &values[12]);
     values[16] = static_cast<float>(colour.r) / 255.0f;
     values[17] = static_cast<float>(colour.g) / 255.0f;
     values[18] = static_cast<float>(colour.b) / 255.0f;
-    glUniform4fv(quadUniform_, kQuadVectors, values);
+    glUniform4fv(quadUniform_, QUAD_VECTORS, values);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void WebGlDriver::ApplyBlendState(int mode) {
-    const BlendDescription& state = kBlendStates[mode];
+    const BlendDescription& state = BLEND_STATES[mode];
     const int program = state.alphaTest ? 1 : 0;
     glUseProgram(programs_[program]);
     quadUniform_ = quadUniforms_[program];
     if (state.blend) {
         glEnable(GL_BLEND);
-        glBlendFunc(BlendFactorIn(kWebGlBlendFactors, state.source),
-                    BlendFactorIn(kWebGlBlendFactors, state.destination));
+        glBlendFunc(BlendFactorIn(WEB_GL_BLEND_FACTORS, state.source),
+                    BlendFactorIn(WEB_GL_BLEND_FACTORS, state.destination));
     } else {
         glDisable(GL_BLEND);
     }

@@ -46,18 +46,18 @@ void spritebench_webgpu_time_next_pass(WGPUQuerySet querySet, int begin, int end
 
 namespace {
 
-constexpr int kFramesInFlight = kWebGpuFramesInFlight;
+constexpr int FRAMES_IN_FLIGHT = WEB_GPU_FRAMES_IN_FLIGHT;
 
 // No answer of the benchmark's takes this long; a device that does is treated as hung, not waited on.
-constexpr double kAnswerTimeoutMs = 30000;
+constexpr double ANSWER_TIMEOUT_MS = 30000;
 
 // Quads a frame's instance buffer holds before it first grows: 4,096 sprites at 96 bytes each.
-constexpr std::uint32_t kInitialFrameQuads = 4096;
+constexpr std::uint32_t INITIAL_FRAME_QUADS = 4096;
 
 // copyTextureToBuffer's rows start at multiples of this.
-constexpr std::uint32_t kCopyRowAlignment = 256;
+constexpr std::uint32_t COPY_ROW_ALIGNMENT = 256;
 
-constexpr const char* kShaderSource = R"(
+constexpr const char* SHADER_SOURCE = R"(
 // Every quad is one instance of six vertices (two triangles split along its 0-2 diagonal): its
 // corners in screen pixels (origin top-left, y down) turning clockwise, the strip drawn for it (those
 // corners half a pixel outward), its map from screen to texels, its colour, whose fourth byte is
@@ -153,7 +153,7 @@ struct WebGpuQuad {
 static_assert(sizeof(WebGpuQuad) == 96, "the instance layout the pipelines declare");
 
 // The shared blend factors in WebGPU's words; the alpha channel takes each one's alpha counterpart.
-constexpr BlendFactorRow<std::array<WGPUBlendFactor, 2>> kWebGpuBlendFactors[] = {
+constexpr BlendFactorRow<std::array<WGPUBlendFactor, 2>> WEB_GPU_BLEND_FACTORS[] = {
     {BlendFactor::Zero, {WGPUBlendFactor_Zero, WGPUBlendFactor_Zero}},
     {BlendFactor::One, {WGPUBlendFactor_One, WGPUBlendFactor_One}},
     {BlendFactor::SourceAlpha, {WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_SrcAlpha}},
@@ -162,7 +162,7 @@ constexpr BlendFactorRow<std::array<WGPUBlendFactor, 2>> kWebGpuBlendFactors[] =
     // No pipeline takes it: there is no dual-source state here.
     {BlendFactor::SecondSourceColour, {WGPUBlendFactor_Zero, WGPUBlendFactor_Zero}},
 };
-static_assert(FollowsBlendFactors(kWebGpuBlendFactors), "one row per BlendFactor, in enum order");
+static_assert(FollowsBlendFactors(WEB_GPU_BLEND_FACTORS), "one row per BlendFactor, in enum order");
 
 std::string TakeJsString(char* text) {
     std::string taken = text != nullptr ? text : "";
@@ -284,14 +284,14 @@ private:
 
     private:
         // Resolved timestamps land at multiples of this in the resolve buffer.
-        static constexpr std::uint64_t kResolveStride = 256;
+        static constexpr std::uint64_t RESOLVE_STRIDE = 256;
         enum class State { Idle, Recorded, Mapping };
         WebGpuDriver& driver_;
         WGPUQuerySet queries_ = nullptr;
         WGPUBuffer resolved_ = nullptr;
-        std::array<WGPUBuffer, kCount> read_{};
-        std::array<State, kCount> state_{};
-        std::array<AnswerSlot, kCount> mapped_;
+        std::array<WGPUBuffer, SLOT_COUNT> read_{};
+        std::array<State, SLOT_COUNT> state_{};
+        std::array<AnswerSlot, SLOT_COUNT> mapped_;
     };
 
     // Yields to the browser until `done` says so, throwing when the device is lost or failed meanwhile.
@@ -307,7 +307,7 @@ private:
     // Uploads the frame's quads so far into its buffer.
     void UploadVertices();
     void Submit();
-    WebGpuFrame& Frame() { return frames_[frameIndex_ % kFramesInFlight]; }
+    WebGpuFrame& Frame() { return frames_[frameIndex_ % FRAMES_IN_FLIGHT]; }
     void BeginTimedEmptyPass(int endQuery);
 
     int width_;
@@ -328,9 +328,9 @@ private:
     WGPUBindGroupLayout bindLayout_ = nullptr;
     WGPUPipelineLayout pipelineLayout_ = nullptr;
     // Indexed by blend mode; index 0 (the dual-source state) stays empty.
-    std::array<WGPURenderPipeline, kBlendStateCount> pipelines_{};
+    std::array<WGPURenderPipeline, BLEND_STATE_COUNT> pipelines_{};
     DrawStateFilter filter_{false};
-    std::array<WebGpuFrame, kFramesInFlight> frames_{};
+    std::array<WebGpuFrame, FRAMES_IN_FLIGHT> frames_{};
     std::vector<WebGpuTexture> textures_;
     int maxTextureSide_ = 0;
     RendererInfo info_;
@@ -353,13 +353,13 @@ private:
 WebGpuDriver::Timestamps::Timestamps(WebGpuDriver& driver) : driver_(driver) {
     WGPUQuerySetDescriptor queries{};
     queries.type = WGPUQueryType_Timestamp;
-    queries.count = 2 * kCount;
+    queries.count = 2 * SLOT_COUNT;
     queries_ = wgpuDeviceCreateQuerySet(driver_.device_, &queries);
     WGPUBufferDescriptor resolved{};
     resolved.usage = WGPUBufferUsage_QueryResolve | WGPUBufferUsage_CopySrc;
-    resolved.size = kResolveStride * kCount;
+    resolved.size = RESOLVE_STRIDE * SLOT_COUNT;
     resolved_ = wgpuDeviceCreateBuffer(driver_.device_, &resolved);
-    for (int slot = 0; slot < kCount; ++slot) {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         WGPUBufferDescriptor read{};
         read.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
         read.size = 16;
@@ -379,7 +379,7 @@ WebGpuDriver::Timestamps::~Timestamps() {
 void WebGpuDriver::Timestamps::WriteEnd(int slot) {
     driver_.BeginTimedEmptyPass(2 * slot + 1);
     const auto index = static_cast<std::size_t>(slot);
-    const std::uint64_t offset = kResolveStride * index;
+    const std::uint64_t offset = RESOLVE_STRIDE * index;
     wgpuCommandEncoderResolveQuerySet(driver_.encoder_, queries_, static_cast<std::uint32_t>(2 * slot), 2,
                                       resolved_, offset);
     wgpuCommandEncoderCopyBufferToBuffer(driver_.encoder_, resolved_, offset, read_[index], 0, 16);
@@ -423,7 +423,7 @@ void WebGpuDriver::WaitFor(Done done, const char* what) {
     while (!done()) {
         YieldToBrowser();
         CheckDevice();
-        if (emscripten_get_now() - start > kAnswerTimeoutMs)
+        if (emscripten_get_now() - start > ANSWER_TIMEOUT_MS)
             throw PlatformError(std::string("WebGPU ") + what + " did not answer within 30 s");
     }
 }
@@ -561,11 +561,11 @@ WebGpuDriver::WebGpuDriver(const char* canvasSelector, int width, int height)
     for (WebGpuFrame& frame : frames_) {
         WGPUBufferDescriptor vertices{};
         vertices.usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst;
-        vertices.size = std::uint64_t{kInitialFrameQuads} * sizeof(WebGpuQuad);
+        vertices.size = std::uint64_t{INITIAL_FRAME_QUADS} * sizeof(WebGpuQuad);
         frame.vertices = wgpuDeviceCreateBuffer(device_, &vertices);
-        frame.capacityQuads = kInitialFrameQuads;
+        frame.capacityQuads = INITIAL_FRAME_QUADS;
     }
-    quads_.reserve(kInitialFrameQuads);
+    quads_.reserve(INITIAL_FRAME_QUADS);
     CreatePipelines();
     // A setup call the device refused shows in the error callback only after a yield.
     YieldToBrowser();
@@ -592,7 +592,7 @@ void WebGpuDriver::CreatePipelines() {
 
     WGPUShaderModuleWGSLDescriptor wgsl{};
     wgsl.chain.sType = WGPUSType_ShaderModuleWGSLDescriptor;
-    wgsl.source = kShaderSource;
+    wgsl.source = SHADER_SOURCE;
     WGPUShaderModuleDescriptor shader{};
     shader.nextInChain = &wgsl.chain;
     WGPUShaderModule module = wgpuDeviceCreateShaderModule(device_, &shader);
@@ -615,8 +615,8 @@ void WebGpuDriver::CreatePipelines() {
 
     for (int mode = BLEND_MASK; mode <= BLEND_MULTIPLY; ++mode) {
         const BlendDescription& description = BlendStateOfMode(mode);
-        const auto& source = BlendFactorIn(kWebGpuBlendFactors, description.source);
-        const auto& destination = BlendFactorIn(kWebGpuBlendFactors, description.destination);
+        const auto& source = BlendFactorIn(WEB_GPU_BLEND_FACTORS, description.source);
+        const auto& destination = BlendFactorIn(WEB_GPU_BLEND_FACTORS, description.destination);
         WGPUBlendState blend{};
         blend.color = {WGPUBlendOperation_Add, source[0], destination[0]};
         blend.alpha = {WGPUBlendOperation_Add, source[1], destination[1]};
@@ -871,8 +871,8 @@ void WebGpuDriver::Present() {
 
 RgbaImage WebGpuDriver::ReadBackBuffer() {
     if (encoder_ == nullptr) OpenFrame(false);
-    const std::uint32_t rowPitch = (static_cast<std::uint32_t>(width_) * 4 + kCopyRowAlignment - 1) /
-                                   kCopyRowAlignment * kCopyRowAlignment;
+    const std::uint32_t rowPitch = (static_cast<std::uint32_t>(width_) * 4 + COPY_ROW_ALIGNMENT - 1) /
+                                   COPY_ROW_ALIGNMENT * COPY_ROW_ALIGNMENT;
     const std::uint64_t bytes = std::uint64_t{rowPitch} * static_cast<std::uint32_t>(height_);
     if (readBack_ == nullptr) {
         WGPUBufferDescriptor buffer{};

@@ -8,7 +8,7 @@
 #include "platform/gfx2d/render_driver.h"
 
 // Frames submitted ahead of the device, each with a vertex buffer of its own.
-inline constexpr int kWebGpuFramesInFlight = 2;
+inline constexpr int WEB_GPU_FRAMES_IN_FLIGHT = 2;
 
 // `canvasSelector` names the page's canvas ("#canvas"), `width` x `height` its size in device pixels.
 // Waits (yielding to the browser) for the adapter and the device. Throws PlatformError when the

@@ -20,7 +20,7 @@ struct NamedResult {
 
 #define SPRITEBENCH_NAMED(result) \
     { result, #result }
-const NamedResult kNamedResults[] = {
+const NamedResult NAMED_RESULTS[] = {
     SPRITEBENCH_NAMED(S_OK),
     SPRITEBENCH_NAMED(S_FALSE),
     SPRITEBENCH_NAMED(E_FAIL),
@@ -105,7 +105,7 @@ const NamedResult kNamedResults[] = {
 std::string HResultText(long result) {
     char number[16];
     std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(result));
-    for (const NamedResult& named : kNamedResults)
+    for (const NamedResult& named : NAMED_RESULTS)
         if (named.result == result) return std::string(number) + " (" + named.name + ")";
     return number;
 }

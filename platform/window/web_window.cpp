@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
+constexpr const char* CANVAS = "#canvas";
 
 class WebWindow final : public Window {
 public:
@@ -35,7 +35,7 @@ public:
         return key >= 0 && key < static_cast<int>(held_.size()) && held_[static_cast<std::size_t>(key)];
     }
     // The canvas' CSS selector, which the browser APIs take in place of a handle.
-    void* NativeHandle() override { return const_cast<char*>(kCanvas); }
+    void* NativeHandle() override { return const_cast<char*>(CANVAS); }
     void* NativeDisplay() override { return nullptr; }
     // A page in a hidden tab (or a minimised browser) gets no frames painted.
     bool Showing() override {
@@ -63,9 +63,9 @@ private:
 
 std::unique_ptr<Window> OpenDesktopWindow(const char* title, int width, int height) {
     const double ratio = emscripten_get_device_pixel_ratio();
-    if (emscripten_set_canvas_element_size(kCanvas, width, height) != EMSCRIPTEN_RESULT_SUCCESS)
+    if (emscripten_set_canvas_element_size(CANVAS, width, height) != EMSCRIPTEN_RESULT_SUCCESS)
         throw PlatformError("cannot open the window: the page has no canvas \"#canvas\"");
-    emscripten_set_element_css_size(kCanvas, width / ratio, height / ratio);
+    emscripten_set_element_css_size(CANVAS, width / ratio, height / ratio);
     emscripten_set_window_title(title);
     return std::make_unique<WebWindow>();
 }

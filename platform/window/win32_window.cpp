@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 std::string LastErrorText(const char* call) {
     return std::string(call) + " failed, error " + std::to_string(GetLastError());
@@ -39,7 +39,7 @@ bool FrameForDpi(int width, int height, UINT dpi, RECT& frame) {
                                           : reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
                                                 GetProcAddress(user32, "AdjustWindowRectExForDpi")));
     frame = RECT{0, 0, width, height};
-    return adjust != nullptr && dpi != 0 && adjust(&frame, kWindowStyle, FALSE, 0, dpi);
+    return adjust != nullptr && dpi != 0 && adjust(&frame, WINDOW_STYLE, FALSE, 0, dpi);
 }
 
 // Moves and sizes the window so that its client area is width x height with its top-left corner at
@@ -92,13 +92,13 @@ Win32Window::Win32Window(const char* title, int width, int height) : width_(widt
 
     try {
         RECT frame{0, 0, width, height};
-        if (!AdjustWindowRect(&frame, kWindowStyle, FALSE))
+        if (!AdjustWindowRect(&frame, WINDOW_STYLE, FALSE))
             throw PlatformError("cannot open the window: " + LastErrorText("AdjustWindowRect"));
         // The client area, not the frame, is what is centred: its top-left corner sits at half the
         // screen minus half the client size, both halves truncated; the frame grows around it.
         const int clientLeft = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
         const int clientTop = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-        hwnd_ = CreateWindowExW(0, className_.c_str(), Widen(title).c_str(), kWindowStyle,
+        hwnd_ = CreateWindowExW(0, className_.c_str(), Widen(title).c_str(), WINDOW_STYLE,
                                 clientLeft + frame.left, clientTop + frame.top, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, instance_, this);
         if (hwnd_ == nullptr)

@@ -17,17 +17,17 @@
 namespace {
 
 // Motif window-manager hints: which frame functions and decorations the window offers.
-constexpr long kX11MotifHintsFunctions = 1L << 0;
-constexpr long kX11MotifHintsDecorations = 1L << 1;
-constexpr long kX11MotifFunctionMove = 1L << 2;
-constexpr long kX11MotifFunctionMinimise = 1L << 3;
-constexpr long kX11MotifFunctionClose = 1L << 5;
-constexpr long kX11MotifDecorationBorder = 1L << 1;
-constexpr long kX11MotifDecorationTitle = 1L << 3;
-constexpr long kX11MotifDecorationMenu = 1L << 4;
-constexpr long kX11MotifDecorationMinimise = 1L << 5;
+constexpr long X11_MOTIF_HINTS_FUNCTIONS = 1L << 0;
+constexpr long X11_MOTIF_HINTS_DECORATIONS = 1L << 1;
+constexpr long X11_MOTIF_FUNCTION_MOVE = 1L << 2;
+constexpr long X11_MOTIF_FUNCTION_MINIMISE = 1L << 3;
+constexpr long X11_MOTIF_FUNCTION_CLOSE = 1L << 5;
+constexpr long X11_MOTIF_DECORATION_BORDER = 1L << 1;
+constexpr long X11_MOTIF_DECORATION_TITLE = 1L << 3;
+constexpr long X11_MOTIF_DECORATION_MENU = 1L << 4;
+constexpr long X11_MOTIF_DECORATION_MINIMISE = 1L << 5;
 
-constexpr long kX11EventMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+constexpr long X11_EVENT_MASK = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
 // Xlib's error handlers are plain functions without user data, so what they need lives here.
 struct X11HandlerState {
@@ -192,7 +192,7 @@ void X11Window::CreateNativeWindow(const X11Visual& visual, const char* title, i
     attributes.colormap = colormap_;
     attributes.background_pixel = BlackPixel(display_, screen_);
     attributes.border_pixel = 0;  // without it a visual that differs from the root's is a BadMatch
-    attributes.event_mask = kX11EventMask;
+    attributes.event_mask = X11_EVENT_MASK;
     const X11WindowId window =
         XCreateWindow(display_, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
                       0, visual.depth, InputOutput, visual.visual,
@@ -230,11 +230,12 @@ void X11Window::CreateNativeWindow(const X11Visual& visual, const char* title, i
                     reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
 
     // Close and minimise, but neither maximise nor resize.
-    const long motifHints[5] = {kX11MotifHintsFunctions | kX11MotifHintsDecorations,
-                                kX11MotifFunctionMove | kX11MotifFunctionMinimise | kX11MotifFunctionClose,
-                                kX11MotifDecorationBorder | kX11MotifDecorationTitle |
-                                    kX11MotifDecorationMenu | kX11MotifDecorationMinimise,
-                                0, 0};
+    const long motifHints[5] = {
+        X11_MOTIF_HINTS_FUNCTIONS | X11_MOTIF_HINTS_DECORATIONS,
+        X11_MOTIF_FUNCTION_MOVE | X11_MOTIF_FUNCTION_MINIMISE | X11_MOTIF_FUNCTION_CLOSE,
+        X11_MOTIF_DECORATION_BORDER | X11_MOTIF_DECORATION_TITLE | X11_MOTIF_DECORATION_MENU |
+            X11_MOTIF_DECORATION_MINIMISE,
+        0, 0};
     const Atom motifAtom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display_, window_, motifAtom, motifAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motifHints), 5);

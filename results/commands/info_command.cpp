@@ -246,7 +246,7 @@ int EveryApiInfo(bool json, const FactSources& sources) {
     const MachineInfo machine = AskMachine(sources);
     const AdapterList list = AskAdapters(sources);
     std::vector<ApiAdapter> apis;
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (!row.browser) apis.push_back(AskApi(sources, row.driver, machine, list));
     if (json) {
         nlohmann::json renderers = nlohmann::json::object();

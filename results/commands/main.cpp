@@ -20,7 +20,7 @@ int ResultsMain(int argc, char** argv, const FactSources& sources) {
     CLI::App* info = app.add_subcommand("info", "The machine and the renderer the benchmark would use");
     std::vector<std::string> apiTokens;
     // A browser program's renderer is the page's to ask (its run record names it).
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (!row.browser) apiTokens.push_back(row.token);
     info->add_option("--api", api, "Graphics driver to ask")
         ->check(CLI::IsMember(apiTokens))

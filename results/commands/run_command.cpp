@@ -66,7 +66,7 @@ fs::path ToolFolder() {
 fs::path DefaultProgram(const std::string& choose) {
     const fs::path folder = ToolFolder();
     std::vector<fs::path> found;
-    for (const BackendRow& row : kBackendTable) {
+    for (const BackendRow& row : BACKEND_TABLE) {
         if (row.browser) continue;  // a web page, not a program this tool runs
         const fs::path candidate = folder / (std::string(row.program) + ExecutableSuffix());
         if (fs::is_regular_file(candidate)) found.push_back(candidate);
@@ -90,7 +90,7 @@ const BackendRow& ProgramBackend(const fs::path& program, const std::string& api
     }
     if (const BackendRow* row = BackendByProgramFile(program.filename().string())) return *row;
     std::string names;
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (!row.browser) names += (names.empty() ? "" : ", ") + std::string(row.program);
     throw InputError(program.filename().string() + ": not a benchmark program's name (" + names +
                      "); say which driver it uses with --api");

@@ -8,7 +8,7 @@ namespace {
 
 // Frames a whole run takes on a slow machine, many times over: room enough that the lists never grow
 // while the body runs.
-constexpr std::size_t kFramesReserved = 1 << 16;
+constexpr std::size_t FRAMES_RESERVED = 1 << 16;
 
 }  // namespace
 
@@ -16,8 +16,8 @@ TraceRecorder::TraceRecorder(DeviceTimes deviceTimes, Clock clock, Shown shown)
     : deviceTimes_(std::move(deviceTimes)),
       clock_(clock != nullptr ? clock : &SteadyNanoseconds),
       shown_(std::move(shown)) {
-    heard_.reserve(kFramesReserved);
-    device_.reserve(kFramesReserved);
+    heard_.reserve(FRAMES_RESERVED);
+    device_.reserve(FRAMES_RESERVED);
 }
 
 void TraceRecorder::FrameStarted(std::int32_t sequence, std::int32_t stage, std::int32_t sprites) {

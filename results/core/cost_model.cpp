@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr double kLevel = 0.05;       // two-sided, as compare's tests
-constexpr int kExactSenPoints = 150;  // beyond, Kendall's count is normal to well within 0.001
-constexpr double kZ975 = 1.959963984540054;
+constexpr double LEVEL = 0.05;         // two-sided, as compare's tests
+constexpr int EXACT_SEN_POINTS = 150;  // beyond, Kendall's count is normal to well within 0.001
+constexpr double Z975 = 1.959963984540054;
 
 double NormalCdf(double z) {
     return 0.5 * std::erfc(-z / std::sqrt(2.0));
@@ -86,17 +86,17 @@ int PointsOf(const std::vector<int>& groups) {
     return n;
 }
 
-// The largest a with 2 P(K <= a - 1) <= kLevel; 0 when even a = 1 does not reach it, that is when the
+// The largest a with 2 P(K <= a - 1) <= LEVEL; 0 when even a = 1 does not reach it, that is when the
 // one order of the residuals with no discordant pair, of probability t1! t2! ... / n!, is above 2.5 %.
 std::int64_t SenRank(const std::vector<int>& groups) {
     const std::int64_t pairs = DistinctPairs(groups);
-    if (PointsOf(groups) <= kExactSenPoints) {
+    if (PointsOf(groups) <= EXACT_SEN_POINTS) {
         const std::vector<double> cdf = DiscordantCdf(groups);
         std::int64_t a = 0;
-        while (a < pairs && 2 * cdf[static_cast<std::size_t>(a)] <= kLevel) ++a;
+        while (a < pairs && 2 * cdf[static_cast<std::size_t>(a)] <= LEVEL) ++a;
         return a;
     }
-    const double a = std::floor(static_cast<double>(pairs) / 2.0 + 0.5 - kZ975 * DiscordantSd(groups));
+    const double a = std::floor(static_cast<double>(pairs) / 2.0 + 0.5 - Z975 * DiscordantSd(groups));
     return std::max<std::int64_t>(0, static_cast<std::int64_t>(a));
 }
 
@@ -108,7 +108,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 double SenCoverage(const std::vector<int>& groups, std::int64_t a) {
-    if (PointsOf(groups) <= kExactSenPoints)
+    if (PointsOf(groups) <= EXACT_SEN_POINTS)
         return 1 - 2 * DiscordantCdf(groups)[static_cast<std::size_t>(a - 1)];
     const double pairs = static_cast<double>(DistinctPairs(groups));
     return 1 - 2 * NormalCdf((static_cast<double>(a) - 0.5 - pairs / 2) / DiscordantSd(groups));
@@ -116,8 +116,8 @@ double SenCoverage(const std::vector<int>& groups, std::int64_t a) {
 
 std::optional<LineFit> TheilSen(const std::vector<double>& xAll, const std::vector<double>& yAll) {
     std::vector<double> x = xAll, y = yAll;
-    if (x.size() > kTheilSenMostPoints) {
-        const std::size_t step = (x.size() + kTheilSenMostPoints - 1) / kTheilSenMostPoints;
+    if (x.size() > THEIL_SEN_MOST_POINTS) {
+        const std::size_t step = (x.size() + THEIL_SEN_MOST_POINTS - 1) / THEIL_SEN_MOST_POINTS;
         x.clear();
         y.clear();
         for (std::size_t i = 0; i < xAll.size(); i += step) {

@@ -41,8 +41,8 @@ struct LineFit {
 
 // Theil-Sen over the pairs of points of distinct x: the slope their median, the intercept the median of
 // y - slope x over every point. Empty when no two points have distinct x: no line can be fitted. Above
-// kTheilSenMostPoints points it fits every k-th point, so that the pairs stay within memory.
-inline constexpr std::size_t kTheilSenMostPoints = 3000;
+// THEIL_SEN_MOST_POINTS points it fits every k-th point, so that the pairs stay within memory.
+inline constexpr std::size_t THEIL_SEN_MOST_POINTS = 3000;
 std::optional<LineFit> TheilSen(const std::vector<double>& x, const std::vector<double>& y);
 
 // The two-sided confidence of Sen's interval between the a-th smallest and a-th largest of the N'

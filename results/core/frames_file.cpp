@@ -47,7 +47,7 @@ std::string FramesFileText(const std::vector<TracedFrame>& frames) {
 }
 
 std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::string& file) {
-    constexpr std::int64_t kStampLimit = std::numeric_limits<std::int64_t>::max() / 4;
+    constexpr std::int64_t STAMP_LIMIT = std::numeric_limits<std::int64_t>::max() / 4;
     std::vector<TracedFrame> frames;
     std::size_t at = 0;
     int line = 0;
@@ -84,11 +84,11 @@ std::vector<TracedFrame> ParseFramesFile(std::string_view text, const std::strin
         f.sprites = static_cast<std::int32_t>(
             r.Integer(fields[2], "sprites", 0, std::numeric_limits<std::int32_t>::max()));
         f.frameRate = static_cast<std::int32_t>(r.Integer(fields[3], "frame_rate", 0, 1000));
-        f.startedNs = r.Integer(fields[4], "started_ns", 0, kStampLimit);
-        f.submittedNs = r.Integer(fields[5], "submitted_ns", f.startedNs, kStampLimit);
-        f.presentCalledNs = r.Integer(fields[6], "present_called_ns", f.submittedNs, kStampLimit);
-        f.presentReturnedNs = r.Integer(fields[7], "present_returned_ns", f.presentCalledNs, kStampLimit);
-        if (!fields[8].empty()) f.deviceNs = r.Integer(fields[8], "device_ns", 0, kStampLimit);
+        f.startedNs = r.Integer(fields[4], "started_ns", 0, STAMP_LIMIT);
+        f.submittedNs = r.Integer(fields[5], "submitted_ns", f.startedNs, STAMP_LIMIT);
+        f.presentCalledNs = r.Integer(fields[6], "present_called_ns", f.submittedNs, STAMP_LIMIT);
+        f.presentReturnedNs = r.Integer(fields[7], "present_returned_ns", f.presentCalledNs, STAMP_LIMIT);
+        if (!fields[8].empty()) f.deviceNs = r.Integer(fields[8], "device_ns", 0, STAMP_LIMIT);
         if (fieldCount == FIELD_COUNT) f.shown = r.Integer(fields[9], "shown", 0, 1) == 1;
         if (!frames.empty()) {
             const TracedFrame& before = frames.back();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kBudget50 = 20, kBudget30 = 100.0 / 3;  // ms a frame has at 50 and 30 fps
+constexpr double BUDGET50 = 20, BUDGET30 = 100.0 / 3;  // ms a frame has at 50 and 30 fps
 
 struct PlottedCell {
     std::size_t input;
@@ -88,7 +88,7 @@ std::string CellPlot(const Comparison& comparison, std::size_t cell,
         << top + plotHeight / 2
         << ") rotate(-90)\" text-anchor=\"middle\" class=\"label\">ms per frame</text>\n";
     for (const auto& [ms, label, fps] :
-         {std::tuple{kBudget50, "20 ms", 50}, std::tuple{kBudget30, "33.3 ms", 30}})
+         {std::tuple{BUDGET50, "20 ms", 50}, std::tuple{BUDGET30, "33.3 ms", 30}})
         svg << "<line x1=\"" << left << "\" x2=\"" << left + plotWidth << "\" y1=\"" << Number(Y(ms))
             << "\" y2=\"" << Number(Y(ms)) << "\" class=\"budget\"><title>" << label << " a frame: " << fps
             << " fps</title></line><text x=\"" << left + plotWidth + 3 << "\" y=\"" << Number(Y(ms) + 4)
@@ -116,7 +116,7 @@ std::string CellPlot(const Comparison& comparison, std::size_t cell,
                 << " ms</title></line>";
         }
         for (const auto& [count, ms, fps] :
-             {std::tuple{p.run->report50, kBudget50, 50}, std::tuple{p.run->report30, kBudget30, 30}}) {
+             {std::tuple{p.run->report50, BUDGET50, 50}, std::tuple{p.run->report30, BUDGET30, 30}}) {
             if (count <= 0 || count > xTop) continue;
             svg << "<path class=\"report\" data-count=\"" << count << "\" d=\"M" << Number(X(count)) << " "
                 << Number(Y(ms) - 7) << "v14\" stroke=\"" << colour << "\"><title>" << who
@@ -168,16 +168,16 @@ std::vector<std::size_t> AllInputs(const Comparison& comparison) {
 
 SvgLegend InputsLegendSvg(const Comparison& comparison, const std::vector<std::size_t>& inputs, double x,
                           double y, double width) {
-    constexpr double kRow = 14, kCharWidth = 6.2;  // 11 px text
+    constexpr double ROW = 14, TEXT_CHAR_WIDTH = 6.2;  // 11 px text
     SvgLegend legend;
     std::ostringstream svg;
     double at = x, row = y;
     for (std::size_t i : inputs) {
         const std::string text = InputName(i) + " " + InputLegend(comparison.inputs[i]);
-        const double entry = 14 + kCharWidth * static_cast<double>(PrintableText(text).size()) + 12;
+        const double entry = 14 + TEXT_CHAR_WIDTH * static_cast<double>(PrintableText(text).size()) + 12;
         if (at > x && at + entry > x + width) {
             at = x;
-            row += kRow;
+            row += ROW;
         }
         svg << "<g class=\"legend\" data-input=\"" << i << "\"><rect x=\"" << Number(at) << "\" y=\""
             << Number(row) << "\" width=\"10\" height=\"10\" fill=\"" << InputColour(i) << "\"/><text x=\""
@@ -186,7 +186,7 @@ SvgLegend InputsLegendSvg(const Comparison& comparison, const std::vector<std::s
         at += entry;
     }
     legend.svg = svg.str() + "\n";
-    legend.height = inputs.empty() ? 0 : row - y + kRow;
+    legend.height = inputs.empty() ? 0 : row - y + ROW;
     return legend;
 }
 

@@ -18,10 +18,10 @@ namespace {
 
 // What a killed child reports: the code a POSIX shell gives a process ended by SIGKILL, so a run
 // that was given up on reads the same in records from both systems.
-constexpr UINT kKilledExitCode = 128 + 9;
+constexpr UINT KILLED_EXIT_CODE = 128 + 9;
 
 // CreateProcessW's limit, counting the terminating NUL.
-constexpr std::size_t kMaxCommandLine = 32767;
+constexpr std::size_t MAX_COMMAND_LINE = 32767;
 
 // Throws with `failed` in front when the text is not valid UTF-8 (a lone byte would otherwise turn
 // into U+FFFD and the child would see a different argument).
@@ -147,7 +147,7 @@ private:
 Win32ChildProcess::~Win32ChildProcess() {
     // Nobody can wait for it any more: end it rather than leave a stray window behind.
     if (!ended_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_, kKilledExitCode);
+        TerminateProcess(process_, KILLED_EXIT_CODE);
         WaitForSingleObject(process_, 5000);
     }
     CloseHandle(process_);
@@ -186,7 +186,7 @@ std::optional<double> Win32ChildProcess::ProcessorSeconds() const {
 }
 
 void Win32ChildProcess::Kill() {
-    if (!ended_) TerminateProcess(process_, kKilledExitCode);
+    if (!ended_) TerminateProcess(process_, KILLED_EXIT_CODE);
 }
 
 // The caller's standard streams as inheritable duplicates, closed again once the child has its own.
@@ -276,7 +276,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
         commandLine += L' ';
         AppendQuoted(commandLine, Utf16(argument, failed));
     }
-    if (commandLine.size() >= kMaxCommandLine)
+    if (commandLine.size() >= MAX_COMMAND_LINE)
         throw PlatformError(failed + "the command line is " + std::to_string(commandLine.size()) +
                             " characters long, more than Windows takes");
 

@@ -62,7 +62,7 @@ struct Fixture {
     }
 };
 
-constexpr double kImage = 1;  // the first handle the double hands out
+constexpr double IMAGE = 1;  // the first handle the double hands out
 
 TEST(SpriteWorkload, Stage0PlainMaskedAtScale0Or1) {
     Fixture f(0, 1);
@@ -76,7 +76,7 @@ TEST(SpriteWorkload, Stage0PlainMaskedAtScale0Or1) {
                                 {CallKind::SetRotation, {Drawn{1}}},
                                 R(250, 350),
                                 R(250, 550),
-                                {CallKind::DrawImage, {kImage, Drawn{3}, Drawn{2}, 0.0}},
+                                {CallKind::DrawImage, {IMAGE, Drawn{3}, Drawn{2}, 0.0}},
                             });
     EXPECT_EQ(f.state.sizeFactor, 1);
     EXPECT_EQ(f.state.modeLabel, "Masked - Plain");
@@ -100,7 +100,7 @@ TEST(SpriteWorkload, Stage12ColouredMaskedDrawsBlueGreenRed) {
                                 {CallKind::SetRotation, {Drawn{5}}},
                                 R(250, 350),
                                 R(250, 550),
-                                {CallKind::DrawImage, {kImage, Drawn{7}, Drawn{6}, 0.0}},
+                                {CallKind::DrawImage, {IMAGE, Drawn{7}, Drawn{6}, 0.0}},
                             });
     EXPECT_EQ(f.state.sizeFactor, 2);
     EXPECT_EQ(f.state.modeLabel, "Masked - Coloured");
@@ -132,7 +132,7 @@ TEST(SpriteWorkload, Stage28MixDrawsTheBlendAfterSettingAdd) {
             {CallKind::SetRotation, {Drawn{7}}},
             R(250, 350),
             R(250, 550),
-            {CallKind::DrawImage, {kImage, Drawn{9}, Drawn{8}, 0.0}},
+            {CallKind::DrawImage, {IMAGE, Drawn{9}, Drawn{8}, 0.0}},
         };
         expected.insert(expected.end(), tail.begin(), tail.end());
         ExpectCalls(f.platform, expected);
@@ -151,7 +151,7 @@ std::vector<Expected> CollisionTail(int firstDraw) {
         {CallKind::SetRotation, {Drawn{d}}},
         R(250, 350),
         R(250, 550),
-        {CallKind::DrawImage, {kImage, Drawn{d + 2}, Drawn{d + 1}, 0.0}},
+        {CallKind::DrawImage, {IMAGE, Drawn{d + 2}, Drawn{d + 1}, 0.0}},
         R(1, 360),  // second copy: rotation, y, x
         R(1, 599),
         R(1, 799),

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr std::int64_t kFramesPerSequence = 188;
-constexpr std::int64_t kSpritesPerSequence = 64400;
-constexpr std::int64_t kCollisionSpritesPerSequence = 8400;
+constexpr std::int64_t FRAMES_PER_SEQUENCE = 188;
+constexpr std::int64_t SPRITES_PER_SEQUENCE = 64400;
+constexpr std::int64_t COLLISION_SPRITES_PER_SEQUENCE = 8400;
 
 const std::vector<std::string> FULL_ROWS = {
     "|16->32  | 50 fps   |      700 |      700 |      700 |      700 |      700 |",
@@ -66,13 +66,13 @@ TEST(WholeRun, BothSequencesThroughAll48StagesGiveTheHandWorkedTables) {
     using namespace report_lines;
     EXPECT_EQ(run.Report(), Bytes(Join({HeaderOne(), Tables(FULL_ROWS), HeaderTwo(), Tables(FULL_ROWS)})));
     const RecordingPlatform& p = run.platform;
-    EXPECT_EQ(p.Count(CallKind::Flip), 2 * kFramesPerSequence);
-    EXPECT_EQ(p.Count(CallKind::Cls), 2 * kFramesPerSequence);
-    EXPECT_EQ(p.Count(CallKind::KeyDown), 2 * kFramesPerSequence);
-    EXPECT_EQ(p.Count(CallKind::DrawImage), 2 * kSpritesPerSequence);
-    EXPECT_EQ(p.Count(CallKind::ImagesCollide), 2 * kCollisionSpritesPerSequence);
-    EXPECT_EQ(p.Count(CallKind::DrawString), 6 * 2 * kFramesPerSequence);
-    EXPECT_EQ(busyLoopCalls, kSpritesPerSequence);  // every sprite of sequence 2, none of sequence 1
+    EXPECT_EQ(p.Count(CallKind::Flip), 2 * FRAMES_PER_SEQUENCE);
+    EXPECT_EQ(p.Count(CallKind::Cls), 2 * FRAMES_PER_SEQUENCE);
+    EXPECT_EQ(p.Count(CallKind::KeyDown), 2 * FRAMES_PER_SEQUENCE);
+    EXPECT_EQ(p.Count(CallKind::DrawImage), 2 * SPRITES_PER_SEQUENCE);
+    EXPECT_EQ(p.Count(CallKind::ImagesCollide), 2 * COLLISION_SPRITES_PER_SEQUENCE);
+    EXPECT_EQ(p.Count(CallKind::DrawString), 6 * 2 * FRAMES_PER_SEQUENCE);
+    EXPECT_EQ(busyLoopCalls, SPRITES_PER_SEQUENCE);  // every sprite of sequence 2, none of sequence 1
     EXPECT_EQ(p.Count(CallKind::WriteLine), 56);
     EXPECT_EQ(p.Count(CallKind::Close), 1);
 }
@@ -124,8 +124,8 @@ TEST(WholeRun, EscapeInSequence1EndsItButSequence2RunsInFull) {
     rows[0] = "|16->32  | 50 fps   |      700 |        0 |        0 |        0 |        0 |";
     rows[1] = "|16->32  | 30 fps   |      800 |        0 |        0 |        0 |        0 |";
     EXPECT_EQ(run.Report(), Bytes(Join({HeaderOne(), Tables(rows), HeaderTwo(), Tables(FULL_ROWS)})));
-    EXPECT_EQ(run.platform.Count(CallKind::Flip), 10 + kFramesPerSequence);
-    EXPECT_EQ(busyLoopCalls, kSpritesPerSequence);
+    EXPECT_EQ(run.platform.Count(CallKind::Flip), 10 + FRAMES_PER_SEQUENCE);
+    EXPECT_EQ(busyLoopCalls, SPRITES_PER_SEQUENCE);
 }
 
 TEST(WholeRun, EscapeHeldAcrossTheEndOfSequence1LeavesSequence2OneEmptyFrame) {
@@ -133,8 +133,8 @@ TEST(WholeRun, EscapeHeldAcrossTheEndOfSequence1LeavesSequence2OneEmptyFrame) {
     BenchmarkRun run([](std::int64_t poll) { return poll >= 187; });
     using namespace report_lines;
     EXPECT_EQ(run.Report(), Bytes(Join({HeaderOne(), Tables(FULL_ROWS), HeaderTwo(), Tables(ZERO_ROWS)})));
-    EXPECT_EQ(run.platform.Count(CallKind::Flip), kFramesPerSequence + 1);
-    EXPECT_EQ(run.platform.Count(CallKind::DrawImage), kSpritesPerSequence);
+    EXPECT_EQ(run.platform.Count(CallKind::Flip), FRAMES_PER_SEQUENCE + 1);
+    EXPECT_EQ(run.platform.Count(CallKind::DrawImage), SPRITES_PER_SEQUENCE);
     EXPECT_EQ(busyLoopCalls, 0);  // sequence 2's only frame draws nothing
 }
 
@@ -163,7 +163,7 @@ TEST(WholeRun, Sequence2StartsWithTheSizeAndModeThatSequence1DrewLast) {
 TEST(WholeRun, EscapeReleasedBeforeThePollChangesNothing) {
     // A key the window reports as up (released, or cleared by a focus change) never ends a sequence.
     BenchmarkRun run([](std::int64_t) { return false; });
-    EXPECT_EQ(run.platform.Count(CallKind::Flip), 2 * kFramesPerSequence);
+    EXPECT_EQ(run.platform.Count(CallKind::Flip), 2 * FRAMES_PER_SEQUENCE);
 }
 
 TEST(ElapsedMillisecs, WrapsWithTheClockAndNeverGoesBelowOne) {

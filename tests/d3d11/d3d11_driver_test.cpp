@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr Rgb8 kWhite{255, 255, 255};
+constexpr Rgb8 WHITE_RGB{255, 255, 255};
 
 struct Opened {
     std::unique_ptr<Window> window;
@@ -56,12 +56,12 @@ TEST(D3D11Driver, ARemovedDeviceNamesTheCallItsResultAndTheReason) {
     RenderDriver& driver = *opened.driver;
     const int texture = driver.CreateTexture(SolidTexel(255, 255, 255, 255));
     driver.Clear();
-    driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), kWhite, BLEND_SOLID);
+    driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), WHITE_RGB, BLEND_SOLID);
     driver.Present();
 
     removed = true;
     driver.Clear();
-    EXPECT_EQ(ThrownBy([&] { driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), kWhite, BLEND_SOLID); }),
+    EXPECT_EQ(ThrownBy([&] { driver.DrawQuad(texture, RectQuad(0, 0, 4, 4), WHITE_RGB, BLEND_SOLID); }),
               "ID3D11DeviceContext::Map failed: 0x887A0005 (DXGI_ERROR_DEVICE_REMOVED); device removed: "
               "0x887A0006 (DXGI_ERROR_DEVICE_HUNG)");
     EXPECT_EQ(ThrownBy([&] { driver.Present(); }),
@@ -101,18 +101,18 @@ TEST(D3D11Driver, EveryQuadOfAFrameLandsWhenTheRingWrapsWithinIt) {
     Opened opened = Open();
     RenderDriver& driver = *opened.driver;
     const int texture = driver.CreateTexture(SolidTexel(255, 255, 255, 255));
-    constexpr int kQuads = 320 * 30;  // more than twice the ring
+    constexpr int QUADS = 320 * 30;  // more than twice the ring
     const auto colourOf = [](int i) {
         return Rgb8{static_cast<std::uint8_t>(i % 251 + 1), static_cast<std::uint8_t>(i / 251 % 251 + 1), 7};
     };
     for (int frame = 0; frame < 2; ++frame) {
         driver.Clear();
-        for (int i = 0; i < kQuads; ++i)
+        for (int i = 0; i < QUADS; ++i)
             driver.DrawQuad(texture, RectQuad(static_cast<float>(i % 320), static_cast<float>(i / 320), 1, 1),
                             colourOf(i), i % 3 == 0 ? BLEND_SOLID : BLEND_ADD);
         const RgbaImage image = driver.ReadBackBuffer();
         int wrong = 0;
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < QUADS; ++i) {
             const Rgb8 c = colourOf(i);
             if (RgbAt(image, i % 320, i / 320) != std::vector<int>{c.r, c.g, c.b}) ++wrong;
         }
@@ -129,14 +129,14 @@ TEST(D3D11Driver, DrawsRightAfterAToolChangedTheContextAndResetIt) {
     RenderDriver& driver = *opened.driver;
     const int red = driver.CreateTexture(SolidTexel(255, 0, 0, 255));
     driver.Clear();
-    driver.DrawQuad(red, RectQuad(0, 0, 2, 2), kWhite, BLEND_ADD);
+    driver.DrawQuad(red, RectQuad(0, 0, 2, 2), WHITE_RGB, BLEND_ADD);
     const NativeDevice native = DriverNativeDevice(driver);
     auto* context = static_cast<ID3D11DeviceContext*>(native.commands);
     ASSERT_NE(context, nullptr);
     ASSERT_NE(native.device, nullptr);
     context->ClearState();
     driver.ResetDeviceState();
-    driver.DrawQuad(red, RectQuad(4, 0, 2, 2), kWhite, BLEND_ADD);
+    driver.DrawQuad(red, RectQuad(4, 0, 2, 2), WHITE_RGB, BLEND_ADD);
     const RgbaImage image = driver.ReadBackBuffer();
     EXPECT_EQ(RgbAt(image, 0, 0), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(RgbAt(image, 4, 0), (std::vector<int>{255, 0, 0}));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr long kDeviceRemoved = static_cast<long>(0x887A0005);  // DXGI_ERROR_DEVICE_REMOVED
+constexpr long DEVICE_REMOVED = static_cast<long>(0x887A0005);  // DXGI_ERROR_DEVICE_REMOVED
 
 struct RemovalCase {
     const char* name;
@@ -39,7 +39,7 @@ TEST_P(D3D12DeviceRemoved, EndsTheRunWithOneLineNamingTheCallAndTheReason) {
     int frame = 0;
     DriverTestHooks hooks;
     hooks.resultFilter = [&](DriverCall call, long result) {
-        return call == c.call && frame >= 2 ? kDeviceRemoved : result;
+        return call == c.call && frame >= 2 ? DEVICE_REMOVED : result;
     };
     std::unique_ptr<Window> window = OpenDesktopWindow("device removed", 800, 600);
     std::unique_ptr<RenderDriver> driver = CreateDirect3D12Driver(*window, hooks);

@@ -28,13 +28,13 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
 // Whole-window quads blended in one draw: enough work to keep lavapipe busy for a good while.
-constexpr UINT kLayers = 600;
+constexpr UINT LAYERS = 600;
 
 int Run(bool atOnce) {
-    const std::unique_ptr<Window> window = OpenDesktopWindow("release in use", kWidth, kHeight);
+    const std::unique_ptr<Window> window = OpenDesktopWindow("release in use", WIDTH, HEIGHT);
     ComPtr<ID3D12Resource> vertices;
     bool armed = false;
     RenderDriver* target = nullptr;
@@ -61,7 +61,7 @@ int Run(bool atOnce) {
     if (FAILED(result)) throw PlatformError(FailedCallText("CreateCommittedResource", result));
     auto* mapped = static_cast<ModeVertex*>(MapWhole(*vertices, result, false));
     if (FAILED(result)) throw PlatformError(FailedCallText("Map", result));
-    const ScreenQuad window_quad{{{0, 0, 0, 0}, {kWidth, 0, 1, 0}, {kWidth, kHeight, 1, 1}, {0, kHeight, 0, 1}}};
+    const ScreenQuad window_quad{{{0, 0, 0, 0}, {WIDTH, 0, 1, 0}, {WIDTH, HEIGHT, 1, 1}, {0, HEIGHT, 0, 1}}};
     WriteModeQuad(mapped, window_quad, Rgb8{8, 8, 8}, 255);
     vertices->Unmap(0, nullptr);
 
@@ -75,7 +75,7 @@ int Run(bool atOnce) {
     list.IASetVertexBuffers(0, 1, &view);
     // The driver's index buffer (two triangles of four vertices) is bound; each instance is the same
     // quad again.
-    list.DrawIndexedInstanced(6, kLayers, 0, 0, 0);
+    list.DrawIndexedInstanced(6, LAYERS, 0, 0, 0);
     driver->ResetDeviceState();
     armed = true;
     driver->Present();

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr Rgb8 kWhite{255, 255, 255};
+constexpr Rgb8 WHITE_RGB{255, 255, 255};
 
 // Plays a lost device: the listed Present answers replace the device's, and while lost,
 // TestCooperativeLevel answers with the scripted sequence. Every call is counted.
@@ -184,17 +184,17 @@ TEST_F(D3D9LostDevice, StatesAreSentAgainAfterAReset) {
     const int grey = driver_->CreateTexture(SolidTexel(100, 100, 100, 255));
     // Leave the cache holding the texture and mode that the first draw after the reset uses.
     driver_->Clear();
-    driver_->DrawQuad(grey, RectQuad(0, 0, 1, 1), kWhite, BLEND_MASK);
-    driver_->DrawQuad(faint, RectQuad(0, 0, 1, 1), kWhite, BLEND_ADD);
+    driver_->DrawQuad(grey, RectQuad(0, 0, 1, 1), WHITE_RGB, BLEND_MASK);
+    driver_->DrawQuad(faint, RectQuad(0, 0, 1, 1), WHITE_RGB, BLEND_ADD);
     driver_->Present();  // lost, then reset at once
     ASSERT_EQ(script.resets, 1);
 
     driver_->Clear();
-    driver_->DrawQuad(faint, RectQuad(10, 10, 8, 8), kWhite, BLEND_ADD);   // 0 + 255 x 50/255
-    driver_->DrawQuad(clear, RectQuad(30, 10, 8, 8), kWhite, BLEND_MASK);  // dropped by the alpha test
+    driver_->DrawQuad(faint, RectQuad(10, 10, 8, 8), WHITE_RGB, BLEND_ADD);   // 0 + 255 x 50/255
+    driver_->DrawQuad(clear, RectQuad(30, 10, 8, 8), WHITE_RGB, BLEND_MASK);  // dropped by the alpha test
     ScreenQuad mirrored = RectQuad(50, 10, 8, 8);
     std::swap(mirrored.corner[1], mirrored.corner[3]);
-    driver_->DrawQuad(grey, mirrored, kWhite, BLEND_MASK);  // drawn: no culling
+    driver_->DrawQuad(grey, mirrored, WHITE_RGB, BLEND_MASK);  // drawn: no culling
     const RgbaImage frame = driver_->ReadBackBuffer();
     const std::vector<int> added = RgbAt(frame, 13, 13);
     for (int channel : added) EXPECT_NEAR(channel, 50, 1);
@@ -210,7 +210,7 @@ TEST_F(D3D9LostDevice, TexturesSurviveAReset) {
     driver_->Present();
     ASSERT_EQ(script.resets, 1);
     driver_->Clear();
-    driver_->DrawQuad(red, RectQuad(5, 5, 4, 4), kWhite, BLEND_SOLID);
+    driver_->DrawQuad(red, RectQuad(5, 5, 4, 4), WHITE_RGB, BLEND_SOLID);
     EXPECT_EQ(RgbAt(driver_->ReadBackBuffer(), 6, 6), (std::vector<int>{255, 0, 0}));
 }
 
@@ -232,8 +232,8 @@ TEST(D3D9PaddedTextures, PaddedTexturesShowOnlyTheImage) {
     }
     const int texture = driver->CreateTexture(image);
     driver->Clear();
-    driver->DrawQuad(texture, RectQuad(100, 100, 3, 5), kWhite, BLEND_SOLID);
-    driver->DrawQuad(texture, RectQuad(200, 100, 6, 10), kWhite, BLEND_SOLID);
+    driver->DrawQuad(texture, RectQuad(100, 100, 3, 5), WHITE_RGB, BLEND_SOLID);
+    driver->DrawQuad(texture, RectQuad(200, 100, 6, 10), WHITE_RGB, BLEND_SOLID);
     const RgbaImage frame = driver->ReadBackBuffer();
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 6; ++x) {

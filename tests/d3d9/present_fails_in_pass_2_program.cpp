@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long kDriverInternalError = static_cast<long>(0x88760827);  // D3DERR_DRIVERINTERNALERROR
+constexpr long DRIVER_INTERNAL_ERROR = static_cast<long>(0x88760827);  // D3DERR_DRIVERINTERNALERROR
 
 bool Pass2Begun() {
     std::ifstream report(Backend(GraphicsDriver::Direct3D9).reportFile, std::ios::binary);
@@ -31,7 +31,7 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
     DriverTestHooks hooks;
     hooks.resultFilter = [failed = false](DriverCall call, long result) mutable -> long {
         if (call == DriverCall::Present && !failed) failed = Pass2Begun();
-        return failed && call == DriverCall::Present ? kDriverInternalError : result;
+        return failed && call == DriverCall::Present ? DRIVER_INTERNAL_ERROR : result;
     };
     backend.driver = CreateDirect3D9Driver(*backend.window, std::move(hooks));
     return backend;

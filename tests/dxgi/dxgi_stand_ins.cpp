@@ -54,7 +54,7 @@ HRESULT Give(StandInDxgi& state, const std::vector<int>& order, UINT index, void
     return *out != nullptr ? S_OK : DXGI_ERROR_NOT_FOUND;
 }
 
-const IDXGIAdapter1Vtbl kAdapterTable = [] {
+const IDXGIAdapter1Vtbl ADAPTER_TABLE = [] {
     auto t = AllUnserved<IDXGIAdapter1Vtbl>();
     t.QueryInterface = [](IDXGIAdapter1* self, REFIID, void** out) -> HRESULT {
         *out = self;
@@ -77,7 +77,7 @@ const IDXGIAdapter1Vtbl kAdapterTable = [] {
     return t;
 }();
 
-const IDXGIFactory6Vtbl kFactoryTable = [] {
+const IDXGIFactory6Vtbl FACTORY_TABLE = [] {
     auto t = AllUnserved<IDXGIFactory6Vtbl>();
     t.QueryInterface = [](IDXGIFactory6* self, REFIID riid, void** out) -> HRESULT {
         *out = nullptr;
@@ -103,9 +103,9 @@ const IDXGIFactory6Vtbl kFactoryTable = [] {
 StandInDxgi::StandInDxgi(bool factory6, const std::vector<StandInAdapterFacts>& facts,
                          std::vector<int> display, std::vector<int> performance)
     : offersFactory6(factory6), displayOrder(std::move(display)), performanceOrder(std::move(performance)) {
-    factory = new StandInFactory{&kFactoryTable, this};
+    factory = new StandInFactory{&FACTORY_TABLE, this};
     for (const StandInAdapterFacts& f : facts)
-        adapters.push_back(new StandInAdapter{&kAdapterTable, f, factory});
+        adapters.push_back(new StandInAdapter{&ADAPTER_TABLE, f, factory});
 }
 
 StandInDxgi::~StandInDxgi() {

@@ -28,7 +28,7 @@
 namespace {
 
 #if SPRITEBENCH_REMOVED_API == 11
-constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D11;
+constexpr GraphicsDriver REMOVED_DRIVER = GraphicsDriver::Direct3D11;
 long AfterRemoval(DriverCall call, long /*result*/) {
     return call == DriverCall::GetDeviceRemovedReason ? DXGI_ERROR_DEVICE_HUNG : DXGI_ERROR_DEVICE_REMOVED;
 }
@@ -36,7 +36,7 @@ std::unique_ptr<RenderDriver> CreateDriver(Window& window, DriverTestHooks hooks
     return CreateDirect3D11Driver(window, std::move(hooks));
 }
 #else
-constexpr GraphicsDriver kDriver = GraphicsDriver::Direct3D12;
+constexpr GraphicsDriver REMOVED_DRIVER = GraphicsDriver::Direct3D12;
 long AfterRemoval(DriverCall call, long result) {
     return call == DriverCall::Present ? static_cast<long>(DXGI_ERROR_DEVICE_REMOVED) : result;
 }
@@ -46,7 +46,7 @@ std::unique_ptr<RenderDriver> CreateDriver(Window& window, DriverTestHooks hooks
 #endif
 
 bool Pass2Begun() {
-    std::ifstream report(Backend(kDriver).reportFile, std::ios::binary);
+    std::ifstream report(Backend(REMOVED_DRIVER).reportFile, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
     return text.find("Test Two") != std::string::npos;
 }
@@ -54,7 +54,7 @@ bool Pass2Begun() {
 }  // namespace
 
 GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, int width, int height) {
-    if (driver != kDriver) ThrowBackendNotCarried(driver, kDriver);
+    if (driver != REMOVED_DRIVER) ThrowBackendNotCarried(driver, REMOVED_DRIVER);
     GraphicsBackend backend;
     backend.window = OpenDesktopWindow(title, width, height);
     DriverTestHooks hooks;
@@ -67,5 +67,5 @@ GraphicsBackend OpenGraphicsBackend(GraphicsDriver driver, const char* title, in
 }
 
 int main() {
-    return RunProgram(kDriver);
+    return RunProgram(REMOVED_DRIVER);
 }

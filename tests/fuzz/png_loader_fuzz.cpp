@@ -11,8 +11,9 @@
 namespace {
 
 bool InLimits(const RgbaImage& image) {
-    return image.width > 0 && image.height > 0 && image.width <= kPngMaxSide && image.height <= kPngMaxSide &&
-           static_cast<long long>(image.width) * image.height <= kPngMaxPixels &&
+    return image.width > 0 && image.height > 0 && image.width <= PNG_MAX_SIDE &&
+           image.height <= PNG_MAX_SIDE &&
+           static_cast<long long>(image.width) * image.height <= PNG_MAX_PIXELS &&
            image.pixels.size() == static_cast<std::size_t>(image.width) * image.height * 4;
 }
 

@@ -41,7 +41,7 @@ TEST(BlendStates, AnyOtherNumberDrawsAsSolid) {
         {6, 2},          {-1, 2},          {255, 2},         {INT_MIN, 2},   {INT_MAX, 2}};
     for (const Row& row : rows) {
         EXPECT_EQ(ClampBlendMode(row.blend), row.clamped) << row.blend;
-        EXPECT_EQ(BlendStateOfMode(row.blend), kBlendStates[row.clamped]) << row.blend;
+        EXPECT_EQ(BlendStateOfMode(row.blend), BLEND_STATES[row.clamped]) << row.blend;
     }
     // Solid: the fragment as it is, nothing dropped.
     EXPECT_EQ(BlendStateOfMode(42), (BlendDescription{false, BlendFactor::One, BlendFactor::Zero, false}));

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int U = kUnknownDrawState;
-constexpr int DUAL = kDualSourceBlendState;
+constexpr int U = UNKNOWN_DRAW_STATE;
+constexpr int DUAL = DUAL_SOURCE_BLEND_STATE;
 constexpr int MASK = BLEND_MASK, SOLID = BLEND_SOLID, ALPHA = BLEND_ALPHA, ADD = BLEND_ADD,
               MULTIPLY = BLEND_MULTIPLY;
 
@@ -32,8 +32,8 @@ struct Step {
 Step D(int texture, int blend, bool bind, bool set, int state, int held, int alpha) {
     return {Step::Draw, texture, blend, bind, set, state, held, alpha};
 }
-const Step kNewFrame{Step::NewFrame};
-const Step kForget{Step::Forget};
+const Step NEW_FRAME{Step::NewFrame};
+const Step FORGET{Step::Forget};
 Step Bound(int texture) {
     return {Step::TextureBound, texture};
 }
@@ -44,7 +44,7 @@ struct Sequence {
     std::vector<Step> steps;
 };
 
-const Sequence kSequences[] = {
+const Sequence SEQUENCES[] = {
     {"a frame of one mode stays on its state; a new texture is bound alone",
      true,
      {D(0, ADD, true, true, ADD, U, 255), D(0, ADD, false, false, ADD, ADD, 255),
@@ -56,25 +56,25 @@ const Sequence kSequences[] = {
       D(1, ALPHA, false, false, DUAL, DUAL, ALPHA), D(1, SOLID, false, false, DUAL, DUAL, SOLID)}},
     {"a new frame starts on its first mode's state, knowing what the device holds",
      true,
-     {D(0, ADD, true, true, ADD, U, 255), D(0, MULTIPLY, false, true, DUAL, ADD, MULTIPLY), kNewFrame,
+     {D(0, ADD, true, true, ADD, U, 255), D(0, MULTIPLY, false, true, DUAL, ADD, MULTIPLY), NEW_FRAME,
       D(0, MULTIPLY, false, true, MULTIPLY, DUAL, 255), D(0, MULTIPLY, false, false, MULTIPLY, MULTIPLY, 255),
       D(0, ADD, false, true, DUAL, MULTIPLY, ADD)}},
     {"a new frame of the mode the device holds sends nothing",
      true,
-     {D(2, ADD, true, true, ADD, U, 255), kNewFrame, D(2, ADD, false, false, ADD, ADD, 255), kNewFrame,
-      kNewFrame, D(2, ADD, false, false, ADD, ADD, 255)}},
+     {D(2, ADD, true, true, ADD, U, 255), NEW_FRAME, D(2, ADD, false, false, ADD, ADD, 255), NEW_FRAME,
+      NEW_FRAME, D(2, ADD, false, false, ADD, ADD, 255)}},
     {"a reset sends everything again and keeps a frame on the dual-source state",
      true,
-     {D(0, ADD, true, true, ADD, U, 255), D(1, MULTIPLY, true, true, DUAL, ADD, MULTIPLY), kForget,
-      D(1, ADD, true, true, DUAL, U, ADD), D(1, ADD, false, false, DUAL, DUAL, ADD), kNewFrame,
+     {D(0, ADD, true, true, ADD, U, 255), D(1, MULTIPLY, true, true, DUAL, ADD, MULTIPLY), FORGET,
+      D(1, ADD, true, true, DUAL, U, ADD), D(1, ADD, false, false, DUAL, DUAL, ADD), NEW_FRAME,
       D(1, ADD, false, true, ADD, DUAL, 255)}},
     {"a reset keeps the frame's first mode",
      true,
-     {D(0, ADD, true, true, ADD, U, 255), kForget, D(0, ADD, true, true, ADD, U, 255),
+     {D(0, ADD, true, true, ADD, U, 255), FORGET, D(0, ADD, true, true, ADD, U, 255),
       D(0, MULTIPLY, false, true, DUAL, ADD, MULTIPLY)}},
     {"a reset before the frame's first quad",
      true,
-     {kForget, kNewFrame, D(0, MASK, true, true, MASK, U, 255), kNewFrame, kForget,
+     {FORGET, NEW_FRAME, D(0, MASK, true, true, MASK, U, 255), NEW_FRAME, FORGET,
       D(0, SOLID, true, true, SOLID, U, 255)}},
     {"any number outside the modes is BLEND_SOLID",
      true,
@@ -89,13 +89,13 @@ const Sequence kSequences[] = {
     {"without the dual-source state every quad takes its mode's own",
      false,
      {D(0, ADD, true, true, ADD, U, 255), D(0, MULTIPLY, false, true, MULTIPLY, ADD, 255),
-      D(0, ADD, false, true, ADD, MULTIPLY, 255), D(0, ADD, false, false, ADD, ADD, 255), kForget,
-      D(0, ADD, true, true, ADD, U, 255), kNewFrame, D(0, 42, false, true, SOLID, ADD, 255),
+      D(0, ADD, false, true, ADD, MULTIPLY, 255), D(0, ADD, false, false, ADD, ADD, 255), FORGET,
+      D(0, ADD, true, true, ADD, U, 255), NEW_FRAME, D(0, 42, false, true, SOLID, ADD, 255),
       D(0, MASK, false, true, MASK, SOLID, 255)}},
 };
 
 TEST(DrawStateFilter, AnswersEachSequenceByTheRules) {
-    for (const Sequence& sequence : kSequences) {
+    for (const Sequence& sequence : SEQUENCES) {
         DrawStateFilter filter(sequence.dualSource);
         for (std::size_t at = 0; at < sequence.steps.size(); ++at) {
             const Step& step = sequence.steps[at];

@@ -15,7 +15,7 @@ double TableResult(const DualSourceWeights& w, double x, double a, double d) {
     if (a < w.alphaCut) return d;                                  // discarded: the destination stays
     const double alpha0 = w.alphaConstant + w.alphaFromTexel * a;  // colour0's alpha
     const double colour1 = w.keep + w.keepPerAlpha * a + w.source * x;
-    return BlenderResult(kBlendStates[kDualSourceBlendState], x, alpha0, d, colour1);
+    return BlenderResult(BLEND_STATES[DUAL_SOURCE_BLEND_STATE], x, alpha0, d, colour1);
 }
 
 TEST(DualSourceWeights, EveryModeBlendsByItsRule) {
@@ -23,8 +23,8 @@ TEST(DualSourceWeights, EveryModeBlendsByItsRule) {
     const int values[] = {0, 1, 100, 128, 254, 255};
     // Row 0 is what the programs take for a code beyond the table: BLEND_SOLID's rule (RuleResult's
     // default).
-    for (int blend = 0; blend < kDualSourceModeCount; ++blend) {
-        const DualSourceWeights& w = kDualSourceWeights[blend];
+    for (int blend = 0; blend < DUAL_SOURCE_MODE_COUNT; ++blend) {
+        const DualSourceWeights& w = DUAL_SOURCE_WEIGHTS[blend];
         for (int alpha : alphas) {
             const double a = alpha / 255.0;
             for (int value : values) {

@@ -9,9 +9,9 @@ namespace {
 
 std::string Picture(unsigned char ch) {
     std::string out;
-    for (int row = 0; row < kFontCellHeight; ++row) {
-        for (int col = 0; col < kFontCellWidth; ++col)
-            out += (kFont8x16[ch - kFontFirstChar][row] & (0x80 >> col)) ? '#' : '.';
+    for (int row = 0; row < FONT_CELL_HEIGHT; ++row) {
+        for (int col = 0; col < FONT_CELL_WIDTH; ++col)
+            out += (FONT8X16[ch - FONT_FIRST_CHAR][row] & (0x80 >> col)) ? '#' : '.';
         out += '\n';
     }
     return out;
@@ -52,7 +52,7 @@ TEST(Font8x16, GlyphsMatchTheirPictures) {
 TEST(Font8x16, EveryVisibleCharacterHasInk) {
     for (int ch = 33; ch <= 127; ++ch) {
         int ink = 0;
-        for (int row = 0; row < kFontCellHeight; ++row) ink += kFont8x16[ch - kFontFirstChar][row] != 0;
+        for (int row = 0; row < FONT_CELL_HEIGHT; ++row) ink += FONT8X16[ch - FONT_FIRST_CHAR][row] != 0;
         EXPECT_GT(ink, 0) << ch;
     }
 }

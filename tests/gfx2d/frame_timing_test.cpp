@@ -27,7 +27,7 @@ public:
     explicit ScriptedSlots(ScriptedDevice& device) : device_(device) {}
 
     void WriteBegin(int slot) override {
-        ASSERT_TRUE(slot >= 0 && slot < kCount);
+        ASSERT_TRUE(slot >= 0 && slot < SLOT_COUNT);
         EXPECT_FALSE(written_[slot]) << "slot " << slot << " written again before it was read";
         written_[slot] = true;
         ended_[slot] = false;
@@ -52,9 +52,9 @@ public:
 
 private:
     ScriptedDevice& device_;
-    bool written_[kCount] = {};
-    bool ended_[kCount] = {};
-    std::uint64_t frame_[kCount] = {};
+    bool written_[SLOT_COUNT] = {};
+    bool ended_[SLOT_COUNT] = {};
+    std::uint64_t frame_[SLOT_COUNT] = {};
 };
 
 struct Timed {
@@ -94,7 +94,7 @@ TEST(FrameTimer, EveryFrameIsTimedOnceTheDevicePassedItAndNotBefore) {
 
 TEST(FrameTimer, ADeviceFurtherBehindThanTheSlotsHoldLeavesFramesUntimedWithTheirNumbersKept) {
     Timed t;
-    const auto lag = static_cast<std::uint64_t>(TimestampSlots::kCount) + 3;
+    const auto lag = static_cast<std::uint64_t>(TimestampSlots::SLOT_COUNT) + 3;
     for (int f = 0; f < 40; ++f) t.Frame(lag);
     t.device.passed = 40;
     t.timer.Collect(t.times);
@@ -131,10 +131,10 @@ TEST(FrameTimer, AFrameTheDeviceCannotTimeIsDroppedAndItsSlotUsedAgain) {
     Timed t;
     t.device.disjoint = {1, 4};
     t.device.madeUp = {6};
-    for (int f = 0; f < 3 * TimestampSlots::kCount; ++f) t.Frame(1);
-    t.device.passed = 3 * TimestampSlots::kCount;
+    for (int f = 0; f < 3 * TimestampSlots::SLOT_COUNT; ++f) t.Frame(1);
+    t.device.passed = 3 * TimestampSlots::SLOT_COUNT;
     t.timer.Collect(t.times);
-    ASSERT_EQ(t.times.size(), 3u * TimestampSlots::kCount - 3);
+    ASSERT_EQ(t.times.size(), 3u * TimestampSlots::SLOT_COUNT - 3);
     for (const DeviceFrameTime& time : t.times)
         EXPECT_TRUE(time.frame != 1 && time.frame != 4 && time.frame != 6);
     std::vector<DeviceFrameTime> again;

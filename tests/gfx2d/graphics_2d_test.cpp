@@ -162,9 +162,10 @@ TEST_F(Graphics2DTest, CornersAreThoseOfTheComputedTrigonometryBitForBit) {
                 graphics.DrawString("Ab", at[0], at[1]);
                 ASSERT_EQ(driver.Count(), 3u);
                 const ScreenQuad expected[3] = {
-                    TransformRect(t, 0, 0, 32, 32, kWholeTexture),
-                    TransformRect(t, 0, 0, kFontCellWidth, kFontCellHeight, kWholeTexture),
-                    TransformRect(t, kFontCellWidth, 0, 2 * kFontCellWidth, kFontCellHeight, kWholeTexture)};
+                    TransformRect(t, 0, 0, 32, 32, WHOLE_TEXTURE),
+                    TransformRect(t, 0, 0, FONT_CELL_WIDTH, FONT_CELL_HEIGHT, WHOLE_TEXTURE),
+                    TransformRect(t, FONT_CELL_WIDTH, 0, 2 * FONT_CELL_WIDTH, FONT_CELL_HEIGHT,
+                                  WHOLE_TEXTURE)};
                 for (std::size_t i = 0; i < 3; ++i) {
                     ASSERT_EQ(CornerBits(driver.Call(i).quad), CornerBits(expected[i]))
                         << degrees << " degrees, scale " << scale << ", at " << at[0] << "," << at[1]
@@ -324,7 +325,7 @@ void ExpectQuadShowsGlyph(const RecordingDriver& driver, const DriverCall& draw,
     ASSERT_EQ(draw.quad.corner[2].v * font.height, top + 16.0f);
     for (int row = 0; row < 16; ++row) {
         for (int col = 0; col < 8; ++col) {
-            const bool ink = (kFont8x16[ch - 32][row] & (0x80 >> col)) != 0;
+            const bool ink = (FONT8X16[ch - 32][row] & (0x80 >> col)) != 0;
             const std::size_t at = (static_cast<std::size_t>(top + row) * font.width + left + col) * 4;
             EXPECT_EQ(font.pixels[at + 3], ink ? 255 : 0) << ch << " " << row << "," << col;
             const std::uint8_t rgb = ink ? 255 : 0;

@@ -181,11 +181,11 @@ Pair EdgeToEdge(Random& random, const OverlapMask& a, const OverlapMask& b) {
 }
 
 TEST(OverlapAgreement, LargeNearlyEmptyImagesEdgeToEdge) {
-    constexpr int kSize = 1024;
-    const OverlapMask dots = BorderDots(kSize);
-    const OverlapMask corners = Sparse(kSize, {{0, 0}, {kSize - 1, kSize - 1}});
-    const OverlapMask lone = Sparse(kSize, {{kSize - 1, 0}});
-    const OverlapMask frame = Frame(kSize);
+    constexpr int MASK_SIDE = 1024;
+    const OverlapMask dots = BorderDots(MASK_SIDE);
+    const OverlapMask corners = Sparse(MASK_SIDE, {{0, 0}, {MASK_SIDE - 1, MASK_SIDE - 1}});
+    const OverlapMask lone = Sparse(MASK_SIDE, {{MASK_SIDE - 1, 0}});
+    const OverlapMask frame = Frame(MASK_SIDE);
     struct Row {
         const char* name;
         const OverlapMask* a;
@@ -212,9 +212,9 @@ TEST(OverlapAgreement, LargeNearlyEmptyImagesEdgeToEdge) {
 TEST(OverlapAgreement, SpriteOnTheBorderOfALargeNearlyEmptyImage) {
     // The sprite lands within its own size of a random border texel of the large image, at any scale
     // of either.
-    constexpr int kSize = 1024;
-    const OverlapMask dots = BorderDots(kSize);
-    const OverlapMask frame = Frame(kSize);
+    constexpr int MASK_SIDE = 1024;
+    const OverlapMask dots = BorderDots(MASK_SIDE);
+    const OverlapMask frame = Frame(MASK_SIDE);
     const OverlapMask sprite = HoledSprite();
     for (const OverlapMask* large : {&dots, &frame}) {
         const Tally tally = Compare(*large, sprite, 2000, [](Random& random) {
@@ -223,10 +223,10 @@ TEST(OverlapAgreement, SpriteOnTheBorderOfALargeNearlyEmptyImage) {
             Pair p{};
             p.first = {Draw(random, 0, 800), Draw(random, 0, 600), LargeImageRotation(random), sL, sL};
             // A point on the border, in image coordinates, then on the screen.
-            const int k = random.Range(0, kSize);
+            const int k = random.Range(0, MASK_SIDE);
             const int edge = random.Range(0, 3);
-            const double u = edge == 0 ? k : edge == 1 ? kSize : edge == 2 ? kSize - k : 0;
-            const double v = edge == 0 ? 0 : edge == 1 ? k : edge == 2 ? kSize : kSize - k;
+            const double u = edge == 0 ? k : edge == 1 ? MASK_SIDE : edge == 2 ? MASK_SIDE - k : 0;
+            const double v = edge == 0 ? 0 : edge == 1 ? k : edge == 2 ? MASK_SIDE : MASK_SIDE - k;
             const ImageToScreen t = MakeImageToScreen(p.first.x, p.first.y, p.first.rotation, sL, sL);
             const double x = t.originX + t.xAxisX * u + t.yAxisX * v;
             const double y = t.originY + t.xAxisY * u + t.yAxisY * v;

@@ -105,7 +105,7 @@ TEST(TransformRect, PlacesTheCornersAroundTheTopLeftPivot) {
     };
     for (const auto& k : cases) {
         const ScreenQuad q = TransformRect(MakeImageToScreen(k.x, k.y, k.rotation, k.scale, k.scale), 0, 0,
-                                           k.w, k.h, kWholeTexture);
+                                           k.w, k.h, WHOLE_TEXTURE);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(q.corner[i].x, k.expected[i][0]) << k.name << " corner " << i;
             EXPECT_EQ(q.corner[i].y, k.expected[i][1]) << k.name << " corner " << i;
@@ -117,7 +117,7 @@ TEST(TransformRect, TurnsFortyFiveDegreesClockwise) {
     // A 10 x 10 image at scale 2: its edges are 20 long, so the right corner sits 20/sqrt(2) right
     // and down, the left one as far left and down, the bottom one 20*sqrt(2) straight down.
     const double d = 20 / std::sqrt(2.0);
-    const ScreenQuad q = TransformRect(MakeImageToScreen(0, 0, 45, 2, 2), 0, 0, 10, 10, kWholeTexture);
+    const ScreenQuad q = TransformRect(MakeImageToScreen(0, 0, 45, 2, 2), 0, 0, 10, 10, WHOLE_TEXTURE);
     EXPECT_EQ(q.corner[0].x, 0.0f);
     EXPECT_EQ(q.corner[0].y, 0.0f);
     EXPECT_FLOAT_EQ(q.corner[1].x, static_cast<float>(d));
@@ -130,7 +130,7 @@ TEST(TransformRect, TurnsFortyFiveDegreesClockwise) {
 
 TEST(TransformRect, ScalesEachAxisOnItsOwn) {
     // Scale (2, 3) at 90 degrees: the image's x axis (length 4*2) points down, its y axis (2*3) left.
-    const ScreenQuad q = TransformRect(MakeImageToScreen(50, 60, 90, 2, 3), 0, 0, 4, 2, kWholeTexture);
+    const ScreenQuad q = TransformRect(MakeImageToScreen(50, 60, 90, 2, 3), 0, 0, 4, 2, WHOLE_TEXTURE);
     const float expected[4][2] = {{50, 60}, {50, 68}, {44, 68}, {44, 60}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(q.corner[i].x, expected[i][0]) << i;

@@ -11,7 +11,7 @@
 namespace {
 
 // The image every copy holds: rows from the top, R, G, B, A; alpha is always 255.
-const std::vector<std::uint8_t> kExpected = {
+const std::vector<std::uint8_t> EXPECTED = {
     1,  2,  3,  255, 4,  5,  6,  255,  // top row
     7,  8,  9,  255, 10, 11, 12, 255,  //
     13, 14, 15, 255, 16, 17, 18, 255,  // bottom row
@@ -25,7 +25,7 @@ struct Copy {
     std::vector<std::uint8_t> memory;
 };
 
-const Copy kCopies[] = {
+const Copy COPIES[] = {
     {"RGBA from the top, tight", PixelBytes::Rgba, RowOrder::TopDown, 8, {1,  2,  3,  77,
                                                                           4,  5,  6,  0,  //
                                                                           7,  8,  9,  1,
@@ -55,12 +55,12 @@ const Copy kCopies[] = {
 };
 
 TEST(ImageFromBackBuffer, ReadsEveryLayoutIntoRowsFromTheTopWithOpaqueAlpha) {
-    for (const Copy& copy : kCopies) {
+    for (const Copy& copy : COPIES) {
         const RgbaImage image =
             ImageFromBackBuffer(copy.memory.data(), 2, 3, copy.pitch, copy.bytes, copy.rows);
         EXPECT_EQ(image.width, 2) << copy.name;
         EXPECT_EQ(image.height, 3) << copy.name;
-        EXPECT_EQ(image.pixels, kExpected) << copy.name;
+        EXPECT_EQ(image.pixels, EXPECTED) << copy.name;
     }
 }
 

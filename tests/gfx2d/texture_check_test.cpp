@@ -17,11 +17,12 @@ RgbaImage ImageOf(int width, int height, std::size_t bytes) {
     return image;
 }
 
-constexpr TextureLimit kLimit{GraphicsDriver::Vulkan, 16, 8};
+constexpr TextureLimit TEXTURE_LIMIT{GraphicsDriver::Vulkan, 16, 8};
 
 TEST(CheckTextureImage, TakesImagesUpToTheLimitWithFourBytesAPixel) {
     for (const auto& [width, height] : {std::pair{1, 1}, {16, 8}, {16, 1}, {1, 8}, {5, 3}}) {
-        EXPECT_NO_THROW(CheckTextureImage(ImageOf(width, height, std::size_t(width) * height * 4), kLimit))
+        EXPECT_NO_THROW(
+            CheckTextureImage(ImageOf(width, height, std::size_t(width) * height * 4), TEXTURE_LIMIT))
             << width << " x " << height;
     }
 }
@@ -47,7 +48,7 @@ TEST(CheckTextureImage, RefusesWithTheSizeAndTheReason) {
     };
     for (const Row& row : rows) {
         try {
-            CheckTextureImage(ImageOf(row.width, row.height, row.bytes), kLimit);
+            CheckTextureImage(ImageOf(row.width, row.height, row.bytes), TEXTURE_LIMIT);
             ADD_FAILURE() << row.message << ": accepted";
         } catch (const PlatformError& error) {
             EXPECT_EQ(std::string(error.what()), row.message);

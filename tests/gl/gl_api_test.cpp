@@ -59,7 +59,7 @@ TEST(ParseGlVersion, ReadsMajorAndMinor) {
 
 // The OpenGL program's shaders are written from the shared weight table.
 TEST(GlDualSourceBlend, ShadersCarryEveryRowOfTheTable) {
-    // The vertex shader's tables are written from kDualSourceWeights: the mask row with its cut of
+    // The vertex shader's tables are written from DUAL_SOURCE_WEIGHTS: the mask row with its cut of
     // 0.5, the add row with its cut of -1 (never discards), and both outputs in the fragment shader.
     const std::string vertex = GlDualSourceVertexShader();
     const std::string fragment = GlDualSourceFragmentShader();

@@ -22,7 +22,7 @@ struct ExpectedBlendState {
 
 // From the blend mode rules: mask = no blending and alpha >= 0.5, add = src*srcAlpha + dst,
 // multiply = dst*src, alpha = src*srcAlpha + dst*(1 - srcAlpha), solid = plain copy.
-const ExpectedBlendState kExpected[] = {
+const ExpectedBlendState EXPECTED[] = {
     {BLEND_MASK, "mask", false, 0, 0, true},
     {BLEND_SOLID, "solid", false, 0, 0, false},
     {BLEND_ALPHA, "alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},
@@ -90,8 +90,8 @@ TEST_F(GlDriverState, ForcedStateSwitchingIsTheBlendPath) {
 }
 
 TEST_F(GlDriverState, EveryModeSetsItsWholeStateAfterEveryOtherMode) {
-    for (const ExpectedBlendState& from : kExpected) {
-        for (const ExpectedBlendState& to : kExpected) {
+    for (const ExpectedBlendState& from : EXPECTED) {
+        for (const ExpectedBlendState& to : EXPECTED) {
             Draw(from.mode);
             Draw(to.mode);
             ExpectState(to, std::string(from.name) + " then " + to.name);

@@ -25,7 +25,7 @@ struct FixedState {
     bool alphaTest;
 };
 
-const FixedState kFixed[] = {
+const FixedState FIXED_STATES[] = {
     {BLEND_MASK, false, 0, 0, true},
     {BLEND_SOLID, false, 0, 0, false},
     {BLEND_ALPHA, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},
@@ -121,7 +121,7 @@ TEST_F(GlDualSourceState, TakenWhereTheContextOffersDualSourceBlending) {
 }
 
 TEST_F(GlDualSourceState, AFrameOfOneModeStaysOnTheFixedPipeline) {
-    for (const FixedState& expected : kFixed) {
+    for (const FixedState& expected : FIXED_STATES) {
         driver_->Clear();
         for (int quad = 0; quad < 3; ++quad) Draw(expected.mode);
         ExpectFixedState(expected, "mode " + std::to_string(expected.mode));
@@ -131,8 +131,8 @@ TEST_F(GlDualSourceState, AFrameOfOneModeStaysOnTheFixedPipeline) {
 }
 
 TEST_F(GlDualSourceState, AChangeOfModeMovesTheRestOfTheFrameToTheProgram) {
-    for (const FixedState& from : kFixed) {
-        for (const FixedState& to : kFixed) {
+    for (const FixedState& from : FIXED_STATES) {
+        for (const FixedState& to : FIXED_STATES) {
             if (from.mode == to.mode) continue;
             const std::string context = std::to_string(from.mode) + " then " + std::to_string(to.mode);
             driver_->Clear();
@@ -210,7 +210,7 @@ TEST_F(GlDualSourceState, ResetRestoresTheStateAfterDirectGlCalls) {
     // added to black.
     driver_->Clear();
     Draw(BLEND_ADD, {10, 20, 30});
-    ExpectFixedState(kFixed[3], "add in the next frame");
+    ExpectFixedState(FIXED_STATES[3], "add in the next frame");
     const RgbaImage image = driver_->ReadBackBuffer();
     const std::size_t at = (std::size_t{4} * image.width + 4) * 4;
     EXPECT_EQ(image.pixels[at + 0], 10);

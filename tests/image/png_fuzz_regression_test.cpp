@@ -21,8 +21,8 @@
 
 namespace {
 
-const std::string kTestData = SPRITEBENCH_TESTDATA_DIR;
-const std::string kRegressions = SPRITEBENCH_REGRESSIONS_DIR;
+const std::string TEST_DATA = SPRITEBENCH_TESTDATA_DIR;
+const std::string REGRESSIONS = SPRITEBENCH_REGRESSIONS_DIR;
 
 Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +63,7 @@ Outcome FromFile(const std::string& path) {
 TEST(DecodePngBytes, MatchesBothManifests) {
     int rows = 0;
     for (const char* set : {"pngsuite", "hostile"}) {
-        std::ifstream manifest(kTestData + "/" + set + "/manifest.tsv");
+        std::ifstream manifest(TEST_DATA + "/" + set + "/manifest.tsv");
         std::string line;
         std::getline(manifest, line);  // column names
         while (std::getline(manifest, line)) {
@@ -78,7 +78,7 @@ TEST(DecodePngBytes, MatchesBothManifests) {
             std::getline(fields, sha, '\t');
             SCOPED_TRACE(std::string(set) + "/" + file);
             ++rows;
-            const Outcome outcome = FromBytes(ReadBytes(kTestData + "/" + set + "/" + file));
+            const Outcome outcome = FromBytes(ReadBytes(TEST_DATA + "/" + set + "/" + file));
             if (status != "ok") {
                 EXPECT_NE(outcome.reason, "");
                 continue;
@@ -158,8 +158,8 @@ TEST(PngDecoderMemory, LargeChunkLoadsUpToTheCap) {
     EXPECT_EQ(overLibpngLimit.reason, "");
     EXPECT_EQ(overLibpngLimit.image.pixels, expected);
 
-    // kPngMaxDecoderBytes is 32 MiB: a chunk of exactly that size needs one byte more.
-    ASSERT_EQ(kPngMaxDecoderBytes, 33554432u);
+    // PNG_MAX_DECODER_BYTES is 32 MiB: a chunk of exactly that size needs one byte more.
+    ASSERT_EQ(PNG_MAX_DECODER_BYTES, 33554432u);
     EXPECT_EQ(FromBytes(GreyWithText(33554432, false)).reason,
               "decoding needs more than the 33554432-byte memory limit");
 }
@@ -177,14 +177,14 @@ struct RegressionCase {
 // - oversized_pcal_chunk.png: a valid 64 x 64 RGBA IHDR, then a pCAL chunk whose length field says
 //   0x444154ED = 1,145,132,269 bytes in a 46-byte file. libpng allocated and zero-filled length + 1
 //   bytes before reading (12 s and 1.1 GB per attempt); now the allocation is refused.
-const RegressionCase kRegressionCases[] = {
+const RegressionCase REGRESSION_CASES[] = {
     {"oversized_pcal_chunk.png", "decoding needs more than the 33554432-byte memory limit", 0, 0},
 };
 
 TEST(PngFuzzRegressions, EachFileGetsItsOutcomeFromFileAndMemory) {
-    for (const RegressionCase& c : kRegressionCases) {
+    for (const RegressionCase& c : REGRESSION_CASES) {
         SCOPED_TRACE(c.file);
-        const std::string path = kRegressions + "/" + c.file;
+        const std::string path = REGRESSIONS + "/" + c.file;
         for (const Outcome& outcome : {FromFile(path), FromBytes(ReadBytes(path))}) {
             EXPECT_EQ(outcome.reason, c.reason);
             EXPECT_EQ(outcome.image.width, c.width);
@@ -197,9 +197,9 @@ TEST(PngFuzzRegressions, EachFileGetsItsOutcomeFromFileAndMemory) {
 // A crasher dropped into the folder without a row here would never be checked.
 TEST(PngFuzzRegressions, EveryFileHasACase) {
     std::vector<std::string> listed;
-    for (const RegressionCase& c : kRegressionCases) listed.push_back(c.file);
+    for (const RegressionCase& c : REGRESSION_CASES) listed.push_back(c.file);
     std::vector<std::string> present;
-    for (const auto& entry : std::filesystem::directory_iterator(kRegressions)) {
+    for (const auto& entry : std::filesystem::directory_iterator(REGRESSIONS)) {
         present.push_back(entry.path().filename().string());
     }
     std::sort(listed.begin(), listed.end());

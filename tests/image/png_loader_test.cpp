@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kTestData = SPRITEBENCH_TESTDATA_DIR;
+const std::string TEST_DATA = SPRITEBENCH_TESTDATA_DIR;
 
 // The reason LoadPngImage gives, or "" when it loads the file.
 std::string ReasonFor(const std::string& path, int flags = IMAGE_MASKED) {
@@ -41,7 +41,7 @@ TEST(PngLoaderReasons, HostileFiles) {
         {"zero_width.png", "image width is 0"},
     };
     for (const ReasonCase& c : cases) {
-        EXPECT_EQ(ReasonFor(kTestData + "/hostile/" + c.file), c.reason) << c.file;
+        EXPECT_EQ(ReasonFor(TEST_DATA + "/hostile/" + c.file), c.reason) << c.file;
     }
 }
 
@@ -59,15 +59,15 @@ TEST(PngLoaderReasons, CorruptPngSuiteFiles) {
         {"xs7n0g01.png", "not a PNG file"},
     };
     for (const ReasonCase& c : cases) {
-        EXPECT_EQ(ReasonFor(kTestData + "/pngsuite/" + c.file), c.reason) << c.file;
+        EXPECT_EQ(ReasonFor(TEST_DATA + "/pngsuite/" + c.file), c.reason) << c.file;
     }
 }
 
 TEST(PngLoaderReasons, PathsThatAreNotFiles) {
-    EXPECT_EQ(ReasonFor(kTestData + "/hostile/no_such_image.png"), "no such file");
-    EXPECT_EQ(ReasonFor(kTestData + "/no_such_folder/sprite.png"), "no such file");
-    EXPECT_EQ(ReasonFor(kTestData + "/hostile"), "is a directory");
-    EXPECT_EQ(ReasonFor(kTestData + "/hostile/"), "is a directory");
+    EXPECT_EQ(ReasonFor(TEST_DATA + "/hostile/no_such_image.png"), "no such file");
+    EXPECT_EQ(ReasonFor(TEST_DATA + "/no_such_folder/sprite.png"), "no such file");
+    EXPECT_EQ(ReasonFor(TEST_DATA + "/hostile"), "is a directory");
+    EXPECT_EQ(ReasonFor(TEST_DATA + "/hostile/"), "is a directory");
 }
 
 // A 4 x 4 grey image whose rows are 4 bytes each, as raw scanlines with filter bytes.
@@ -180,11 +180,11 @@ TEST(PngLoader, WritesNothingToStderr) {
     const RgbaImage image = LoadPngImage(file.Path(), IMAGE_MASKED);
     for (const char* name : {"bad_crc_ihdr.png", "empty.png", "huge_header_truncated_idat.png",
                              "random_bytes.png", "truncated_in_idat.png", "zero_width.png"}) {
-        ReasonFor(kTestData + "/hostile/" + name);
+        ReasonFor(TEST_DATA + "/hostile/" + name);
     }
     for (const char* name :
          {"xc1n0g08.png", "xd0n2c08.png", "xhdn0g08.png", "ccwn2c08.png", "cdun2c08.png"}) {
-        ReasonFor(kTestData + "/pngsuite/" + name);
+        ReasonFor(TEST_DATA + "/pngsuite/" + name);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(image.pixels, (Bytes{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255}));

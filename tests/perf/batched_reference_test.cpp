@@ -111,7 +111,7 @@ void DrawFrame(BatchedReference& reference, const std::vector<Sprite>& sprites) 
 
 // Mask, add and multiply, the modes the workload mixes.
 constexpr int M = BLEND_MASK, A = BLEND_ADD, X = BLEND_MULTIPLY;
-constexpr int kMixed = kMixedBlendModes;
+constexpr int MIXED_MODES = MIXED_BLEND_MODES;
 
 struct RunCase {
     const char* name;
@@ -148,12 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, ReferenceRuns,
     testing::Values(
         RunCase{"one_mode_one_texture", {{0, A}, {0, A}, {0, A}}, false, 1000, {{0, 3, A}}},
-        RunCase{"mixed_modes_in_one_call", {{0, A}, {0, X}, {0, X}, {0, A}}, false, 1000, {{0, 4, kMixed}}},
+        RunCase{
+            "mixed_modes_in_one_call", {{0, A}, {0, X}, {0, X}, {0, A}}, false, 1000, {{0, 4, MIXED_MODES}}},
         RunCase{"a_call_per_run_of_one_mode",
                 {{0, A}, {0, A}, {0, X}, {0, A}},
                 true,
                 1000,
-                {{0, 2, kMixed}, {2, 1, kMixed}, {3, 1, kMixed}}},
+                {{0, 2, MIXED_MODES}, {2, 1, MIXED_MODES}, {3, 1, MIXED_MODES}}},
         RunCase{"one_mode_per_call_and_a_frame_of_one_mode", {{0, M}, {0, M}}, true, 1000, {{0, 2, M}}},
         RunCase{"a_call_per_run_of_one_texture",
                 {{0, M}, {0, M}, {1, M}, {1, M}, {0, M}},
@@ -169,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, A}, {0, A}, {0, A}, {0, X}, {1, X}, {1, A}},
                 true,
                 2,
-                {{0, 2, kMixed}, {2, 1, kMixed}, {3, 1, kMixed}, {4, 1, kMixed}, {5, 1, kMixed}}}),
+                {{0, 2, MIXED_MODES},
+                 {2, 1, MIXED_MODES},
+                 {3, 1, MIXED_MODES},
+                 {4, 1, MIXED_MODES},
+                 {5, 1, MIXED_MODES}}}),
     [](const testing::TestParamInfo<RunCase>& frame) { return std::string(frame.param.name); });
 
 TEST(BatchedReference, TheTargetClearsPresentsReadsBackAndNamesTheRenderer) {

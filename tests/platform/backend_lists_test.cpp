@@ -61,7 +61,7 @@ TEST(BackendLists, EveryVariantHasItsLineInRunShAndTheReadme) {
     // its line in run.sh's head ("#   ./run.sh vulkan   spritebench-vulkan, ...") and in the README. A
     // browser one has its token, its program the page's folder.
     std::map<std::string, std::string> programs;
-    for (const BackendRow& row : kBackendTable) {
+    for (const BackendRow& row : BACKEND_TABLE) {
         if (row.browser) {
             programs[row.token] = row.program;
         } else if (row.windowsOnly) {
@@ -74,7 +74,7 @@ TEST(BackendLists, EveryVariantHasItsLineInRunShAndTheReadme) {
     const std::string head = Source("run.sh");
     const std::string readme = Source("README.md");
     for (const auto& [variant, program] : programs) {
-        if (variant == kBackendTable[0].token) continue;
+        if (variant == BACKEND_TABLE[0].token) continue;
         std::size_t at = 0;
         const std::string line = Between(head, "\n#   ./run.sh " + variant + " ", "\n", at);
         EXPECT_NE(at, std::string::npos) << variant << " in run.sh";
@@ -85,7 +85,7 @@ TEST(BackendLists, EveryVariantHasItsLineInRunShAndTheReadme) {
 
 TEST(BackendLists, TheReadmesNameEveryProgramAndItsReport) {
     std::map<std::string, std::string> expected;
-    for (const BackendRow& row : kBackendTable) expected[row.program] = row.reportFile;
+    for (const BackendRow& row : BACKEND_TABLE) expected[row.program] = row.reportFile;
 
     // "| `spritebench-gl` | OpenGL (Windows and Linux) | `TestData_OpenGL.txt` |"
     std::map<std::string, std::string> table;
@@ -100,7 +100,7 @@ TEST(BackendLists, TheReadmesNameEveryProgramAndItsReport) {
 
     // "  spritebench-gl.exe       OpenGL driver,      writes TestData_OpenGL.txt": every desktop back
     // end ships on Windows.
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (row.browser) expected.erase(row.program);
     std::map<std::string, std::string> windows;
     for (const std::string& line : Lines(Source("assets/README-windows.txt"))) {
@@ -116,7 +116,7 @@ TEST(BackendLists, TheReadmesNameEveryProgramAndItsReport) {
 TEST(BackendLists, TheApiChoicesInTheDocumentsAreTheTokens) {
     std::string tokens;
     // The results companion's --api names the drivers it can ask: the desktop ones.
-    for (const BackendRow& row : kBackendTable)
+    for (const BackendRow& row : BACKEND_TABLE)
         if (!row.browser) tokens += (tokens.empty() ? "" : "|") + std::string(row.token);
     for (const char* document : {"README.md", "assets/README-windows.txt"}) {
         // "[--api gl|d3d9|vulkan]"

@@ -35,7 +35,7 @@ public:
     void TearDown() override { CloseShared(); }
 };
 
-const auto* const kCloseSharedAtTheEnd = ::testing::AddGlobalTestEnvironment(new CloseSharedAtTheEnd);
+const auto* const CLOSE_SHARED_AT_THE_END = ::testing::AddGlobalTestEnvironment(new CloseSharedAtTheEnd);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ void PrintTo(const Workload& workload, std::ostream* out) {
 // may fall either way. Measured here (llvmpipe under Wine, 300 sprites of 32 x 32 at 1x-4x): axis-
 // aligned frames identical but for 32 pixels one step apart in alpha blends; odd angles 2 to 12
 // pixels of about 400,000 apart. Without Direct3D's half-pixel offset a quarter to a half of them differ.
-const Workload kWorkloads[] = {
+const Workload WORKLOADS[] = {
     {"AxisAlignedMasked", 300, false, {BLEND_MASK, BLEND_MASK, BLEND_MASK}, false, 0, 0},
     {"AxisAlignedMixedModes", 300, false, {BLEND_MASK, BLEND_ADD, BLEND_MULTIPLY}, true, 1, 0},
     {"AxisAlignedSolidAndAlpha", 200, false, {BLEND_SOLID, BLEND_ALPHA, BLEND_MASK}, true, 1, 0},
@@ -124,7 +124,7 @@ TEST_P(DriversAgree, Direct3D9AndOpenGLDrawTheSameFrame) {
                                   << firstDifferences;
 }
 
-INSTANTIATE_TEST_SUITE_P(Workloads, DriversAgree, ::testing::ValuesIn(kWorkloads),
+INSTANTIATE_TEST_SUITE_P(Workloads, DriversAgree, ::testing::ValuesIn(WORKLOADS),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -27,8 +27,8 @@ TEST(FrameTiming, EachFrameIsTimedUnderItsOwnNumberAndHeavyFramesTakeLonger) {
     ASSERT_TRUE(driver.StartFrameTiming()) << "this machine's devices all have timestamp queries";
 
     // Frames 1..24: even ones draw 40 blended full-screen quads, odd ones only clear.
-    constexpr std::uint64_t kFrames = 25;
-    for (std::uint64_t frame = 0; frame < kFrames; ++frame) {
+    constexpr std::uint64_t FRAMES = 25;
+    for (std::uint64_t frame = 0; frame < FRAMES; ++frame) {
         driver.Clear();
         if (frame % 2 == 0)
             for (int quad = 0; quad < 40; ++quad) driver.DrawQuad(texture, screen, Rgb8{3, 3, 3}, BLEND_ADD);
@@ -40,8 +40,8 @@ TEST(FrameTiming, EachFrameIsTimedUnderItsOwnNumberAndHeavyFramesTakeLonger) {
     for (int extra = 0; extra < 2000; ++extra) {
         driver.CollectFrameTimes(times);
         if (std::count_if(times.begin(), times.end(), [](const DeviceFrameTime& t) {
-                return t.frame > 0 && t.frame < kFrames;
-            }) == static_cast<std::ptrdiff_t>(kFrames - 1))
+                return t.frame > 0 && t.frame < FRAMES;
+            }) == static_cast<std::ptrdiff_t>(FRAMES - 1))
             break;
         driver.Clear();
         driver.Present();
@@ -51,11 +51,11 @@ TEST(FrameTiming, EachFrameIsTimedUnderItsOwnNumberAndHeavyFramesTakeLonger) {
         if (k > 0) {
             EXPECT_GT(times[k].frame, times[k - 1].frame) << "frames out of order or repeated";
         }
-        if (times[k].frame == 0 || times[k].frame >= kFrames) continue;
+        if (times[k].frame == 0 || times[k].frame >= FRAMES) continue;
         EXPECT_LT(times[k].nanoseconds, 10'000'000'000u) << "frame " << times[k].frame;
         (times[k].frame % 2 == 0 ? heavy : empty).push_back(static_cast<double>(times[k].nanoseconds));
     }
-    ASSERT_EQ(heavy.size() + empty.size(), kFrames - 1) << "frames left untimed";
+    ASSERT_EQ(heavy.size() + empty.size(), FRAMES - 1) << "frames left untimed";
     // 40 full-screen blends against a clear: a time given to the wrong frame mixes the two.
     EXPECT_GT(Median(heavy), 4 * Median(empty))
         << "heavy " << Median(heavy) << " ns, empty " << Median(empty) << " ns";

@@ -36,7 +36,7 @@ Rgb8 ToRgb8(Rgb colour) {
             static_cast<std::uint8_t>(colour[2])};
 }
 
-constexpr Rgb8 kWhite{255, 255, 255};
+constexpr Rgb8 WHITE_RGB{255, 255, 255};
 
 class RenderArithmetic : public ::testing::Test {
 protected:
@@ -47,17 +47,17 @@ protected:
         const int texture = Driver().CreateTexture(Texels(1, 1, {{colour[0], colour[1], colour[2], 255}}));
         Driver().Clear();
         const ScreenQuad screen{{{0, 0, 0, 0},
-                                 {float(kSceneWidth), 0, 1, 0},
-                                 {float(kSceneWidth), float(kSceneHeight), 1, 1},
-                                 {0, float(kSceneHeight), 0, 1}}};
-        Driver().DrawQuad(texture, screen, kWhite, BLEND_SOLID);
+                                 {float(SCENE_WIDTH), 0, 1, 0},
+                                 {float(SCENE_WIDTH), float(SCENE_HEIGHT), 1, 1},
+                                 {0, float(SCENE_HEIGHT), 0, 1}}};
+        Driver().DrawQuad(texture, screen, WHITE_RGB, BLEND_SOLID);
     }
 };
 
 TEST_F(RenderArithmetic, MaskDrawsAlpha128AndNotAlpha127) {
     FillScreen({10, 20, 30});
     const int texture = Driver().CreateTexture(Texels(2, 1, {{255, 0, 0, 127}, {0, 255, 0, 128}}));
-    Driver().DrawQuad(texture, ScenePlaceQuad(2, 1, 100, 100, 4, 0), kWhite, BLEND_MASK);
+    Driver().DrawQuad(texture, ScenePlaceQuad(2, 1, 100, 100, 4, 0), WHITE_RGB, BLEND_MASK);
     const RgbaImage image = Driver().ReadBackBuffer();
     for (int y = 100; y < 104; ++y) {
         for (int x = 100; x < 104; ++x) EXPECT_EQ(PixelAt(image, x, y), (Rgb{10, 20, 30})) << x << "," << y;
@@ -103,16 +103,16 @@ TEST_F(RenderArithmetic, RowsRunFromTheTopAndPositiveAnglesTurnClockwise) {
     FillScreen({0, 0, 0});
     const int texture = Driver().CreateTexture(
         Texels(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
-    Driver().DrawQuad(texture, ScenePlaceQuad(2, 2, 0, 0, 1, 0), kWhite, BLEND_SOLID);
+    Driver().DrawQuad(texture, ScenePlaceQuad(2, 2, 0, 0, 1, 0), WHITE_RGB, BLEND_SOLID);
     // Turned 90 degrees about (20, 10): image point (px, py) lands at (20 - py, 10 + px), so the top
     // row (red, green) becomes the column x = 19 read downward, the bottom row the column x = 18.
-    Driver().DrawQuad(texture, ScenePlaceQuad(2, 2, 20, 10, 1, 90), kWhite, BLEND_SOLID);
+    Driver().DrawQuad(texture, ScenePlaceQuad(2, 2, 20, 10, 1, 90), WHITE_RGB, BLEND_SOLID);
     const RgbaImage image = Driver().ReadBackBuffer();
     EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(image, 1, 0), (Rgb{0, 255, 0}));
     EXPECT_EQ(PixelAt(image, 0, 1), (Rgb{0, 0, 255}));
     EXPECT_EQ(PixelAt(image, 1, 1), (Rgb{255, 255, 255}));
-    EXPECT_EQ(PixelAt(image, 0, kSceneHeight - 1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(image, 0, SCENE_HEIGHT - 1), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelAt(image, 19, 10), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelAt(image, 19, 11), (Rgb{0, 255, 0}));
     EXPECT_EQ(PixelAt(image, 18, 10), (Rgb{0, 0, 255}));
@@ -125,8 +125,8 @@ TEST_F(RenderArithmetic, ClearLeavesOpaqueBlackOnly) {
     FillScreen({255, 255, 255});
     Driver().Clear();
     const RgbaImage image = Driver().ReadBackBuffer();
-    ASSERT_EQ(image.width, kSceneWidth);
-    ASSERT_EQ(image.height, kSceneHeight);
+    ASSERT_EQ(image.width, SCENE_WIDTH);
+    ASSERT_EQ(image.height, SCENE_HEIGHT);
     int nonBlack = 0;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
         if (image.pixels[i] != 0 || image.pixels[i + 1] != 0 || image.pixels[i + 2] != 0) ++nonBlack;

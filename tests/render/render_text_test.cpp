@@ -27,23 +27,23 @@ void PrintTo(const TextScene& scene, std::ostream* out) {
     *out << scene.name;
 }
 
-constexpr Rgb8 kBackgroundColour{30, 60, 90};
+constexpr Rgb8 BACKGROUND_COLOUR{30, 60, 90};
 
 // What the text must look like: a glyph pixel (bit 7 of a row byte is the leftmost) covers
 // scale x scale screen pixels of its cell; cells advance 8 pixels per drawn character, and
 // characters outside 32..127 neither draw nor advance.
 RgbaImage ExpectedText(const TextScene& scene) {
     RgbaImage image;
-    image.width = kSceneWidth;
-    image.height = kSceneHeight;
-    image.pixels.resize(static_cast<std::size_t>(kSceneWidth) * kSceneHeight * 4);
+    image.width = SCENE_WIDTH;
+    image.height = SCENE_HEIGHT;
+    image.pixels.resize(static_cast<std::size_t>(SCENE_WIDTH) * SCENE_HEIGHT * 4);
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = kBackgroundColour.r;
-        image.pixels[i + 1] = kBackgroundColour.g;
-        image.pixels[i + 2] = kBackgroundColour.b;
+        image.pixels[i] = BACKGROUND_COLOUR.r;
+        image.pixels[i + 1] = BACKGROUND_COLOUR.g;
+        image.pixels[i + 2] = BACKGROUND_COLOUR.b;
         image.pixels[i + 3] = 255;
     }
-    const int background[3] = {kBackgroundColour.r, kBackgroundColour.g, kBackgroundColour.b};
+    const int background[3] = {BACKGROUND_COLOUR.r, BACKGROUND_COLOUR.g, BACKGROUND_COLOUR.b};
     const int ink[3] = {scene.colour.r, scene.colour.g, scene.colour.b};
     int cell = 0;
     for (char c : scene.text) {
@@ -51,14 +51,14 @@ RgbaImage ExpectedText(const TextScene& scene) {
         if (ch < 32 || ch > 127) continue;
         for (int row = 0; row < 16; ++row) {
             for (int col = 0; col < 8; ++col) {
-                if ((kFont8x16[ch - 32][row] & (0x80 >> col)) == 0) continue;
+                if ((FONT8X16[ch - 32][row] & (0x80 >> col)) == 0) continue;
                 for (int dy = 0; dy < scene.scale; ++dy) {
                     for (int dx = 0; dx < scene.scale; ++dx) {
                         const int x = static_cast<int>(scene.x) + (cell * 8 + col) * scene.scale + dx;
                         const int y = static_cast<int>(scene.y) + row * scene.scale + dy;
-                        if (x < 0 || x >= kSceneWidth || y < 0 || y >= kSceneHeight) continue;
+                        if (x < 0 || x >= SCENE_WIDTH || y < 0 || y >= SCENE_HEIGHT) continue;
                         std::uint8_t* pixel =
-                            &image.pixels[(static_cast<std::size_t>(y) * kSceneWidth + x) * 4];
+                            &image.pixels[(static_cast<std::size_t>(y) * SCENE_WIDTH + x) * 4];
                         for (int channel = 0; channel < 3; ++channel) {
                             // Glyph texels are opaque white: mask writes the colour, add adds it.
                             const int value =
@@ -83,10 +83,10 @@ TEST_P(RenderText, MatchesTheGlyphTable) {
 
     RgbaImage backgroundTexel;
     backgroundTexel.width = backgroundTexel.height = 1;
-    backgroundTexel.pixels = {kBackgroundColour.r, kBackgroundColour.g, kBackgroundColour.b, 255};
+    backgroundTexel.pixels = {BACKGROUND_COLOUR.r, BACKGROUND_COLOUR.g, BACKGROUND_COLOUR.b, 255};
     const int background = driver.CreateTexture(backgroundTexel);
     driver.Clear();
-    driver.DrawQuad(background, ScenePlaceQuad(1, 1, 0, 0, kSceneWidth, 0), {255, 255, 255}, BLEND_SOLID);
+    driver.DrawQuad(background, ScenePlaceQuad(1, 1, 0, 0, SCENE_WIDTH, 0), {255, 255, 255}, BLEND_SOLID);
 
     graphics.SetScale(static_cast<float>(scene.scale), static_cast<float>(scene.scale));
     graphics.SetRotation(0);
@@ -101,7 +101,7 @@ TEST_P(RenderText, MatchesTheGlyphTable) {
                                     << difference.sample;
 }
 
-const TextScene kTextScenes[] = {
+const TextScene TEXT_SCENES[] = {
     {"Printable",
      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f",
      4,
@@ -124,7 +124,7 @@ const TextScene kTextScenes[] = {
     {"PartlyOffScreen", "edge of the screen", 700, 590, 1, {255, 255, 255}, BLEND_MASK},
 };
 
-INSTANTIATE_TEST_SUITE_P(Text, RenderText, ::testing::ValuesIn(kTextScenes),
+INSTANTIATE_TEST_SUITE_P(Text, RenderText, ::testing::ValuesIn(TEXT_SCENES),
                          [](const ::testing::TestParamInfo<TextScene>& scene) {
                              return std::string(scene.param.name);
                          });

@@ -7,8 +7,8 @@
 #include "platform/gfx2d/render_driver.h"
 #include "platform/image/rgba_image.h"
 
-inline constexpr int kSceneWidth = 800;
-inline constexpr int kSceneHeight = 600;
+inline constexpr int SCENE_WIDTH = 800;
+inline constexpr int SCENE_HEIGHT = 600;
 
 // 80 x 60, opaque, every texel different from its neighbours: drawn at 10x it fills the screen.
 RgbaImage SceneBackgroundTexture();

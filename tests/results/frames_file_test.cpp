@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string kHeader = std::string(FRAMES_FILE_HEADER) + "\n";
+const std::string HEADER_LINE = std::string(FRAMES_FILE_HEADER) + "\n";
 
 TEST(FramesFile, WrittenFramesReadBackAsTheyWere) {
     std::vector<TracedFrame> frames = {
@@ -15,11 +15,11 @@ TEST(FramesFile, WrittenFramesReadBackAsTheyWere) {
         {2, 47, 2147483600, 0, 2000, 2000, 2000, 2000, 0, false},
     };
     const std::string text = FramesFileText(frames);
-    EXPECT_EQ(text, kHeader +
+    EXPECT_EQ(text, HEADER_LINE +
                         "1,0,0,1000,0,40,90,150,12,1\n1,0,100,500,200,1200,1300,2000,,1\n"
                         "2,47,2147483600,0,2000,2000,2000,2000,0,0\n");
     EXPECT_EQ(ParseFramesFile(text, "f.csv"), frames);
-    EXPECT_TRUE(ParseFramesFile(kHeader, "f.csv").empty());
+    EXPECT_TRUE(ParseFramesFile(HEADER_LINE, "f.csv").empty());
 }
 
 // Files written before the shown column read on, every frame shown; under the newer header the column
@@ -32,7 +32,7 @@ TEST(FramesFile, TheOlderHeaderReadsWithEveryFrameShown) {
                                                {1, 0, 100, 500, 200, 1200, 1300, 2000, std::nullopt, true}};
     EXPECT_EQ(older, expected);
     const std::vector<TracedFrame> newer = ParseFramesFile(
-        kHeader + "1,0,0,1000,0,40,90,150,12,0\n1,0,100,500,200,1200,1300,2000,,1\n", "new.csv");
+        HEADER_LINE + "1,0,0,1000,0,40,90,150,12,0\n1,0,100,500,200,1200,1300,2000,,1\n", "new.csv");
     ASSERT_EQ(newer.size(), 2u);
     EXPECT_FALSE(newer[0].shown);
     EXPECT_TRUE(newer[1].shown);
@@ -44,33 +44,37 @@ TEST(FramesFile, RefusesAnythingElseNamingTheLine) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "f.csv: line 1: empty: not a frames file"},
         {"sequence,stage\n", "f.csv: line 1: not a frames file: the first line is not"},
-        {kHeader + good + "1,0,0,1000,160,170,180,190,1,1",
+        {HEADER_LINE + good + "1,0,0,1000,160,170,180,190,1,1",
          "f.csv: line 3: the line is not ended by a line feed"},
-        {kHeader + "1,0,0,1000,0,40,90,150,12\n", "f.csv: line 2: not 10 comma-separated fields"},
-        {kHeader + "1,0,0,1000,0,40,90,150,12,1,5\n", "f.csv: line 2: not 10 comma-separated fields"},
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,12\n", "f.csv: line 2: not 10 comma-separated fields"},
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,12,1,5\n", "f.csv: line 2: not 10 comma-separated fields"},
         {older + good, "f.csv: line 2: not 9 comma-separated fields"},
-        {kHeader + "3,0,0,1000,0,40,90,150,12,1\n",
+        {HEADER_LINE + "3,0,0,1000,0,40,90,150,12,1\n",
          "f.csv: line 2: sequence \"3\" is not an integer from 1 to 2"},
-        {kHeader + "1,48,0,1000,0,40,90,150,12,1\n",
+        {HEADER_LINE + "1,48,0,1000,0,40,90,150,12,1\n",
          "f.csv: line 2: stage \"48\" is not an integer from 0 to 47"},
-        {kHeader + "1,0,-100,1000,0,40,90,150,12,1\n", "f.csv: line 2: sprites \"-100\" is not an integer"},
-        {kHeader + "1,0,0,1001,0,40,90,150,12,1\n",
+        {HEADER_LINE + "1,0,-100,1000,0,40,90,150,12,1\n",
+         "f.csv: line 2: sprites \"-100\" is not an integer"},
+        {HEADER_LINE + "1,0,0,1001,0,40,90,150,12,1\n",
          "f.csv: line 2: frame_rate \"1001\" is not an integer from 0 to 1000"},
-        {kHeader + "1,0,0,1000,0,4x,90,150,12,1\n", "f.csv: line 2: submitted_ns \"4x\" is not an integer"},
-        {kHeader + "1,0,0,1000,0,40,30,150,12,1\n",
+        {HEADER_LINE + "1,0,0,1000,0,4x,90,150,12,1\n",
+         "f.csv: line 2: submitted_ns \"4x\" is not an integer"},
+        {HEADER_LINE + "1,0,0,1000,0,40,30,150,12,1\n",
          "f.csv: line 2: present_called_ns \"30\" is not an integer from 40"},
-        {kHeader + "1,0,0,1000,0,40,90,80,12,1\n",
+        {HEADER_LINE + "1,0,0,1000,0,40,90,80,12,1\n",
          "f.csv: line 2: present_returned_ns \"80\" is not an integer from 90"},
-        {kHeader + "1,0,0,1000,0,40,90,150,-1,1\n", "f.csv: line 2: device_ns \"-1\" is not an integer"},
-        {kHeader + "1,0,0,1000,0,40,90,150, 12,1\n", "f.csv: line 2: device_ns \" 12\" is not an integer"},
-        {kHeader + "1,0,0,1000,0,40,90,150,12,2\n",
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,-1,1\n", "f.csv: line 2: device_ns \"-1\" is not an integer"},
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150, 12,1\n",
+         "f.csv: line 2: device_ns \" 12\" is not an integer"},
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,12,2\n",
          "f.csv: line 2: shown \"2\" is not an integer from 0 to 1"},
-        {kHeader + "1,0,0,1000,0,40,90,150,12,\n", "f.csv: line 2: shown \"\" is not an integer from 0 to 1"},
-        {kHeader + good + "1,0,100,1000,149,160,170,180,,1\n",
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,12,\n",
+         "f.csv: line 2: shown \"\" is not an integer from 0 to 1"},
+        {HEADER_LINE + good + "1,0,100,1000,149,160,170,180,,1\n",
          "f.csv: line 3: the frame starts before the one above it returned from its present"},
-        {kHeader + "2,0,0,1000,0,40,90,150,12,1\n1,0,0,1000,200,240,290,350,12,1\n",
+        {HEADER_LINE + "2,0,0,1000,0,40,90,150,12,1\n1,0,0,1000,200,240,290,350,12,1\n",
          "f.csv: line 3: sequence 2 followed by sequence 1"},
-        {kHeader + "1,0,0,1000,0,40,90,150,12,1\r\n", "f.csv: line 2: shown \"1\r\" is not an integer"},
+        {HEADER_LINE + "1,0,0,1000,0,40,90,150,12,1\r\n", "f.csv: line 2: shown \"1\r\" is not an integer"},
         {older + "1,0,0,1000,0,40,90,150,12\r\n", "f.csv: line 2: device_ns \"12\r\" is not an integer"},
     };
     for (const auto& [text, message] : cases) {

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::uint64_t kRefreshNs = 1'000'000'000 / 60;
+constexpr std::uint64_t REFRESH_NS = 1'000'000'000 / 60;
 // Slept up to this much before the boundary, then waited for on the clock: a sleep may overshoot.
-constexpr std::uint64_t kSpinNs = 1'000'000;
+constexpr std::uint64_t SPIN_NS = 1'000'000;
 
 class PacedDriver final : public RenderDriver {
 public:
@@ -24,9 +24,9 @@ public:
     void Present() override {
         inner_->Present();
         const std::uint64_t now = SteadyNanoseconds();
-        const std::uint64_t boundary = (now / kRefreshNs + 1) * kRefreshNs;
-        if (boundary - now > kSpinNs)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(boundary - now - kSpinNs));
+        const std::uint64_t boundary = (now / REFRESH_NS + 1) * REFRESH_NS;
+        if (boundary - now > SPIN_NS)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(boundary - now - SPIN_NS));
         while (SteadyNanoseconds() < boundary) {
         }
     }

@@ -61,11 +61,11 @@ TEST(Random, EveryValueOfASmallRangeComesUpEvenly) {
 }
 
 struct Thing {
-    static constexpr const char* kKindName = "thing";
+    static constexpr const char* KIND_NAME = "thing";
     int value;
 };
 struct Other {
-    static constexpr const char* kKindName = "other";
+    static constexpr const char* KIND_NAME = "other";
 };
 
 TEST(HandleTable, ResolvesWithATypeCheckAtEveryUse) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kGrid = 256.0;  // subpixel steps per pixel
+constexpr double GRID = 256.0;  // subpixel steps per pixel
 
 struct SnappedQuad {
     std::int64_t x[4];
@@ -26,16 +26,16 @@ struct SnappedQuad {
 bool MakeQuad(int width, int height, const Placement& at, SnappedQuad& q) {
     if (width <= 0 || height <= 0 || at.scaleX == 0 || at.scaleY == 0) return false;
     const ImageToScreen t = MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY);
-    const ScreenQuad corners = TransformRect(t, 0, 0, width, height, kWholeTexture);
+    const ScreenQuad corners = TransformRect(t, 0, 0, width, height, WHOLE_TEXTURE);
     for (int k = 0; k < 4; ++k) {
         const double cx = corners.corner[k].x;
         const double cy = corners.corner[k].y;
-        if (!std::isfinite(cx) || !std::isfinite(cy) || std::fabs(cx) > kOverlapCoordinateLimit ||
-            std::fabs(cy) > kOverlapCoordinateLimit) {
+        if (!std::isfinite(cx) || !std::isfinite(cy) || std::fabs(cx) > OVERLAP_COORDINATE_LIMIT ||
+            std::fabs(cy) > OVERLAP_COORDINATE_LIMIT) {
             return false;
         }
-        q.x[k] = static_cast<std::int64_t>(std::floor(cx * kGrid + 0.5));
-        q.y[k] = static_cast<std::int64_t>(std::floor(cy * kGrid + 0.5));
+        q.x[k] = static_cast<std::int64_t>(std::floor(cx * GRID + 0.5));
+        q.y[k] = static_cast<std::int64_t>(std::floor(cy * GRID + 0.5));
         q.left = k == 0 ? cx : std::min(q.left, cx);
         q.right = k == 0 ? cx : std::max(q.right, cx);
         q.top = k == 0 ? cy : std::min(q.top, cy);
@@ -125,8 +125,8 @@ OverlapMask MaskFromRows(std::initializer_list<const char*> rows) {
 }
 
 std::array<double, 4> PlacedExtent(const Placement& at, int width, int height) {
-    const ScreenQuad q = TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0, width,
-                                       height, kWholeTexture);
+    const ScreenQuad q = TransformRect(MakeImageToScreen(at.x, at.y, at.rotation, at.scaleX, at.scaleY), 0, 0,
+                                       width, height, WHOLE_TEXTURE);
     std::array<double, 4> e{q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
     for (const QuadVertex& c : q.corner) {
         e[0] = std::min<double>(e[0], c.x);

@@ -26,10 +26,10 @@ struct DriverCall {
 
 class RecordingDriver final : public RenderDriver {
 public:
-    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 16;
+    static constexpr std::size_t DEFAULT_CAPACITY = std::size_t{1} << 16;
 
     // The back buffer ReadBackBuffer reports: opaque black of this size (nothing is rasterised).
-    explicit RecordingDriver(std::size_t capacity = kDefaultCapacity, int width = 800, int height = 600)
+    explicit RecordingDriver(std::size_t capacity = DEFAULT_CAPACITY, int width = 800, int height = 600)
         : calls_(std::make_unique<DriverCall[]>(capacity)),
           capacity_(capacity),
           width_(width),

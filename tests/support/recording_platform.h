@@ -51,7 +51,7 @@ PlatformCall Call(CallKind kind, std::initializer_list<double> args = {}, std::s
 
 // The image the double hands out for LoadImageFile: only its identity matters.
 struct FakeImage {
-    static constexpr const char* kKindName = "image";
+    static constexpr const char* KIND_NAME = "image";
     std::string path;
 };
 

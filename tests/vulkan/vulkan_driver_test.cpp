@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
 
 struct Opened {
     std::unique_ptr<Window> window;  // first: destroyed after the driver that draws into it
@@ -32,8 +32,8 @@ struct Opened {
 
 Opened Open(DriverTestHooks hooks = ValidatedVulkanHooks()) {
     Opened opened;
-    opened.window = OpenDesktopWindow("spritebench Vulkan driver tests", kWidth, kHeight);
-    opened.driver = CreateVulkanDriver(*opened.window, kWidth, kHeight, std::move(hooks));
+    opened.window = OpenDesktopWindow("spritebench Vulkan driver tests", WIDTH, HEIGHT);
+    opened.driver = CreateVulkanDriver(*opened.window, WIDTH, HEIGHT, std::move(hooks));
     return opened;
 }
 
@@ -102,17 +102,16 @@ TEST(VulkanDriver, TheRingGrowsInTheMiddleOfAFrameWithoutLosingAQuad) {
     const int texture = driver.CreateTexture(WhiteTexel());
     // Over twice what a frame's ring holds at first, one pixel each: two growths inside the frame,
     // then frames that start on the grown ring.
-    constexpr int kQuads = 10000;
+    constexpr int QUADS = 10000;
     for (int frame = 0; frame < 3; ++frame) {
         driver.Clear();
-        for (int i = 0; i < kQuads; ++i)
-            driver.DrawQuad(texture, PixelQuad(i % kWidth, i / kWidth), ColourOf(i), BLEND_MASK);
+        for (int i = 0; i < QUADS; ++i)
+            driver.DrawQuad(texture, PixelQuad(i % WIDTH, i / WIDTH), ColourOf(i), BLEND_MASK);
         const RgbaImage image = driver.ReadBackBuffer();
         int wrong = 0;
-        for (int i = 0; i < kQuads; ++i)
-            wrong += PixelAt(image, i % kWidth, i / kWidth) == ColourOf(i) ? 0 : 1;
+        for (int i = 0; i < QUADS; ++i) wrong += PixelAt(image, i % WIDTH, i / WIDTH) == ColourOf(i) ? 0 : 1;
         EXPECT_EQ(wrong, 0) << "frame " << frame;
-        EXPECT_EQ(PixelAt(image, kQuads % kWidth, kQuads / kWidth), (Rgb8{0, 0, 0}));
+        EXPECT_EQ(PixelAt(image, QUADS % WIDTH, QUADS / WIDTH), (Rgb8{0, 0, 0}));
         driver.Present();
     }
 }

@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr const char* kTitle = "Tarnwick Application";
+constexpr const char* TEST_WINDOW_TITLE = "Tarnwick Application";
 
 HWND HandleOf(Window& window) {
     return static_cast<HWND>(window.NativeHandle());
 }
 
 // lParam of a first key press (repeat count 1, previous state up) and of a release (bits 30, 31 set).
-constexpr LPARAM kPressParam = 1;
-constexpr LPARAM kRepeatParam = 1 | (LPARAM{1} << 30);
-constexpr LPARAM kReleaseParam = 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+constexpr LPARAM PRESS_PARAM = 1;
+constexpr LPARAM REPEAT_PARAM = 1 | (LPARAM{1} << 30);
+constexpr LPARAM RELEASE_PARAM = 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31);
 
 struct GeometryCase {
     int width;
@@ -33,7 +33,7 @@ class WindowGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(WindowGeometryTest, ClientAreaHasTheSizeAskedForAndIsCentredOnTheScreen) {
     const GeometryCase size = GetParam();
-    auto window = OpenDesktopWindow(kTitle, size.width, size.height);
+    auto window = OpenDesktopWindow(TEST_WINDOW_TITLE, size.width, size.height);
     const HWND hwnd = HandleOf(*window);
 
     RECT client{};
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowGeometryTest,
                                            GeometryCase{321, 203}));
 
 TEST(Win32Window, OnAMonitorOfAnotherDpiTheClientKeepsItsSizeWhereWindowsPutsTheWindow) {
-    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    auto window = OpenDesktopWindow(TEST_WINDOW_TITLE, 800, 600);
     const HWND hwnd = HandleOf(*window);
     // WM_DPICHANGED as Windows sends it on a move to a 150 % monitor: the new DPI in both words of
     // wParam, the suggested window rectangle in lParam (its size Windows' guess, its place the one to take).
@@ -70,7 +70,7 @@ TEST(Win32Window, OnAMonitorOfAnotherDpiTheClientKeepsItsSizeWhereWindowsPutsThe
 }
 
 TEST(Win32Window, HasCaptionSystemMenuAndMinimiseButOneFixedSize) {
-    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    auto window = OpenDesktopWindow(TEST_WINDOW_TITLE, 800, 600);
     const auto style = static_cast<DWORD>(GetWindowLongW(HandleOf(*window), GWL_STYLE));
     EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
     EXPECT_NE(style & WS_SYSMENU, 0u);
@@ -84,7 +84,7 @@ TEST(Win32Window, HasCaptionSystemMenuAndMinimiseButOneFixedSize) {
 
 // Minimised, the window shows nothing; restored, it shows again, and so does its OpenGL window.
 TEST(Win32Window, AMinimisedWindowShowsNothingUntilRestored) {
-    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    auto window = OpenDesktopWindow(TEST_WINDOW_TITLE, 800, 600);
     EXPECT_TRUE(window->Showing());
     ShowWindow(HandleOf(*window), SW_MINIMIZE);
     window->KeyDown(KEY_ESCAPE);
@@ -93,7 +93,7 @@ TEST(Win32Window, AMinimisedWindowShowsNothingUntilRestored) {
     window->KeyDown(KEY_ESCAPE);
     EXPECT_TRUE(window->Showing());
 
-    auto gl = OpenGlWindow(kTitle, 800, 600);
+    auto gl = OpenGlWindow(TEST_WINDOW_TITLE, 800, 600);
     ShowWindow(HandleOf(*gl), SW_MINIMIZE);
     EXPECT_FALSE(gl->Showing());
     EXPECT_FALSE(gl->Gl().SurfaceShowing());
@@ -116,7 +116,7 @@ TEST_P(WindowTitleTest, TitleIsTheCallersUtf8Text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, WindowTitleTest,
-                         ::testing::Values(TitleCase{kTitle, L"Tarnwick Application"},
+                         ::testing::Values(TitleCase{TEST_WINDOW_TITLE, L"Tarnwick Application"},
                                            TitleCase{"T\xC3\xA4rnwick \xE2\x82\xAC", L"T\u00E4rnwick \u20AC"},
                                            TitleCase{"", L""}));
 
@@ -138,7 +138,7 @@ protected:
         ASSERT_EQ(GetForegroundWindow(), hwnd_) << "the window never became the foreground window";
     }
 
-    std::unique_ptr<Window> window_ = OpenDesktopWindow(kTitle, 800, 600);
+    std::unique_ptr<Window> window_ = OpenDesktopWindow(TEST_WINDOW_TITLE, 800, 600);
     HWND hwnd_ = HandleOf(*window_);
 
     void Post(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,21 +158,21 @@ TEST_F(Win32WindowKeys, CloseRequestsAreIgnored) {
 TEST_F(Win32WindowKeys, EscapeIsDownFromItsKeyDownUntilItsKeyUp) {
     window_->KeyDown(KEY_ESCAPE);  // drains whatever opening the window queued
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
-    Post(WM_KEYDOWN, VK_ESCAPE, kPressParam);
+    Post(WM_KEYDOWN, VK_ESCAPE, PRESS_PARAM);
     EXPECT_TRUE(window_->KeyDown(KEY_ESCAPE));
     EXPECT_TRUE(window_->KeyDown(KEY_ESCAPE)) << "held keys stay down between polls";
-    Post(WM_KEYUP, VK_ESCAPE, kReleaseParam);
+    Post(WM_KEYUP, VK_ESCAPE, RELEASE_PARAM);
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
 }
 
 TEST_F(Win32WindowKeys, DownAndUpInOneDrainReadAsUp) {
-    Post(WM_KEYDOWN, VK_ESCAPE, kPressParam);
-    Post(WM_KEYUP, VK_ESCAPE, kReleaseParam);
+    Post(WM_KEYDOWN, VK_ESCAPE, PRESS_PARAM);
+    Post(WM_KEYUP, VK_ESCAPE, RELEASE_PARAM);
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
 }
 
 TEST_F(Win32WindowKeys, OtherKeysDoNotTouchEscape) {
-    Post(WM_KEYDOWN, 'A', kPressParam);
+    Post(WM_KEYDOWN, 'A', PRESS_PARAM);
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
     EXPECT_TRUE(window_->KeyDown('A'));
     EXPECT_FALSE(window_->KeyDown(-1));
@@ -187,15 +187,15 @@ struct ActivationCase {
 class Win32WindowActivation : public Win32WindowKeys, public ::testing::WithParamInterface<ActivationCase> {};
 
 TEST_P(Win32WindowActivation, ActivationChangeClearsHeldKeysAndRepeatsDoNotBringThemBack) {
-    Post(WM_KEYDOWN, VK_ESCAPE, kPressParam);
+    Post(WM_KEYDOWN, VK_ESCAPE, PRESS_PARAM);
     ASSERT_TRUE(window_->KeyDown(KEY_ESCAPE));
     Post(WM_ACTIVATEAPP, GetParam().active, 0);
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
     // The key is still physically held: its auto-repeats carry bit 30 and change nothing.
-    Post(WM_KEYDOWN, VK_ESCAPE, kRepeatParam);
+    Post(WM_KEYDOWN, VK_ESCAPE, REPEAT_PARAM);
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
     // A fresh press counts again.
-    Post(WM_KEYDOWN, VK_ESCAPE, kPressParam);
+    Post(WM_KEYDOWN, VK_ESCAPE, PRESS_PARAM);
     EXPECT_TRUE(window_->KeyDown(KEY_ESCAPE));
 }
 
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, Win32WindowActivation,
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Win32WindowKeys, SystemKeyMessagesCountLikeOthers) {
-    Post(WM_SYSKEYDOWN, VK_ESCAPE, kPressParam | (LPARAM{1} << 29));
+    Post(WM_SYSKEYDOWN, VK_ESCAPE, PRESS_PARAM | (LPARAM{1} << 29));
     EXPECT_TRUE(window_->KeyDown(KEY_ESCAPE));
-    Post(WM_SYSKEYUP, VK_ESCAPE, kReleaseParam | (LPARAM{1} << 29));
+    Post(WM_SYSKEYUP, VK_ESCAPE, RELEASE_PARAM | (LPARAM{1} << 29));
     EXPECT_FALSE(window_->KeyDown(KEY_ESCAPE));
 }
 
@@ -224,7 +224,7 @@ TEST_F(Win32WindowKeys, InjectedEscapeReachesTheFocusedWindow) {
 }
 
 TEST(Win32Window, DestructionRemovesTheWindowAndItsClass) {
-    auto window = OpenGlWindow(kTitle, 800, 600);
+    auto window = OpenGlWindow(TEST_WINDOW_TITLE, 800, 600);
     const HWND hwnd = HandleOf(*window);
     wchar_t className[128] = {};
     ASSERT_GT(GetClassNameW(hwnd, className, 128), 0);
@@ -237,13 +237,13 @@ TEST(Win32Window, DestructionRemovesTheWindowAndItsClass) {
 }
 
 TEST(Win32Window, PlainWindowMakesNoGlContext) {
-    auto window = OpenDesktopWindow(kTitle, 800, 600);
+    auto window = OpenDesktopWindow(TEST_WINDOW_TITLE, 800, 600);
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
 class Win32GlWindow : public ::testing::Test {
 protected:
-    std::unique_ptr<GlWindow> window_ = OpenGlWindow(kTitle, 800, 600);
+    std::unique_ptr<GlWindow> window_ = OpenGlWindow(TEST_WINDOW_TITLE, 800, 600);
 };
 
 TEST_F(Win32GlWindow, ContextIsCurrentOnTheWindowWithoutDepthOrStencil) {

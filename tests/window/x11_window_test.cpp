@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr const char* kTitle = "spritebench window tests";
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr const char* TEST_WINDOW_TITLE = "spritebench window tests";
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
 
 // Waits for something another client causes; false when it has not happened within five seconds.
 bool WaitUntil(const std::function<bool()>& condition) {
@@ -55,7 +55,7 @@ protected:
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(observer_, &event, &error, &major, &minor))
             << "the X server has no XTest";
-        window_ = OpenGlWindow(kTitle, kWidth, kHeight);
+        window_ = OpenGlWindow(TEST_WINDOW_TITLE, WIDTH, HEIGHT);
         id_ = static_cast<X11WindowId>(reinterpret_cast<std::uintptr_t>(window_->NativeHandle()));
         escape_ = XKeysymToKeycode(observer_, XK_Escape);
     }
@@ -137,7 +137,7 @@ TEST_F(X11WindowTest, NativeDisplayIsTheConnectionTheWindowListensOn) {
     ASSERT_NE(display, nullptr);
     XWindowAttributes own{};
     ASSERT_TRUE(XGetWindowAttributes(display, id_, &own));
-    EXPECT_EQ(own.width, kWidth);
+    EXPECT_EQ(own.width, WIDTH);
     EXPECT_NE(own.your_event_mask & KeyPressMask, 0);
     XWindowAttributes observed{};
     ASSERT_TRUE(XGetWindowAttributes(observer_, id_, &observed));
@@ -147,9 +147,9 @@ TEST_F(X11WindowTest, NativeDisplayIsTheConnectionTheWindowListensOn) {
 TEST_F(X11WindowTest, TitleIsInWmNameAndNetWmName) {
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(observer_, id_, &name));
-    EXPECT_STREQ(name, kTitle);
+    EXPECT_STREQ(name, TEST_WINDOW_TITLE);
     XFree(name);
-    EXPECT_EQ(StringProperty("_NET_WM_NAME", "UTF8_STRING"), kTitle);
+    EXPECT_EQ(StringProperty("_NET_WM_NAME", "UTF8_STRING"), TEST_WINDOW_TITLE);
 }
 
 TEST_F(X11WindowTest, ClientAreaIsCentredOnTheScreen) {
@@ -383,7 +383,7 @@ private:
 std::string OpenFailure(const char* display) {
     DisplayVariable variable(display);
     try {
-        OpenDesktopWindow(kTitle, kWidth, kHeight);
+        OpenDesktopWindow(TEST_WINDOW_TITLE, WIDTH, HEIGHT);
     } catch (const PlatformError& error) {
         return error.what();
     }
@@ -398,7 +398,7 @@ TEST(X11WindowOpen, FailuresNameTheReason) {
 
 // Run in a child process: opens the window, has the server drop its connection, then polls.
 [[noreturn]] void LoseTheConnection() {
-    auto window = OpenGlWindow(kTitle, kWidth, kHeight);
+    auto window = OpenGlWindow(TEST_WINDOW_TITLE, WIDTH, HEIGHT);
     Display* other = XOpenDisplay(nullptr);
     XKillClient(other, static_cast<XID>(reinterpret_cast<std::uintptr_t>(window->NativeHandle())));
     XSync(other, False);
