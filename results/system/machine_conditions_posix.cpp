@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstddef>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -82,13 +84,20 @@ std::optional<std::string> PowerSource(const fs::path& root) {
     return std::nullopt;
 }
 
+// "cpu12", "card0": the prefix and a number, as the kernel names its processors and DRM cards (not
+// "cpufreq", "card0-HDMI-A-1").
+bool NumberedName(const std::string& name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The processors' governors, every distinct one; and the driver of the first processor that has one.
 void Governors(const fs::path& root, PowerConditions& power) {
-    static const std::regex cpuName("cpu[0-9]+");
     std::set<std::string> governors;
     std::optional<std::string> driver;
     for (const fs::path& cpu : Entries(root / "sys/devices/system/cpu")) {
-        if (!std::regex_match(cpu.filename().string(), cpuName)) continue;
+        if (!NumberedName(cpu.filename().string(), "cpu")) continue;
         const fs::path cpufreq = cpu / "cpufreq";
         std::error_code error;
         if (!fs::exists(cpufreq, error)) continue;  // an offline processor, or none of it here
@@ -170,13 +179,12 @@ PowerConditions ReadPowerConditions(const std::string& root) {
 }
 
 std::optional<int> ReadHardwareAdapterCount(const std::string& root) {
-    static const std::regex cardName("card[0-9]+");
     const fs::path drm = fs::path(root) / "sys/class/drm";
     std::error_code error;
     if (!fs::is_directory(drm, error)) return std::nullopt;
     int cards = 0;
     for (const fs::path& entry : Entries(drm))
-        if (std::regex_match(entry.filename().string(), cardName)) ++cards;
+        if (NumberedName(entry.filename().string(), "card")) ++cards;
     return cards;
 }
 

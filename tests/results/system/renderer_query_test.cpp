@@ -3,7 +3,6 @@
 // the same llvmpipe, under an adapter name Wine makes up).
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <cstdlib>
 #include <string>
@@ -30,7 +29,11 @@ TEST(RendererQuery, OpenGLNamesTheRasteriserItDrawsWith) {
     EXPECT_EQ(info.vendorId, 0u);
     EXPECT_EQ(info.deviceId, 0u);
     // Read back from the window system: Xvfb's GLX lists neither swap-control extension.
-    EXPECT_TRUE(std::regex_match(info.presentation, std::regex("swap interval (-?\\d+|not readable)")))
+    const std::string prefix = "swap interval ";
+    ASSERT_EQ(info.presentation.rfind(prefix, 0), 0u) << info.presentation;
+    const std::string value = info.presentation.substr(prefix.size());
+    EXPECT_TRUE(value == "not readable" ||
+                (!value.empty() && value.find_first_not_of("-0123456789") == std::string::npos))
         << info.presentation;
 
     // The window and context went away cleanly: a second query finds the same renderer.
