@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "perf/browser/draw_cost_quads.h"
 #include "platform/gfx2d/blend_states.h"
 #include "platform/graphics_backend.h"
 #include "platform/web/browser_page.h"
@@ -17,17 +18,6 @@ namespace {
 
 constexpr int QUADS = 2000;
 constexpr int FRAMES = 40;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-ScreenQuad QuadAt(int i, float size) {
-    const float x = static_cast<float>((i * 37) % 760);
-    const float y = static_cast<float>((i * 53) % 560);
-    return {{{x, y, 0, 0}, {x + size, y, 1, 0}, {x + size, y + size, 1, 1}, {x, y + size, 0, 1}}};
-}
 
 void Sync() {
     unsigned char pixel[4];
